@@ -1,0 +1,109 @@
+// The drawing surface: a persistent image and the screen layer.
+//
+// With the persistent mode on, plotting, clearing and filling act on the
+// persistent image and the screen shows it. With the mode off, plotting
+// reaches the screen layer only; wherever the canvas is drawn again (it was
+// covered and uncovered, the window was restored, a part scrolled into
+// view), that part of the screen is drawn again from the persistent image,
+// so points drawn with the mode off vanish there. Saving always writes the
+// persistent image.
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+
+namespace kresmar {
+
+// Result of an operation that can fail, with a reason for the user.
+struct CanvasResult {
+  bool ok = true;
+  QString reason;  // empty when ok
+};
+
+class Canvas : public QWidget {
+  Q_OBJECT
+ public:
+  explicit Canvas(QWidget* parent = nullptr);
+
+  // Largest drawing area the canvas accepts (either side, and in all).
+  static constexpr int kMaxSide = 32767;
+  static constexpr qint64 kMaxPixels = 64LL * 1024 * 1024;
+
+  // Sets the pixel at (x, y) of the drawing area, the pixel that contains
+  // the point (coordinates are floored). Points outside the area or not
+  // finite change nothing. Colour numbers outside 0..16777215 keep their
+  // low 24 bits. The screen catches up at the next FlushPending().
+  void PlotPoint(float x, float y, std::int32_t colour);
+
+  // Sets the outer size. Keeps what was drawn; new area shows the
+  // background colour. The drawing area is the size rounded to whole
+  // pixels, at least 1. When the image for that size cannot be made (beyond
+  // the limits above, or out of memory) nothing changes and the reason is
+  // returned.
+  CanvasResult SetSize(float width, float height);
+  // Whether SetSize would accept the size (the limits, not the memory).
+  static CanvasResult CheckSize(float width, float height);
+
+  void Clear();
+
+  bool PersistentMode() const { return persistentMode_; }
+  void SetPersistentMode(bool on);
+
+  std::int32_t BackgroundColor() const { return backgroundColor_; }
+  void SetBackgroundColor(std::int32_t colour);
+
+  // Writes the persistent image as a 24-bit BMP under exactly this name,
+  // replacing an existing file only once the new one is complete.
+  CanvasResult SaveAsBmp(const QString& fileName) const;
+
+  // Position in the viewport.
+  float Left() const { return left_; }
+  float Top() const { return top_; }
+  void SetLeft(float left);
+  void SetTop(float top);
+
+  float OuterWidth() const { return outerWidth_; }
+  float OuterHeight() const { return outerHeight_; }
+  float InnerWidth() const { return static_cast<float>(persistent_.width()); }
+  float InnerHeight() const { return static_cast<float>(persistent_.height()); }
+
+  const QImage& PersistentImage() const { return persistent_; }
+  // What the screen layer shows now (including points not yet flushed).
+  QImage ScreenImage() const;
+
+  // Repaints the part of the screen changed by PlotPoint since the last
+  // flush. The render loop calls it at display rate.
+  void FlushPending();
+  bool HasPending() const { return !pending_.isNull(); }
+
+  // Redraws a part of the screen layer (canvas coordinates) from the
+  // persistent image, as the window system does after an exposure.
+  void RestoreFromPersistent(const QRect& area);
+
+  // Number of paint events handled so far (for measurements).
+  quint64 PaintCount() const { return paintCount_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // ...implementation details
+  QImage persistent_;
+  QImage screen_;  // only meaningful while the persistent mode is off
+  bool persistentMode_ = true;
+  std::int32_t backgroundColor_ = 0;
+  float left_ = 0;
+  float top_ = 0;
+  float outerWidth_ = 33;
+  float outerHeight_ = 33;
+  QRect pending_;
+  quint64 paintCount_ = 0;
+};
+
+}  // namespace kresmar

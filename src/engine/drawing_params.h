@@ -1,0 +1,61 @@
+// The program-wide drawing parameters and the render state of the main
+// window.
+#pragma once
+
+#include <string>
+
+namespace kresmar {
+
+// One record for the whole run, shared by every window. Every window reads
+// and writes the fields directly. Created with every number 0 and both texts
+// empty; the main window gives it its defaults when it loads.
+struct DrawingParams {
+  float PictureHeight = 0;
+  float PictureWidth = 0;
+  float CenterX = 0;
+  float CenterY = 0;
+  float AutoCenterX = 0;
+  float AutoCenterY = 0;
+  float Counter1Multiplier = 0;
+  float Counter2Multiplier = 0;
+  std::string Counter1StepText;
+  std::string Counter2StepText;
+  float ZoomX = 0;
+  float ZoomY = 0;
+  float ValueX = 0;
+  float ValueY = 0;
+  float Increment1 = 0;
+  float Increment2 = 0;
+  float Red = 0;
+  float Green = 0;
+  float Blue = 0;
+  float PointColor = 0;
+};
+
+// The built-in defaults that the "Reset" command restores (the fields that
+// the reset does not touch are left alone).
+inline constexpr float kDefaultPictureWidth = 640;
+inline constexpr float kDefaultPictureHeight = 480;
+inline constexpr float kDefaultCounter1Multiplier = 10;
+inline constexpr float kDefaultCounter2Multiplier = 80;
+inline constexpr const char* kDefaultCounter1StepText = "0.001";
+inline constexpr const char* kDefaultCounter2StepText = "0.01";
+inline constexpr float kDefaultIncrement1 = 0.01f;
+inline constexpr float kDefaultIncrement2 = 0.8f;
+
+// Sets the fields that the reset restores: picture size, multipliers, step
+// texts and increments. The formula results, channels and colour keep their
+// values.
+void ApplyDefaultParams(DrawingParams& params);
+
+// The main window's render state. Only the render loop writes the counters
+// and the point; START, STOP and the picture-save command write Stopped.
+struct RenderState {
+  float C1 = 0;
+  float C2 = 0;
+  bool Stopped = false;
+  float PointX = 0;
+  float PointY = 0;
+};
+
+}  // namespace kresmar

@@ -1,0 +1,57 @@
+// One pass of the render loop, without the event dispatch: advance the
+// counters, evaluate the formulas and the colour, place the point.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "drawing_params.h"
+#include "formulas.h"
+#include "random.h"
+
+namespace kresmar {
+
+// What the boxes and the custom-colours check box say, as the window reads
+// them for a pass. The window keeps this up to date from the boxes' change
+// notifications, so every pass sees the current texts.
+struct PassInputs {
+  int xEntry = 0;        // SelectEntry of Combo1's text (0: none)
+  int yEntry = 0;        // SelectEntry of Combo2's text
+  int schemeEntry = 0;   // SelectEntry of Combo3's text
+  ChannelChoice red;     // ReadChannelBox of Combo4's text
+  ChannelChoice green;   // Combo5
+  ChannelChoice blue;    // Combo6
+  bool customColours = false;  // Check1 ticked
+  float deviationX = 0;  // ToSingle(TextToNumber(Combo7's text))
+  float deviationY = 0;  // ToSingle(TextToNumber(Combo8's text))
+  float canvasWidth = 0;   // the canvas's current outer width
+  float canvasHeight = 0;  // the canvas's current outer height
+};
+
+// A counter advanced by its increment: the sum rounded to a multiple of
+// 0.001 (halves to even), and 0 once it reaches 360.
+float AdvanceCounter(float counter, float increment);
+
+// The colour number of three channel values: each rounded to a 16-bit
+// integer (halves to even), above 255 counts as 255, below 0 as 0.
+std::int32_t ComposeColour(float red, float green, float blue);
+
+// The point that a pass plots.
+struct PlottedPoint {
+  float x = 0;
+  float y = 0;
+  std::int32_t colour = 0;
+};
+
+// Steps 3 to 7 of a pass, reading and writing `params` and `state` as the
+// render loop does. Consumes the random numbers in the program's order: one
+// for colour scheme 4 when it is in use, then X scatter, then Y scatter.
+PlottedPoint RenderPass(DrawingParams& params, RenderState& state,
+                        const PassInputs& inputs, Random& random);
+
+// "Bod X = <floor X>   Bod Y = <floor Y>".
+std::string StatusText(float pointX, float pointY,
+                       std::string_view decimalSeparator = ".");
+
+}  // namespace kresmar

@@ -44,8 +44,9 @@ std::string_view FormulaCode(std::string_view text, Catalogue catalogue);
 // when it selects none; the caller then leaves the target unchanged.
 int SelectEntry(std::string_view text, Catalogue catalogue);
 
-// Evaluation of a selected entry (entry must be a valid entry number).
-// Every result is a finite float.
+// Evaluation of a selected entry. Every result is a finite float (values
+// beyond the float range give the largest float of their sign); an entry
+// number outside the catalogue gives 0.
 float EvaluateX(int entry, float c1, float c2, float canvasWidth);
 float EvaluateY(int entry, float c1, float c2, float canvasHeight);
 // Scheme 4 draws exactly one number from `random`; the others draw none.

@@ -21,6 +21,10 @@ float ToSingle(double value);
 // infinity gives the largest finite double of its sign.
 double IntPart(double value);
 
+// The nearest integer as a double, halves to the even neighbour, whatever
+// the floating-point rounding mode. NaN and infinities come back unchanged.
+double RoundHalfEven(double value);
+
 // Rounds to the nearest integer, halves to the even neighbour. Values beyond
 // the type's range give its nearest limit; NaN gives 0.
 std::int16_t ToInt16(double value);
@@ -32,7 +36,13 @@ std::int32_t ToInt32(double value);
 // optional sign and digits) and the prefixes &H (hexadecimal) and &O
 // (octal). A text that does not begin with a number gives 0. The result is
 // always finite: a number beyond the double range gives the largest finite
-// double of its sign. The text is UTF-8.
+// double of its sign, one too small for it gives 0. An exponent marker
+// without digits is not part of the number ("1E+" gives 1). &H and &O
+// numbers of up to 16 bits read as signed 16-bit integers (&HFFFF gives -1),
+// up to 32 bits as signed 32-bit integers (&HFFFFFFFF gives -1, &H10000
+// gives 65536), longer ones as their unsigned value; a sign before & gives
+// 0. Works in one pass over the text and does not depend on the C locale.
+// The text is UTF-8.
 double TextToNumber(std::string_view text);
 
 // Writes a number the way the program shows numbers: at most
@@ -40,10 +50,17 @@ double TextToNumber(std::string_view text);
 // whole numbers, a leading minus for negative values, exponent form
 // ("1E+30", "1.5E-05") where the plain form would need more digits. The
 // separator is the user's decimal separator (UTF-8), passed in by the caller.
+// The choice between the two forms is that of printf's %G: exponent form
+// when the decimal exponent is below -4 or not below the number of digits;
+// the exponent has a sign and at least two digits. Never "-0". NaN gives
+// "0", an infinity is written as the largest finite double of its sign.
+// `significantDigits` is taken within 1 to 40. Independent of the C locale.
 std::string NumberToText(double value, int significantDigits,
                          std::string_view decimalSeparator = ".");
 
-// A float as text for display: NumberToText with 7 significant digits.
+// A float as text for display: NumberToText with 7 significant digits
+// ("0.8", "321.1696", "1E-05"). An infinity is written as the largest finite
+// float of its sign, NaN as "0".
 std::string SingleToText(float value, std::string_view decimalSeparator = ".");
 
 }  // namespace kresmar

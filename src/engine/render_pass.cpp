@@ -1,1 +1,95 @@
-// placeholder
+#include "engine/render_pass.h"
+
+#include <cmath>
+
+#include "engine/numbers.h"
+
+namespace kresmar {
+
+namespace {
+
+// A channel box's contribution: its entry's value or its typed value; a
+// box that says neither leaves the channel as it was.
+void ApplyChannel(const ChannelChoice& choice, float valueX, float valueY,
+                  float& channel) {
+  if (choice.entry != 0) channel = EvaluateChannel(choice.entry, valueX, valueY);
+  if (choice.typed) channel = choice.typedValue;
+}
+
+std::int32_t Component(float channel) {
+  const std::int16_t value = ToInt16(static_cast<double>(channel));
+  if (value > 255) return 255;
+  if (value < 0) return 0;
+  return value;
+}
+
+// The point on one axis: scatter plus zoomed value plus centre, in double.
+float PlaceOnAxis(float deviation, double scatterSine, float zoom, float value,
+                  float centre) {
+  return ToSingle(static_cast<double>(deviation) * scatterSine +
+                  (static_cast<double>(zoom) * static_cast<double>(value) +
+                   static_cast<double>(centre)));
+}
+
+}  // namespace
+
+float AdvanceCounter(float counter, float increment) {
+  const float sum =
+      ToSingle(static_cast<double>(increment) + static_cast<double>(counter));
+  // Round to three decimals in double: sum * 1000 is exact, and even the
+  // largest float stays far inside the double range.
+  const double thousandths = static_cast<double>(sum) * 1000;
+  const float next = ToSingle(RoundHalfEven(thousandths) / 1000) + 0.0f;  // no -0
+  return next >= 360.0f ? 0.0f : next;
+}
+
+std::int32_t ComposeColour(float red, float green, float blue) {
+  return Component(red) + 256 * Component(green) + 65536 * Component(blue);
+}
+
+PlottedPoint RenderPass(DrawingParams& params, RenderState& state,
+                        const PassInputs& inputs, Random& random) {
+  state.C1 = AdvanceCounter(state.C1, params.Increment1);
+  state.C2 = AdvanceCounter(state.C2, params.Increment2);
+
+  if (inputs.xEntry != 0) {
+    params.ValueX = EvaluateX(inputs.xEntry, state.C1, state.C2, inputs.canvasWidth);
+  }
+  if (inputs.yEntry != 0) {
+    params.ValueY = EvaluateY(inputs.yEntry, state.C1, state.C2, inputs.canvasHeight);
+  }
+
+  if (!inputs.customColours) {
+    if (inputs.schemeEntry != 0) {
+      params.PointColor =
+          EvaluateScheme(inputs.schemeEntry, params.ValueX, params.ValueY, random);
+    }
+  } else {
+    ApplyChannel(inputs.red, params.ValueX, params.ValueY, params.Red);
+    ApplyChannel(inputs.green, params.ValueX, params.ValueY, params.Green);
+    ApplyChannel(inputs.blue, params.ValueX, params.ValueY, params.Blue);
+    params.PointColor =
+        static_cast<float>(ComposeColour(params.Red, params.Green, params.Blue));
+  }
+
+  const double sx = std::sin(230 * random.Next());
+  state.PointX = PlaceOnAxis(inputs.deviationX, sx, params.ZoomX, params.ValueX,
+                             params.CenterX);
+  const double sy = std::sin(230 * random.Next());
+  state.PointY = PlaceOnAxis(inputs.deviationY, sy, params.ZoomY, params.ValueY,
+                             params.CenterY);
+
+  return {state.PointX, state.PointY,
+          ToInt32(static_cast<double>(params.PointColor))};
+}
+
+std::string StatusText(float pointX, float pointY,
+                       std::string_view decimalSeparator) {
+  std::string text = "Bod X = ";
+  text += SingleToText(ToSingle(IntPart(pointX)), decimalSeparator);
+  text += "   Bod Y = ";
+  text += SingleToText(ToSingle(IntPart(pointY)), decimalSeparator);
+  return text;
+}
+
+}  // namespace kresmar

@@ -30,11 +30,15 @@ struct PassInputs {
 };
 
 // A counter advanced by its increment: the sum rounded to a multiple of
-// 0.001 (halves to even), and 0 once it reaches 360.
+// 0.001 (halves to even), and 0 once it reaches 360. Only 360 and above
+// wraps: a negative increment takes the counter below 0 and it stays there.
+// Sums beyond the float range give the largest float of their sign (so a
+// positive one wraps to 0); a NaN sum gives 0.
 float AdvanceCounter(float counter, float increment);
 
 // The colour number of three channel values: each rounded to a 16-bit
-// integer (halves to even), above 255 counts as 255, below 0 as 0.
+// integer (halves to even), above 255 counts as 255, below 0 as 0, so the
+// result always lies within 0 to 16777215.
 std::int32_t ComposeColour(float red, float green, float blue);
 
 // The point that a pass plots.

@@ -3,12 +3,42 @@
 
 #include <QDialog>
 #include <QString>
+#include <QWidget>
 #include <functional>
+#include <string>
 
 #include "engine/drawing_params.h"
+#include "ui/dialogs/picture_size_rules.h"
+
+class QLabel;
+class QPushButton;
 
 namespace kresmar {
 
+class OptionButton;
+class TextBox;
+
+// The preview rectangle: white with a light grey border. It keeps the exact
+// (possibly fractional, possibly huge) geometry and draws the part of it
+// that lies inside the dialog, with the width rounded.
+class PreviewShape : public QWidget {
+  Q_OBJECT
+ public:
+  // `clientWidth`: the width of the client area the preview is cut to.
+  PreviewShape(int clientWidth, QWidget* parent);
+  PreviewGeometry Geometry() const { return geometry_; }
+  void SetGeometry(PreviewGeometry geometry);
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+ private:
+  int clientWidth_;
+  PreviewGeometry geometry_{25, 124};
+  DrawnPreview drawn_{124, 25, true, true};
+};
+
+// Created for one showing (the caller runs exec() and then destroys it).
+// Nothing reaches `params` before "OK"; "Storno", Esc and the close button
+// write nothing.
 class PictureSizeDialog : public QDialog {
   Q_OBJECT
  public:
@@ -19,6 +49,45 @@ class PictureSizeDialog : public QDialog {
                     std::function<QString(float width, float height)> sizeProblem,
                     std::function<void()> inicializace,
                     QWidget* parent = nullptr);
+
+  // The width and height as last read from the boxes (at least 1 after
+  // every update).
+  float EnteredWidth() const { return enteredWidth_; }
+  float EnteredHeight() const { return enteredHeight_; }
+  // The preview as computed, before it is cut to the dialog.
+  PreviewGeometry Preview() const { return shape1_->Geometry(); }
+
+  static constexpr int kClientWidth = 273;
+  static constexpr int kClientHeight = 193;
+
+ private:
+  void Load();
+  void UpdateAspect();
+  void UpdatePreview();
+  void Accept();
+  AspectMode Mode() const;
+  void Select(AspectMode mode);
+
+  DrawingParams& params_;
+  std::function<QString(float, float)> sizeProblem_;
+  std::function<void()> inicializace_;
+  std::string separator_;
+
+  float enteredWidth_ = 0;
+  float enteredHeight_ = 0;
+
+  QLabel* label1_;
+  OptionButton* option1_;
+  OptionButton* option2_;
+  OptionButton* option3_;
+  OptionButton* option4_;
+  TextBox* text1_;
+  TextBox* text2_;
+  QLabel* label4_;
+  QLabel* label5_;
+  PreviewShape* shape1_;
+  QPushButton* command1_;
+  QPushButton* command2_;
 };
 
 }  // namespace kresmar

@@ -1,1 +1,298 @@
-// placeholder
+#include "canvas/canvas.h"
+
+#include <QEvent>
+#include <QExposeEvent>
+#include <QMoveEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QRegion>
+#include <QShowEvent>
+#include <QWindow>
+#include <cmath>
+#include <cstring>
+
+#include "canvas/rounding.h"
+
+namespace kresmar {
+
+namespace {
+
+using canvas_detail::ClampWhole;
+using canvas_detail::RoundHalfEven;
+
+// A colour number (red in the lowest byte) as an RGB32 pixel. Bits above
+// the 24 colour bits are dropped.
+inline QRgb PixelOf(std::int32_t colour) {
+  const auto c = static_cast<std::uint32_t>(colour);
+  return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+
+// The side of the drawing area for an outer side (finite): the nearest
+// whole number, halves to even, at least 1.
+double AreaSide(float outer) {
+  const double side = RoundHalfEven(outer);
+  return side < 1.0 ? 1.0 : side;
+}
+
+// Copies the pixels of `area` from one RGB32 image to the same place in
+// another; the parts outside either image are left out.
+void CopyArea(const QImage& from, QImage& to, const QRect& area) {
+  const QRect r = area & from.rect() & to.rect();
+  if (r.isEmpty()) return;
+  const std::size_t bytes = static_cast<std::size_t>(r.width()) * sizeof(QRgb);
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    const auto* src = reinterpret_cast<const QRgb*>(from.constScanLine(y));
+    auto* dst = reinterpret_cast<QRgb*>(to.scanLine(y));
+    std::memcpy(dst + r.left(), src + r.left(), bytes);
+  }
+}
+
+// An image of the new size holding `from` at its top-left, the rest in the
+// background colour. Null when it cannot be allocated.
+QImage Resized(const QImage& from, int width, int height, QRgb background) {
+  QImage image(width, height, QImage::Format_RGB32);
+  if (image.isNull()) return image;
+  image.fill(background);
+  CopyArea(from, image, from.rect());
+  return image;
+}
+
+// The exposed region of an expose event. Qt marks QExposeEvent::region()
+// deprecated in favour of paint events, but the region is exactly what the
+// canvas needs to redraw from the persistent image; read the member through
+// a pointer to member, which a derived class may form.
+struct ExposeRegion : QExposeEvent {
+  static const QRegion& Of(const QExposeEvent& event) {
+    return event.*(&ExposeRegion::m_region);
+  }
+};
+
+// Window positions are kept well inside the range Qt's geometry handles.
+int WidgetCoordinate(float value) {
+  return static_cast<int>(
+      ClampWhole(RoundHalfEven(value), -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+}
+
+}  // namespace
+
+Canvas::Canvas(QWidget* parent) : QWidget(parent) {
+  // paintEvent covers every pixel it is asked for.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  const int side = static_cast<int>(AreaSide(outerWidth_));
+  persistent_ = QImage(side, side, QImage::Format_RGB32);
+  persistent_.fill(PixelOf(backgroundColor_));
+  resize(persistent_.size());
+  CacheTarget();
+}
+
+void Canvas::CacheTarget() {
+  target_ = persistentMode_ ? &persistent_ : &screen_;
+  // bits() gives this image its own pixels if it still shares them.
+  targetBits_ = target_->isNull() ? nullptr : target_->bits();
+  if (targetBits_ == nullptr) {
+    targetStride_ = 0;
+    targetWidth_ = 0;
+    targetHeight_ = 0;
+    return;
+  }
+  targetStride_ = target_->bytesPerLine();
+  targetWidth_ = static_cast<float>(target_->width());
+  targetHeight_ = static_cast<float>(target_->height());
+}
+
+const QImage& Canvas::Displayed() const {
+  return (!persistentMode_ && !screen_.isNull()) ? screen_ : persistent_;
+}
+
+void Canvas::PlotPoint(float x, float y, std::int32_t colour) {
+  // Written so that NaN fails the test as well.
+  if (!(x >= 0.0f && x < targetWidth_ && y >= 0.0f && y < targetHeight_)) {
+    return;
+  }
+  // A copy taken of the image since the last change still shares its
+  // pixels; write to pixels of our own instead.
+  if (!target_->isDetached()) {
+    CacheTarget();
+    if (targetBits_ == nullptr) return;
+  }
+  // Both are at least 0 here, so the conversion floors.
+  const int px = static_cast<int>(x);
+  const int py = static_cast<int>(y);
+  reinterpret_cast<QRgb*>(targetBits_ + py * targetStride_)[px] = PixelOf(colour);
+
+  if (pending_.isNull()) {
+    pending_ = QRect(px, py, 1, 1);
+  } else {
+    if (px < pending_.left()) pending_.setLeft(px);
+    if (px > pending_.right()) pending_.setRight(px);
+    if (py < pending_.top()) pending_.setTop(py);
+    if (py > pending_.bottom()) pending_.setBottom(py);
+  }
+}
+
+void Canvas::FlushPending() {
+  if (pending_.isNull()) return;
+  update(pending_);
+  pending_ = QRect();
+}
+
+CanvasResult Canvas::CheckSize(float width, float height) {
+  if (!std::isfinite(width) || !std::isfinite(height)) {
+    return {false, QStringLiteral("Velikost obrázku musí být konečné číslo.")};
+  }
+  const double w = AreaSide(width);
+  const double h = AreaSide(height);
+  if (w > kMaxSide || h > kMaxSide || w * h > static_cast<double>(kMaxPixels)) {
+    return {false,
+            QStringLiteral("Obrázek %1 × %2 bodů je příliš velký (nejvýše %3 "
+                           "bodů na stranu a %4 bodů celkem).")
+                .arg(QString::number(w, 'g', 12), QString::number(h, 'g', 12),
+                     QString::number(kMaxSide), QString::number(kMaxPixels))};
+  }
+  return {};
+}
+
+CanvasResult Canvas::SetSize(float width, float height) {
+  CanvasResult check = CheckSize(width, height);
+  if (!check.ok) return check;
+  const int w = static_cast<int>(AreaSide(width));
+  const int h = static_cast<int>(AreaSide(height));
+  if (w != persistent_.width() || h != persistent_.height()) {
+    const QRgb background = PixelOf(backgroundColor_);
+    QImage persistent = Resized(persistent_, w, h, background);
+    QImage screen;
+    if (!screen_.isNull()) screen = Resized(screen_, w, h, background);
+    if (persistent.isNull() || (!screen_.isNull() && screen.isNull())) {
+      return {false, QStringLiteral("Na obrázek této velikosti není dost paměti.")};
+    }
+    persistent_.swap(persistent);
+    screen_.swap(screen);
+    CacheTarget();
+    pending_ &= persistent_.rect();
+    resize(w, h);
+  }
+  outerWidth_ = width;
+  outerHeight_ = height;
+  return {};
+}
+
+void Canvas::Clear() {
+  if (persistentMode_) {
+    persistent_.fill(PixelOf(backgroundColor_));
+    CacheTarget();
+    update();
+  } else {
+    RestoreFromPersistent(persistent_.rect());
+  }
+}
+
+void Canvas::SetPersistentMode(bool on) {
+  if (on == persistentMode_) return;
+  persistentMode_ = on;
+  if (on) {
+    // Nothing of the screen layer is kept: the screen shows the persistent
+    // image again from the next repaint on.
+    screen_ = QImage();
+    update();
+  } else {
+    // The screen layer starts as the persistent image, so no pixel changes.
+    // Should the copy fail for lack of memory, the screen goes on showing
+    // the persistent image and points drawn with the mode off are not shown.
+    screen_ = persistent_.copy();
+  }
+  CacheTarget();
+}
+
+void Canvas::SetBackgroundColor(std::int32_t colour) {
+  backgroundColor_ = colour;
+  const QRgb pixel = PixelOf(colour);
+  persistent_.fill(pixel);
+  if (!screen_.isNull()) screen_.fill(pixel);
+  CacheTarget();
+  update();
+}
+
+void Canvas::SetLeft(float left) {
+  left_ = left;
+  move(WidgetCoordinate(left), y());
+}
+
+void Canvas::SetTop(float top) {
+  top_ = top;
+  move(x(), WidgetCoordinate(top));
+}
+
+QImage Canvas::ScreenImage() const { return Displayed().copy(); }
+
+void Canvas::RestoreFromPersistent(const QRect& area) {
+  const QRect r = area & persistent_.rect();
+  if (r.isEmpty()) return;
+  if (!persistentMode_) {
+    if (screen_.isNull()) {
+      screen_ = persistent_.copy();  // a second try after a failed copy
+    } else {
+      CopyArea(persistent_, screen_, r);
+    }
+    CacheTarget();
+  }
+  update(r);
+}
+
+QRect Canvas::VisibleArea(const QPoint& position) const {
+  QRect area = rect();
+  if (const QWidget* parent = parentWidget()) {
+    area &= parent->rect().translated(-position);
+  }
+  return area;
+}
+
+void Canvas::WatchWindow() {
+  QWindow* handle = window()->windowHandle();
+  if (handle == watchedWindow_) return;
+  if (watchedWindow_ != nullptr) watchedWindow_->removeEventFilter(this);
+  watchedWindow_ = handle;
+  if (handle != nullptr) handle->installEventFilter(this);
+}
+
+void Canvas::paintEvent(QPaintEvent* event) {
+  ++paintCount_;
+  QPainter painter(this);
+  const QImage& image = Displayed();
+  for (const QRect& r : event->region()) {
+    const QRect inside = r & image.rect();
+    if (!inside.isEmpty()) painter.drawImage(inside.topLeft(), image, inside);
+  }
+  // Only when something outside sized the widget beyond its image.
+  const QRegion outside = event->region() - QRegion(image.rect());
+  for (const QRect& r : outside) {
+    painter.fillRect(r, QColor::fromRgb(PixelOf(backgroundColor_)));
+  }
+}
+
+void Canvas::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (parentWidget() == nullptr) return;
+  // The part that has come into view inside the parent.
+  const QRegion fresh =
+      QRegion(VisibleArea(event->pos())) - QRegion(VisibleArea(event->oldPos()));
+  for (const QRect& r : fresh) RestoreFromPersistent(r);
+}
+
+void Canvas::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  WatchWindow();
+  RestoreFromPersistent(rect());
+}
+
+bool Canvas::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == watchedWindow_ && event->type() == QEvent::Expose &&
+      isVisible()) {
+    // The window's coordinates are those of its top-level widget.
+    const QRegion exposed = ExposeRegion::Of(*static_cast<QExposeEvent*>(event))
+                                .translated(-mapTo(window(), QPoint(0, 0)));
+    for (const QRect& r : exposed & VisibleArea(pos())) RestoreFromPersistent(r);
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace kresmar

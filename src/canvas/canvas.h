@@ -10,9 +10,11 @@
 #pragma once
 
 #include <QImage>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QWidget>
+#include <QWindow>
 #include <cstdint>
 
 namespace kresmar {
@@ -70,6 +72,8 @@ class Canvas : public QWidget {
   float InnerWidth() const { return static_cast<float>(persistent_.width()); }
   float InnerHeight() const { return static_cast<float>(persistent_.height()); }
 
+  // The persistent image itself. Its pixels change as the canvas draws; take
+  // a copy() to keep a snapshot.
   const QImage& PersistentImage() const { return persistent_; }
   // What the screen layer shows now (including points not yet flushed).
   QImage ScreenImage() const;
@@ -80,7 +84,8 @@ class Canvas : public QWidget {
   bool HasPending() const { return !pending_.isNull(); }
 
   // Redraws a part of the screen layer (canvas coordinates) from the
-  // persistent image, as the window system does after an exposure.
+  // persistent image, as the window system does after an exposure. With the
+  // mode off, points drawn since the mode went off vanish there.
   void RestoreFromPersistent(const QRect& area);
 
   // Number of paint events handled so far (for measurements).
@@ -93,9 +98,29 @@ class Canvas : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // ...implementation details
+  // Points the plotting at the layer of the current mode; called after
+  // every change of either image.
+  void CacheTarget();
+  // The layer the screen shows.
+  const QImage& Displayed() const;
+  // The part of the canvas (canvas coordinates) inside its parent when the
+  // canvas's top-left corner sits at `position` in the parent.
+  QRect VisibleArea(const QPoint& position) const;
+  void WatchWindow();
+
   QImage persistent_;
-  QImage screen_;  // only meaningful while the persistent mode is off
+  // The screen layer while the persistent mode is off (a copy of the
+  // persistent image made when the mode went off); null while it is on.
+  QImage screen_;
+  // The plotting target, cached: the layer of the current mode, its pixels
+  // and its size (0 x 0 when there is no layer to draw on).
+  QImage* target_ = nullptr;
+  uchar* targetBits_ = nullptr;
+  qsizetype targetStride_ = 0;
+  float targetWidth_ = 0;
+  float targetHeight_ = 0;
+  // The top-level window whose exposures redraw the canvas.
+  QPointer<QWindow> watchedWindow_;
   bool persistentMode_ = true;
   std::int32_t backgroundColor_ = 0;
   float left_ = 0;

@@ -25,12 +25,16 @@ struct WindowGeometry {
 // The design geometry, before the first layout.
 WindowGeometry DesignGeometry();
 
-// Part A of the resize handler: runs only when innerHeight > 100 and
-// innerWidth > 250; otherwise returns `current` unchanged.
+// The first half of the resize handler: places and sizes the elements for
+// the window's inner size. Runs only when innerHeight > 100 and
+// innerWidth > 250 (both strict); otherwise returns `current` unchanged.
 WindowGeometry LayoutElements(float innerWidth, float innerHeight,
                               const WindowGeometry& current);
 
-// Part B: the canvas position and the three bars' ranges and states.
+// The second half of the resize handler, run for every size: the canvas
+// back at the viewport's corner, the three bars' ranges and enabled states.
+// The maxima are rounded to the nearest integer (halves to even) and
+// saturated to the 16-bit range.
 struct ScrollLayoutInput {
   float canvasLeft = 0;
   float canvasTop = 0;
@@ -54,7 +58,7 @@ struct ScrollLayout {
 ScrollLayout LayoutScrolling(const ScrollLayoutInput& input);
 
 // The scroll bars' actions: canvas left (top) = -value; panel top =
-// 16 - 2 * value in 16-bit integers.
+// 16 - 2 * value in 16-bit integers, saturated rather than wrapped.
 float CanvasOffsetForBar(int value);
 std::int16_t PanelTopForBar(int value);
 

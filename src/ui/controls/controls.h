@@ -10,7 +10,9 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -19,7 +21,13 @@
 #include <QString>
 #include <QWidget>
 
+class QKeyEvent;
+
 namespace kresmar {
+
+// True for the keys that belong to the menus even while a text box or a
+// combo box has the focus (Shift+Del, "Reset").
+bool IsMenuShortcutKey(const QKeyEvent& event);
 
 // A text box. Change: the text changed, by the user or by the program,
 // enabled or not.
@@ -35,10 +43,15 @@ class TextBox : public QLineEdit {
   bool event(QEvent* event) override;
 };
 
+class ComboLineEdit;
+
 // An editable drop-down combo box whose list never grows by itself.
 // Change: the text changed (typed, chosen or set). Click: the user chose a
 // list entry (mouse, arrow keys, wheel). Appending entries never changes the
 // text.
+//
+// Typing never completes the text from the list, and Enter or leaving the
+// box with a typed text that matches an entry is no Click.
 class ComboBox : public QComboBox {
   Q_OBJECT
  public:
@@ -50,6 +63,14 @@ class ComboBox : public QComboBox {
  signals:
   void Change();
   void Click();
+ private:
+  void OnActivated();
+  // Runs `change` on the list with the text and the current entry kept and
+  // with no signal of the box or its line edit getting out.
+  template <typename F>
+  void ChangeListKeepingText(F change);
+
+  ComboLineEdit* edit_;
 };
 
 // A check box. Click: its state changed, by the user or by the program.
@@ -58,7 +79,7 @@ class CheckBox : public QCheckBox {
  public:
   explicit CheckBox(const QString& caption, QWidget* parent = nullptr);
   int Value() const { return isChecked() ? 1 : 0; }
-  void SetValue(int value);  // 0 unchecked, 1 checked
+  void SetValue(int value);  // 0 unchecked, 1 (or any other) checked
  signals:
   void Click();
 };
@@ -76,24 +97,36 @@ class OptionButton : public QRadioButton {
 };
 
 // A horizontal slider. Scroll: while the thumb is dragged, after the value
-// followed the thumb. Change: the value changed (user or program).
+// followed the thumb. Change: the value changed (user or program), also at
+// every step of a drag. A click on the track moves by the large step.
 class Slider : public QSlider {
   Q_OBJECT
  public:
   Slider(int minimum, int maximum, int value, int smallStep, int largeStep,
          QWidget* parent = nullptr);
   int Value() const { return value(); }
-  void SetValue(int value);
+  void SetValue(int value);  // held inside the range
  signals:
   void Scroll();
   void Change();
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
 };
 
 // A scroll bar with forms semantics: the minimum stays where it was set,
 // the maximum may lie below it, and the value is held in the range between
 // the two; a bar whose maximum lies below its minimum runs from the minimum
-// down to the maximum. When a new maximum leaves the value outside, the
-// value moves to the nearer end and Change is reported.
+// (top or left) down to the maximum (bottom or right). When a new maximum
+// leaves the value outside, the value moves to the nearer end and Change is
+// reported.
+//
+// While the thumb is dragged the value follows it and Scroll is reported at
+// every move; Change comes once when the thumb is let go, if the value
+// differs from the one last reported. Arrows, trough, keys and SetValue
+// report Change at once.
+//
+// Qt's value, minimum and maximum of the underlying bar are positions
+// (0 at the minimum's end), not the bar's values: use Min, Max and Value.
 class ScrollBar : public QScrollBar {
   Q_OBJECT
  public:
@@ -102,15 +135,35 @@ class ScrollBar : public QScrollBar {
   int Min() const { return min_; }
   int Max() const { return max_; }
   int Value() const { return value_; }
+  // A maximum further than the int range from the minimum is cut to it.
   void SetMax(int maximum);
-  void SetValue(int value);
+  void SetValue(int value);  // held inside the range
  signals:
   void Change();  // the value changed
   void Scroll();  // the thumb is being dragged
  private:
+  // The positions of Qt's bar would bypass the value logic.
+  using QScrollBar::maximum;
+  using QScrollBar::minimum;
+  using QScrollBar::setMaximum;
+  using QScrollBar::setMinimum;
+  using QScrollBar::setRange;
+  using QScrollBar::setValue;
+  using QScrollBar::value;
+
+  static int CutMax(int minimum, int maximum);
+  int Clamp(int value) const;
+  int PositionOf(int value) const;
+  void Sync();  // puts Qt's bar on max_ and value_, without notifications
+  void OnPosition(int position);
+  void OnReleased();
+  void Report();
+
   int min_;
   int max_;
   int value_;
+  int reported_;  // the value of the last Change
+  bool syncing_ = false;
 };
 
 // A small picture that reports clicks (the centre nudges).
@@ -119,7 +172,7 @@ class PictureButton : public QLabel {
  public:
   PictureButton(const QImage& picture, QWidget* parent = nullptr);
  signals:
-  void Click();
+  void Click();  // the left button released over the picture
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
 };
@@ -129,14 +182,17 @@ class PictureButton : public QLabel {
 QImage PlusPicture();
 QImage MinusPicture();
 
-// A straight line control (horizontal or vertical), drawn in a colour.
+// A straight line control (horizontal or vertical), drawn in a colour, one
+// pixel wide. It takes no mouse input.
 class LineControl : public QWidget {
   Q_OBJECT
  public:
   LineControl(QColor colour, QWidget* parent = nullptr);
-  // From (x1, y1) to (x2, y2) in the parent's pixels; only horizontal or
-  // vertical lines.
+  // From (x1, y1) to (x2, y2) in the parent's pixels, both ends included;
+  // only horizontal or vertical lines. A slanted line is drawn along its
+  // longer direction, at the row or column of (x1, y1).
   void SetLine(int x1, int y1, int x2, int y2);
+  QColor Colour() const { return colour_; }
  protected:
   void paintEvent(QPaintEvent* event) override;
  private:

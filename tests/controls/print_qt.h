@@ -1,0 +1,9 @@
+// Readable failure messages for Qt values in the controls' tests.
+#pragma once
+
+#include <QString>
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}

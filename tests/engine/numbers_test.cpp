@@ -1,0 +1,282 @@
+#include "engine/numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "engine/text_utils.h"
+
+namespace kresmar {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+TEST(ToSingle, RoundsToNearestAndSaturates) {
+  EXPECT_EQ(ToSingle(0.1), 0.1f);
+  EXPECT_EQ(ToSingle(static_cast<double>(-321.1696f)), -321.1696f);
+  EXPECT_EQ(ToSingle(1.00000001), 1.0f);
+  EXPECT_EQ(ToSingle(1e300), FLT_MAX);
+  EXPECT_EQ(ToSingle(-1e300), -FLT_MAX);
+  EXPECT_EQ(ToSingle(static_cast<double>(FLT_MAX) * (1 + 1e-12)), FLT_MAX);
+  EXPECT_EQ(ToSingle(kInf), FLT_MAX);
+  EXPECT_EQ(ToSingle(-kInf), -FLT_MAX);
+  EXPECT_EQ(ToSingle(kNaN), 0.0f);
+  EXPECT_EQ(ToSingle(1e-60), 0.0f);
+}
+
+TEST(IntPart, FloorsWithDefinedNonFiniteResults) {
+  EXPECT_EQ(IntPart(2.5), 2.0);
+  EXPECT_EQ(IntPart(-2.5), -3.0);
+  EXPECT_EQ(IntPart(-0.5), -1.0);
+  EXPECT_EQ(IntPart(7.0), 7.0);
+  EXPECT_EQ(IntPart(1e300), 1e300);
+  EXPECT_EQ(IntPart(kNaN), 0.0);
+  EXPECT_EQ(IntPart(kInf), DBL_MAX);
+  EXPECT_EQ(IntPart(-kInf), -DBL_MAX);
+  EXPECT_FALSE(std::signbit(IntPart(-0.0)));
+}
+
+struct RoundCase {
+  double value;
+  std::int16_t int16;
+  std::int32_t int32;
+};
+
+TEST(IntegerConversion, RoundsHalvesToEvenAndSaturates) {
+  const RoundCase cases[] = {
+      {0.5, 0, 0},
+      {1.5, 2, 2},
+      {2.5, 2, 2},
+      {3.5, 4, 4},
+      {-2.5, -2, -2},
+      {-3.5, -4, -4},
+      {2.4999999, 2, 2},
+      {2.5000001, 3, 3},
+      {-0.4, 0, 0},
+      {32767.4, 32767, 32767},
+      {32767.5, 32767, 32768},
+      {-32768.5, -32768, -32768},
+      {-32769.0, -32768, -32769},
+      {65535.0, 32767, 65535},
+      {2147483646.5, 32767, 2147483646},
+      {2147483647.5, 32767, 2147483647},
+      {-2147483648.5, -32768, -2147483647 - 1},
+      {-2147483649.5, -32768, -2147483647 - 1},
+      {1e300, 32767, 2147483647},
+      {-1e300, -32768, -2147483647 - 1},
+      {kInf, 32767, 2147483647},
+      {-kInf, -32768, -2147483647 - 1},
+      {kNaN, 0, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ToInt16(c.value), c.int16) << c.value;
+    EXPECT_EQ(ToInt32(c.value), c.int32) << c.value;
+  }
+  EXPECT_EQ(RoundHalfEven(4.5), 4.0);
+  EXPECT_EQ(RoundHalfEven(-4.5), -4.0);
+  EXPECT_EQ(RoundHalfEven(1e300), 1e300);
+}
+
+struct TextCase {
+  std::string text;
+  double value;
+};
+
+TEST(TextToNumber, ReadsTheLongestLeadingNumber) {
+  const TextCase cases[] = {
+      {"", 0},
+      {"0", 0},
+      {"42", 42},
+      {"12abc", 12},
+      {"0,5", 0},
+      {".5", 0.5},
+      {".", 0},
+      {"5.", 5},
+      {"-.5", -0.5},
+      {"1.2.3", 1.2},
+      {"12.5%", 12.5},
+      {"abc", 0},
+      {"x12", 0},
+      {"0x10", 0},
+      {"+7", 7},
+      {"-7", -7},
+      {"+-7", 0},
+      {"--7", 0},
+      {"-", 0},
+      {"3.14159", 3.14159},
+      {"0.1", 0.1},
+      {"00012.50", 12.5},
+      {"1\xC2\xA0" "2", 1},  // a no-break space is not a blank
+      // Blanks, tabs and line feeds are skipped anywhere.
+      {"1 2 3", 123},
+      {"- 5", -5},
+      {" \t\n42", 42},
+      {"4\t2.\n5", 42.5},
+      {"1 E 2", 100},
+      {"1\r2", 1},
+      // Exponents with E or D; a marker without digits is not part of it.
+      {"1.5E3", 1500},
+      {"1.5e-3", 0.0015},
+      {"2D2", 200},
+      {"2d+2", 200},
+      {"25D-1", 2.5},
+      {"1E", 1},
+      {"1E+", 1},
+      {"1E-", 1},
+      {"1Ex", 1},
+      {"E5", 0},
+      {".E5", 0},
+      {".5E1", 5},
+      {"1E308", 1e308},
+      {"1E309", DBL_MAX},
+      {"-1E309", -DBL_MAX},
+      {"1.7976931348623157E308", DBL_MAX},
+      {"1.7976931348623159E308", DBL_MAX},
+      {"1E+99999999999", DBL_MAX},
+      {"-1D+99999999999999999999999", -DBL_MAX},
+      {"1E-99999999999", 0},
+      {"0E99999", 0},
+      {"1E-400", 0},
+      // Hexadecimal and octal.
+      {"&HFF", 255},
+      {"&hff", 255},
+      {"&H7FFF", 32767},
+      {"&H8000", -32768},
+      {"&HFFFF", -1},
+      {"&H10000", 65536},
+      {"&H7FFFFFFF", 2147483647},
+      {"&H80000000", -2147483648.0},
+      {"&HFFFFFFFF", -1},
+      {"&H100000000", 4294967296.0},
+      {"&HFFFFFFFFFFFFFFFF", 18446744073709551615.0},
+      {"&H" + std::string(20, 'F'), 1208925819614629174706175.0},
+      {"&H" + std::string(300, 'F'), DBL_MAX},
+      {"&H0000000000000000000001", 1},
+      {"& H 1 0", 16},
+      {"&H1G", 1},
+      {"&H", 0},
+      {"&HG", 0},
+      {"-&H5", 0},
+      {"+&H5", 0},
+      {"&X5", 0},
+      {"&", 0},
+      {"&O17", 15},
+      {"&o777", 511},
+      {"&O177777", -1},
+      {"&O78", 7},
+      {"&O8", 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TextToNumber(c.text), c.value) << '"' << c.text << '"';
+  }
+  EXPECT_FALSE(std::signbit(TextToNumber("-0")));
+  EXPECT_FALSE(std::signbit(TextToNumber("-1E-400")));
+}
+
+TEST(TextToNumber, ReadsThousandsOfDigitsCorrectly) {
+  EXPECT_EQ(TextToNumber("1" + std::string(400, '0')), DBL_MAX);
+  EXPECT_EQ(TextToNumber("-1" + std::string(100000, '0')), -DBL_MAX);
+  EXPECT_EQ(TextToNumber("1" + std::string(300, '0')), 1e300);
+  EXPECT_EQ(TextToNumber("0." + std::string(300, '0') + "1"), 1e-301);
+  EXPECT_EQ(TextToNumber("0." + std::string(400, '0') + "1"), 0);
+  EXPECT_EQ(TextToNumber("0." + std::string(100000, '0') + "1E100000"), 0.1);
+  EXPECT_EQ(TextToNumber("1" + std::string(1000, '0') + "E-1000"), 1);
+  EXPECT_EQ(TextToNumber("0." + std::string(2000, '3')), 1.0 / 3);
+  EXPECT_EQ(TextToNumber(std::string(100000, ' ') + "5"), 5);
+  // 2^53 + 1 lies halfway between two doubles and goes to the even one;
+  // a non-zero digit far beyond the first 800 still decides the rounding.
+  EXPECT_EQ(TextToNumber("9007199254740993"), 9007199254740992.0);
+  EXPECT_EQ(TextToNumber("9007199254740993" + std::string(900, '0') + "1E-901"),
+            9007199254740994.0);
+  EXPECT_EQ(TextToNumber("9007199254740993" + std::string(900, '0') + "0E-901"),
+            9007199254740992.0);
+}
+
+struct TextOutCase {
+  double value;
+  int digits;
+  const char* separator;
+  std::string text;
+};
+
+TEST(NumberToText, WritesLikeGeneralFormatWithoutLocale) {
+  const TextOutCase cases[] = {
+      {0, 7, ".", "0"},
+      {-0.0, 7, ".", "0"},
+      {100, 7, ".", "100"},
+      {-100, 7, ".", "-100"},
+      {1234567, 7, ".", "1234567"},
+      {12345678, 7, ".", "1.234568E+07"},
+      {9999999.5, 7, ".", "1E+07"},
+      {1e30, 7, ".", "1E+30"},
+      {1.5e-300, 7, ".", "1.5E-300"},
+      {1e100, 7, ".", "1E+100"},
+      {0.0001, 7, ".", "0.0001"},
+      {0.00012345, 7, ".", "0.00012345"},
+      {0.00001, 7, ".", "1E-05"},
+      {-0.000015, 7, ",", "-1,5E-05"},
+      {640.5, 7, ",", "640,5"},
+      {2.5, 7, "\xC2\xB7", "2\xC2\xB7" "5"},
+      {123456789, 15, ".", "123456789"},
+      {0.1, 17, ".", "0.10000000000000001"},
+      {2.5, 1, ".", "2"},
+      {123, 0, ".", "1E+02"},
+      {kNaN, 7, ".", "0"},
+      {kInf, 7, ".", "1.797693E+308"},
+      {-kInf, 7, ".", "-1.797693E+308"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NumberToText(c.value, c.digits, c.separator), c.text) << c.value;
+  }
+}
+
+TEST(SingleToText, WritesSevenSignificantDigits) {
+  EXPECT_EQ(SingleToText(0.8f), "0.8");
+  EXPECT_EQ(SingleToText(321.1696f), "321.1696");
+  EXPECT_EQ(SingleToText(100), "100");
+  EXPECT_EQ(SingleToText(-100), "-100");
+  EXPECT_EQ(SingleToText(0.00001f), "1E-05");
+  EXPECT_EQ(SingleToText(640.5f, ","), "640,5");
+  EXPECT_EQ(SingleToText(0.8f, ","), "0,8");
+  EXPECT_EQ(SingleToText(16777215), "1.677722E+07");
+  EXPECT_EQ(SingleToText(-0.0f), "0");
+  EXPECT_EQ(SingleToText(std::numeric_limits<float>::infinity()), "3.402823E+38");
+  EXPECT_EQ(SingleToText(-std::numeric_limits<float>::infinity()), "-3.402823E+38");
+  EXPECT_EQ(SingleToText(std::numeric_limits<float>::quiet_NaN()), "0");
+}
+
+TEST(NumberText, SeventeenDigitsReadBackExactly) {
+  std::mt19937_64 generator(20240601);
+  for (int i = 0; i < 20000; ++i) {
+    double value;
+    const std::uint64_t bits = generator();
+    static_assert(sizeof(value) == sizeof(bits));
+    std::memcpy(&value, &bits, sizeof value);
+    if (!std::isfinite(value)) continue;
+    const std::string text = NumberToText(value, 17);
+    ASSERT_EQ(TextToNumber(text), value == 0 ? 0.0 : value) << text;
+  }
+}
+
+TEST(Utf8Prefix, CountsCodePoints) {
+  EXPECT_EQ(Utf8Prefix("V\xC3\xBD\xC5\xA1ka", 2), "V\xC3\xBD");
+  EXPECT_EQ(Utf8Prefix("V\xC3\xBD\xC5\xA1ka", 3), "V\xC3\xBD\xC5\xA1");
+  EXPECT_EQ(Utf8Prefix("\xF0\x9F\x98\x80x", 1), "\xF0\x9F\x98\x80");
+  EXPECT_EQ(Utf8Prefix("abc", 5), "abc");
+  EXPECT_EQ(Utf8Prefix("abc", 0), "");
+  EXPECT_EQ(Utf8Prefix("", 3), "");
+  // Malformed bytes count one each.
+  EXPECT_EQ(Utf8Prefix("\xFF\xFE" "ab", 3), "\xFF\xFE" "a");
+  EXPECT_EQ(Utf8Prefix("\xC3" "ab", 2), "\xC3" "a");
+  EXPECT_EQ(Utf8Prefix("a\xE2\x82", 2), "a\xE2");
+}
+
+}  // namespace
+}  // namespace kresmar

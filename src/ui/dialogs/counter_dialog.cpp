@@ -24,6 +24,15 @@ constexpr int kRestoredMultiplier2 = 80;
 
 const QString kIncrementCaption = QStringLiteral("Přírustek : ");
 
+// Sets a step box's text. The list's current entry follows the text when
+// the text is one of the entries, so that the arrow keys move on from the
+// step shown; neither notifies a Click.
+void ShowStep(ComboBox* box, const QString& text) {
+  box->SetText(text);
+  const int index = box->findText(text, Qt::MatchExactly);
+  if (index >= 0 && index != box->currentIndex()) box->setCurrentIndex(index);
+}
+
 }  // namespace
 
 CounterDialog::CounterDialog(DrawingParams& params, QWidget* parent)
@@ -74,8 +83,8 @@ CounterDialog::CounterDialog(DrawingParams& params, QWidget* parent)
             &params_.Counter1StepText, &params_.Increment1);
   makeFrame(2, 80, kRestoredMultiplier2, counter2_, &params_.Counter2Multiplier,
             &params_.Counter2StepText, &params_.Increment2);
-  counter1_.step->SetText(QStringLiteral("0.001"));
-  counter2_.step->SetText(QStringLiteral("0.01"));
+  counter1_.step->SetText(QString::fromLatin1(kDefaultCounter1StepText));
+  counter2_.step->SetText(QString::fromLatin1(kDefaultCounter2StepText));
 
   command1_ = new QPushButton(QStringLiteral("< Původní hodnoty"), this);
   command1_->setObjectName(QStringLiteral("Command1"));
@@ -117,7 +126,7 @@ void CounterDialog::Load() {
     counter->slider->SetValue(ToInt32(*counter->multiplier));
   }
   for (Counter* counter : {&counter1_, &counter2_}) {
-    counter->step->SetText(QString::fromStdString(*counter->stepText));
+    ShowStep(counter->step, QString::fromStdString(*counter->stepText));
   }
   Recompute(counter1_);
   Recompute(counter2_);
@@ -147,8 +156,8 @@ void CounterDialog::MultiplierMoved(const Counter& counter) {
 void CounterDialog::Restore() {
   counter1_.slider->SetValue(kRestoredMultiplier1);
   counter2_.slider->SetValue(kRestoredMultiplier2);
-  counter1_.step->SetText(QString::fromLatin1(kDefaultCounter1StepText));
-  counter2_.step->SetText(QString::fromLatin1(kDefaultCounter2StepText));
+  ShowStep(counter1_.step, QString::fromLatin1(kDefaultCounter1StepText));
+  ShowStep(counter2_.step, QString::fromLatin1(kDefaultCounter2StepText));
   Recompute(counter1_);
   Recompute(counter2_);
   // Stored as well, so that the next opening shows the restored values.

@@ -49,6 +49,12 @@ int SelectEntry(std::string_view text, Catalogue catalogue);
 // number outside the catalogue gives 0.
 float EvaluateX(int entry, float c1, float c2, float canvasWidth);
 float EvaluateY(int entry, float c1, float c2, float canvasHeight);
+// Both position formulas of a pass at once, with the same results as
+// EvaluateX and EvaluateY but the sines and cosines of the counters worked
+// out only once. An entry of 0 leaves its value unchanged.
+void EvaluatePositions(int xEntry, int yEntry, float c1, float c2,
+                       float canvasWidth, float canvasHeight, float& valueX,
+                       float& valueY);
 // Scheme 4 draws exactly one number from `random`; the others draw none.
 float EvaluateScheme(int entry, float valueX, float valueY, Random& random);
 float EvaluateChannel(int entry, float valueX, float valueY);

@@ -13,17 +13,6 @@ namespace kresmar {
 
 namespace {
 
-template <typename Int>
-Int RoundToInt(double value) {
-  if (std::isnan(value)) return 0;
-  const double rounded = RoundHalfEven(value);
-  constexpr double kMin = static_cast<double>(std::numeric_limits<Int>::min());
-  constexpr double kMax = static_cast<double>(std::numeric_limits<Int>::max());
-  if (rounded <= kMin) return std::numeric_limits<Int>::min();
-  if (rounded >= kMax) return std::numeric_limits<Int>::max();
-  return static_cast<Int>(rounded);  // +0 for a rounded -0
-}
-
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -98,34 +87,6 @@ double ReadRadixNumber(BlankSkippingCursor& cursor, int radix) {
 }
 
 }  // namespace
-
-double RoundHalfEven(double value) {
-  if (!std::isfinite(value)) return value;
-  const double lower = std::floor(value);
-  const double fraction = value - lower;  // exact for every finite double
-  if (fraction > 0.5) return lower + 1.0;
-  if (fraction < 0.5) return lower;
-  // Exactly halfway: the even one of lower and lower + 1.
-  return std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
-}
-
-float ToSingle(double value) {
-  if (std::isnan(value)) return 0.0f;
-  if (value >= static_cast<double>(FLT_MAX)) return FLT_MAX;
-  if (value <= -static_cast<double>(FLT_MAX)) return -FLT_MAX;
-  return static_cast<float>(value);
-}
-
-double IntPart(double value) {
-  if (std::isnan(value)) return 0.0;
-  if (value == std::numeric_limits<double>::infinity()) return DBL_MAX;
-  if (value == -std::numeric_limits<double>::infinity()) return -DBL_MAX;
-  return std::floor(value) + 0.0;  // + 0.0 turns -0 into 0
-}
-
-std::int16_t ToInt16(double value) { return RoundToInt<std::int16_t>(value); }
-
-std::int32_t ToInt32(double value) { return RoundToInt<std::int32_t>(value); }
 
 double TextToNumber(std::string_view text) {
   BlankSkippingCursor cursor(text);

@@ -7,7 +7,10 @@
 // undefined behaviour through them.
 #pragma once
 
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -15,20 +18,54 @@ namespace kresmar {
 
 // Rounds to the nearest float. Values beyond the float range give the largest
 // finite float of the same sign; NaN gives 0.
-float ToSingle(double value);
+inline float ToSingle(double value) {
+  if (std::isnan(value)) return 0.0f;
+  if (value >= static_cast<double>(FLT_MAX)) return FLT_MAX;
+  if (value <= -static_cast<double>(FLT_MAX)) return -FLT_MAX;
+  return static_cast<float>(value);
+}
 
-// Largest integer not above the value (so -2.5 gives -3). NaN gives 0 and an
-// infinity gives the largest finite double of its sign.
-double IntPart(double value);
+// Largest integer not above the value (so -2.5 gives -3), never -0. NaN gives
+// 0 and an infinity gives the largest finite double of its sign.
+inline double IntPart(double value) {
+  if (std::isnan(value)) return 0.0;
+  if (std::isinf(value)) return value > 0 ? DBL_MAX : -DBL_MAX;
+  return std::floor(value) + 0.0;  // + 0.0 turns -0 into 0
+}
 
 // The nearest integer as a double, halves to the even neighbour, whatever
 // the floating-point rounding mode. NaN and infinities come back unchanged.
-double RoundHalfEven(double value);
+inline double RoundHalfEven(double value) {
+  if (!std::isfinite(value)) return value;
+  const double lower = std::floor(value);
+  const double fraction = value - lower;  // exact for every finite double
+  if (fraction > 0.5) return lower + 1.0;
+  if (fraction < 0.5) return lower;
+  // Exactly halfway: the even one of lower and lower + 1.
+  return std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
+}
+
+namespace detail {
+template <typename Int>
+Int RoundToInt(double value) {
+  if (std::isnan(value)) return 0;
+  const double rounded = RoundHalfEven(value);
+  constexpr double kMin = static_cast<double>(std::numeric_limits<Int>::min());
+  constexpr double kMax = static_cast<double>(std::numeric_limits<Int>::max());
+  if (rounded <= kMin) return std::numeric_limits<Int>::min();
+  if (rounded >= kMax) return std::numeric_limits<Int>::max();
+  return static_cast<Int>(rounded);
+}
+}  // namespace detail
 
 // Rounds to the nearest integer, halves to the even neighbour. Values beyond
 // the type's range give its nearest limit; NaN gives 0.
-std::int16_t ToInt16(double value);
-std::int32_t ToInt32(double value);
+inline std::int16_t ToInt16(double value) {
+  return detail::RoundToInt<std::int16_t>(value);
+}
+inline std::int32_t ToInt32(double value) {
+  return detail::RoundToInt<std::int32_t>(value);
+}
 
 // Reads the longest leading part of a text that forms a number. Blanks, tabs
 // and line feeds are skipped anywhere in the text. Recognises a sign, a

@@ -23,12 +23,18 @@ std::int32_t Component(float channel) {
   return value;
 }
 
-// The point on one axis: scatter plus zoomed value plus centre, in double.
-float PlaceOnAxis(float deviation, double scatterSine, float zoom, float value,
+// The point on one axis: scatter plus zoomed value plus centre, in double,
+// never -0. The random number is drawn whatever the deviation; with no
+// deviation its sine is not needed, since the scatter is zero anyway and a
+// zero's sign disappears in the result.
+float PlaceOnAxis(float deviation, Random& random, float zoom, float value,
                   float centre) {
-  return ToSingle(static_cast<double>(deviation) * scatterSine +
-                  (static_cast<double>(zoom) * static_cast<double>(value) +
-                   static_cast<double>(centre)));
+  const double r = random.Next();
+  const double scatter =
+      deviation == 0 ? 0.0 : static_cast<double>(deviation) * std::sin(230 * r);
+  return ToSingle(scatter + (static_cast<double>(zoom) * static_cast<double>(value) +
+                             static_cast<double>(centre))) +
+         0.0f;
 }
 
 }  // namespace
@@ -52,12 +58,9 @@ PlottedPoint RenderPass(DrawingParams& params, RenderState& state,
   state.C1 = AdvanceCounter(state.C1, params.Increment1);
   state.C2 = AdvanceCounter(state.C2, params.Increment2);
 
-  if (inputs.xEntry != 0) {
-    params.ValueX = EvaluateX(inputs.xEntry, state.C1, state.C2, inputs.canvasWidth);
-  }
-  if (inputs.yEntry != 0) {
-    params.ValueY = EvaluateY(inputs.yEntry, state.C1, state.C2, inputs.canvasHeight);
-  }
+  EvaluatePositions(inputs.xEntry, inputs.yEntry, state.C1, state.C2,
+                    inputs.canvasWidth, inputs.canvasHeight, params.ValueX,
+                    params.ValueY);
 
   if (!inputs.customColours) {
     if (inputs.schemeEntry != 0) {
@@ -72,12 +75,10 @@ PlottedPoint RenderPass(DrawingParams& params, RenderState& state,
         static_cast<float>(ComposeColour(params.Red, params.Green, params.Blue));
   }
 
-  const double sx = std::sin(230 * random.Next());
-  state.PointX = PlaceOnAxis(inputs.deviationX, sx, params.ZoomX, params.ValueX,
-                             params.CenterX);
-  const double sy = std::sin(230 * random.Next());
-  state.PointY = PlaceOnAxis(inputs.deviationY, sy, params.ZoomY, params.ValueY,
-                             params.CenterY);
+  state.PointX = PlaceOnAxis(inputs.deviationX, random, params.ZoomX,
+                             params.ValueX, params.CenterX);
+  state.PointY = PlaceOnAxis(inputs.deviationY, random, params.ZoomY,
+                             params.ValueY, params.CenterY);
 
   return {state.PointX, state.PointY,
           ToInt32(static_cast<double>(params.PointColor))};

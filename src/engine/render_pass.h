@@ -50,7 +50,10 @@ struct PlottedPoint {
 
 // Steps 3 to 7 of a pass, reading and writing `params` and `state` as the
 // render loop does. Consumes the random numbers in the program's order: one
-// for colour scheme 4 when it is in use, then X scatter, then Y scatter.
+// for colour scheme 4 when it is in use, then X scatter, then Y scatter
+// (both also when the deviations are 0). The point is always finite (values
+// beyond the float range give the largest float of their sign) and never -0;
+// the colour lies within 0 to 16777215 unless PointColor was set outside it.
 PlottedPoint RenderPass(DrawingParams& params, RenderState& state,
                         const PassInputs& inputs, Random& random);
 

@@ -294,6 +294,18 @@ TEST_F(RenderPassTest, ZeroZoomCentresAndNegativeZoomMirrors) {
   const PlottedPoint other = Pass();
   EXPECT_EQ(other.x, 320.0f);
   EXPECT_FLOAT_EQ(other.y - 240, -(normal.y - 240));
+
+  // A point at -0 comes out as 0, with or without scatter.
+  params.CenterX = -0.0f;
+  params.CenterY = -0.0f;
+  params.ZoomY = 0;
+  inputs.deviationY = -0.0f;
+  inputs.deviationX = 5;
+  for (int i = 0; i < 50; ++i) {
+    const PlottedPoint point = Pass();
+    EXPECT_FALSE(std::signbit(point.y));
+    EXPECT_FALSE(point.x == 0 && std::signbit(point.x));
+  }
 }
 
 }  // namespace

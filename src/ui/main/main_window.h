@@ -1,1 +1,156 @@
-// placeholder
+// The main window: the canvas in its viewport on the left, the option panel
+// on the right, the menus above. It owns the drawing parameters, the render
+// state and the canvas, and runs the render loop inside the START handler.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <string>
+
+#include "engine/drawing_params.h"
+#include "engine/random.h"
+#include "engine/render_pass.h"
+
+class QAction;
+class QLabel;
+class QPushButton;
+
+namespace kresmar {
+
+class Canvas;
+class CheckBox;
+class ComboBox;
+class CounterDialog;
+class LineControl;
+class OptionButton;
+class PictureButton;
+class ScrollBar;
+class Slider;
+class TextBox;
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+ public:
+  // Builds the window in its design state, then loads it: seeds the random
+  // sequence from the clock and applies every default.
+  explicit MainWindow(QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  // Restores every built-in default and refills the lists; ends with
+  // Inicializace. Runs at load and for "Reset", also while drawing.
+  void ResetDefaults();
+  // Applies the picture size to the canvas and derives the centre, the zoom
+  // and the size texts from it.
+  void Inicializace();
+  // Draws point after point until a stop is requested.
+  void RenderLoop();
+
+  DrawingParams& Params() { return params_; }
+  RenderState& State() { return state_; }
+  Random& RandomSequence() { return random_; }
+  Canvas* DrawingCanvas() const { return canvas_; }
+  // Whether the program is ending (the window was closed or "Konec").
+  bool IsEnding() const { return ending_; }
+  // Number of passes drawn since the window was made (for measurements).
+  quint64 PassCount() const { return passCount_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildMenus();
+  void BuildDrawingArea(QWidget* client);
+  void BuildOptionsPanel(QWidget* client);
+  void BuildCentreGroup(QWidget* panel);
+  void ConnectHandlers();
+  void Load();
+
+  // Handlers.
+  void StartClicked();
+  void StopClicked();
+  void EraseClicked();
+  void CountersClicked();
+  void PictureSizeClicked();
+  void CustomColoursClicked();
+  void AutoRedrawClicked();
+  void AutomaticCentreClicked();
+  void ManualCentreClicked();
+  void CentreXChanged();
+  void CentreYChanged();
+  void NudgeCentre(TextBox* box, float& axis, float step);
+  void ZoomMoved(Slider* moved, Slider* other, float& zoom, QLabel* label);
+  void BackgroundColourClicked();
+  void SavePictureClicked();
+  void EndProgram();
+  void LayoutWindow();
+  void CanvasBarMoved();
+  void PanelBarMoved();
+
+  // Keeps the pass inputs in step with the boxes' texts.
+  void FormulaBoxChanged();
+  void ColourBoxChanged();
+  void DeviationBoxChanged();
+  // Brings the screen and the status text up to date.
+  void RefreshScreen();
+  std::string Utf8(const QString& text) const;
+  QString ZoomCaption(float zoom) const;
+
+  DrawingParams params_;
+  RenderState state_;
+  Random random_;
+  PassInputs inputs_;
+  std::string decimalSeparator_;
+  bool ending_ = false;
+  bool statusDirty_ = false;
+  quint64 passCount_ = 0;
+
+  // Drawing area.
+  QWidget* client_ = nullptr;
+  QWidget* picture1_ = nullptr;
+  Canvas* canvas_ = nullptr;
+  ScrollBar* vscroll1_ = nullptr;
+  ScrollBar* hscroll1_ = nullptr;
+  ScrollBar* vscroll2_ = nullptr;
+  QWidget* frame1_ = nullptr;
+
+  // Option panel.
+  QPushButton* command1_ = nullptr;  // START
+  QPushButton* command2_ = nullptr;  // STOP
+  QPushButton* command3_ = nullptr;  // ERASE
+  QPushButton* command4_ = nullptr;  // Čítače
+  QPushButton* command5_ = nullptr;  // Velikost
+  CheckBox* check1_ = nullptr;       // Vlastní barvy
+  CheckBox* check2_ = nullptr;       // Auto redraw
+  CheckBox* check3_ = nullptr;       // APE
+  QLabel* label1_ = nullptr;         // size
+  QLabel* label8_ = nullptr;         // status
+  QLabel* label10_ = nullptr;        // zoom X
+  QLabel* label12_ = nullptr;        // zoom Y
+  OptionButton* option1_ = nullptr;  // Automaticky
+  OptionButton* option2_ = nullptr;  // Manuálně
+  TextBox* text1_ = nullptr;
+  TextBox* text2_ = nullptr;
+  PictureButton* image1_ = nullptr;
+  PictureButton* image2_ = nullptr;
+  PictureButton* image4_ = nullptr;
+  PictureButton* image5_ = nullptr;
+  ComboBox* combo_[9] = {};  // combo_[1] .. combo_[8]
+  Slider* slider1_ = nullptr;
+  Slider* slider2_ = nullptr;
+
+  // Menus.
+  QAction* menuNew_ = nullptr;
+  QAction* menuReset_ = nullptr;
+  QAction* menuOpen_ = nullptr;
+  QAction* menuSave_ = nullptr;
+  QAction* menuKonec_ = nullptr;
+  QAction* menuSavePicture_ = nullptr;
+  QAction* menuBarvaPozadi_ = nullptr;
+  QAction* menuVelikostPicture_ = nullptr;
+
+  QPointer<CounterDialog> form2_;
+};
+
+}  // namespace kresmar

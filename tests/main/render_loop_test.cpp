@@ -1,0 +1,452 @@
+// The render loop and the canvas commands, driven through the real main
+// window: START, STOP, changes while drawing, ERASE, "Auto redraw",
+// "Barva pozadí" and "Uložit Obrázek".
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QPointer>
+#include <QTimer>
+#include <memory>
+#include <cmath>
+#include <functional>
+
+#include "canvas/canvas.h"
+#include "engine/formulas.h"
+#include "engine/numbers.h"
+#include "engine/render_pass.h"
+#include "ui/controls/controls.h"
+#include "ui/main/main_window.h"
+
+namespace kresmar {
+namespace {
+
+// Runs `action` once on the first modal widget of type T that appears.
+// The returned timer can be deleted to stop waiting.
+template <typename T>
+QPointer<QTimer> WhenModal(std::function<void(T*)> action, bool mustAppear = true) {
+  auto* timer = new QTimer;
+  timer->setInterval(5);
+  auto tries = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, [timer, tries, action, mustAppear] {
+    T* modal = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (modal != nullptr && modal->isVisible()) {
+      timer->stop();
+      timer->deleteLater();
+      action(modal);
+    } else if (++*tries > 1000) {
+      timer->stop();
+      timer->deleteLater();
+      if (mustAppear) {
+        ADD_FAILURE() << "no modal " << T::staticMetaObject.className() << " appeared";
+      }
+    }
+  });
+  timer->start();
+  return timer;
+}
+
+class RenderLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window_ = std::make_unique<MainWindow>();
+    window_->RandomSequence().Seed(12345);
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    start_ = Find<QPushButton>("Command1");
+    stop_ = Find<QPushButton>("Command2");
+  }
+
+  template <typename T>
+  T* Find(const char* name) const {
+    T* widget = window_->findChild<T*>(QLatin1String(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+  ComboBox* Combo(int i) const {
+    return Find<ComboBox>(QStringLiteral("Combo%1").arg(i).toLatin1().constData());
+  }
+
+  // Presses START and runs `during(pass)` inside the loop's event dispatch
+  // before every pass (pass 1 is the first of this run) until it returns
+  // false; the loop then goes on until a stop is requested.
+  void Draw(std::function<bool(quint64 pass)> during) {
+    const quint64 first = window_->PassCount();
+    QTimer watcher;
+    watcher.setInterval(0);
+    bool active = true;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+      if (active) active = during(window_->PassCount() - first + 1);
+    });
+    watcher.start();
+    start_->click();  // returns when the loop has ended
+  }
+
+  // Draws `passes` passes: STOP is pressed before the last one.
+  void DrawPasses(quint64 passes) {
+    Draw([this, passes](quint64 pass) {
+      if (pass < passes) return true;
+      stop_->click();
+      return false;
+    });
+  }
+
+  std::unique_ptr<MainWindow> window_;
+  QPushButton* start_ = nullptr;
+  QPushButton* stop_ = nullptr;
+};
+
+TEST_F(RenderLoopTest, FirstPassFromStartUp) {
+  DrawPasses(1);
+  const RenderState& s = window_->State();
+  const DrawingParams& p = window_->Params();
+  EXPECT_EQ(window_->PassCount(), 1u);
+  EXPECT_FLOAT_EQ(s.C1, 0.01f);
+  EXPECT_FLOAT_EQ(s.C2, 0.8f);
+  EXPECT_NEAR(p.ValueX, 0.0116957, 1e-6);
+  EXPECT_NEAR(p.ValueY, 0.7695479, 1e-6);
+  EXPECT_NEAR(s.PointX, 321.1696, 1e-3);
+  EXPECT_NEAR(s.PointY, 316.9548, 1e-3);
+  EXPECT_EQ(p.PointColor, 175362.0f);
+  EXPECT_EQ(Find<QLabel>("Label8")->text(), QStringLiteral("Bod X = 321   Bod Y = 316"));
+  EXPECT_EQ(window_->DrawingCanvas()->PersistentImage().pixel(321, 316), qRgb(2, 173, 2));
+  EXPECT_TRUE(start_->isEnabled());
+  EXPECT_FALSE(stop_->isEnabled());
+}
+
+TEST_F(RenderLoopTest, StopDrawsExactlyOneMorePointAndStartContinues) {
+  quint64 passesAtStop = 0;
+  QObject::connect(stop_, &QPushButton::clicked, [&] { passesAtStop = window_->PassCount(); });
+  Draw([this](quint64 pass) {
+    if (pass < 500) return true;
+    EXPECT_FALSE(start_->isEnabled());
+    EXPECT_TRUE(stop_->isEnabled());
+    stop_->click();
+    return false;
+  });
+  EXPECT_EQ(window_->PassCount(), passesAtStop + 1);
+  EXPECT_EQ(window_->PassCount(), 500u);
+
+  // START again: the counters go on from where they stopped.
+  const float c1 = window_->State().C1;
+  const float c2 = window_->State().C2;
+  DrawPasses(1);
+  EXPECT_EQ(window_->State().C1, AdvanceCounter(c1, 0.01f));
+  EXPECT_EQ(window_->State().C2, AdvanceCounter(c2, 0.8f));
+}
+
+TEST_F(RenderLoopTest, EnterStartsAndEscapeStops) {
+  QTimer::singleShot(0, window_.get(), [this] {
+    QTest::keyClick(window_.get(), Qt::Key_Return);  // START is disabled: nothing
+    QTest::keyClick(window_.get(), Qt::Key_Escape);
+  });
+  QTest::keyClick(window_.get(), Qt::Key_Return);
+  EXPECT_EQ(window_->PassCount(), 1u);
+  EXPECT_TRUE(start_->isEnabled());
+
+  // Enter typed in a formula box or on another button starts the figure too.
+  for (QWidget* focus : {static_cast<QWidget*>(Combo(1)),
+                         static_cast<QWidget*>(Find<QPushButton>("Command3"))}) {
+    const quint64 before = window_->PassCount();
+    focus->setFocus();
+    QTimer::singleShot(0, window_.get(), [this] { QTest::keyClick(window_.get(), Qt::Key_Escape); });
+    QTest::keyClick(focus, Qt::Key_Return);
+    EXPECT_EQ(window_->PassCount(), before + 1) << focus->objectName().toStdString();
+  }
+}
+
+TEST_F(RenderLoopTest, ChangesApplyFromTheNextPoint) {
+  // Formula, colour and zoom changed in the dispatch before the last pass.
+  Draw([this](quint64 pass) {
+    if (pass < 50) return true;
+    Combo(1)->SetText(QStringLiteral("1 - Sin(C1)"));
+    Combo(3)->SetText(QStringLiteral("1 - RGB(255,255,255) bílá"));
+    Find<Slider>("Slider2")->SetValue(0);
+    stop_->click();
+    return false;
+  });
+  const RenderState& s = window_->State();
+  const DrawingParams& p = window_->Params();
+  EXPECT_FLOAT_EQ(p.ValueX, static_cast<float>(std::sin(static_cast<double>(s.C1))));
+  EXPECT_EQ(p.PointColor, 16777215.0f);
+  EXPECT_EQ(s.PointY, 240.0f);  // zoom 0 and no scatter: on the centre line
+
+  // A text that selects nothing freezes its value.
+  const float valueY = p.ValueY;
+  Combo(2)->SetText(QStringLiteral("9 - nothing"));
+  DrawPasses(20);
+  EXPECT_EQ(p.ValueY, valueY);
+
+  // Custom colours with typed values.
+  Find<CheckBox>("Check1")->SetValue(1);
+  Combo(4)->SetText(QStringLiteral("300"));
+  Combo(5)->SetText(QStringLiteral("2.5"));
+  Combo(6)->SetText(QStringLiteral("1 - 0"));
+  DrawPasses(1);
+  EXPECT_EQ(p.PointColor, 255.0f + 256.0f * 2.0f);
+}
+
+TEST_F(RenderLoopTest, ScatterMovesPointsByUpToTheDeviation) {
+  Combo(7)->SetText(QStringLiteral("10"));
+  Combo(8)->SetText(QStringLiteral("abc"));  // not a number: no scatter
+  double largest = 0;
+  Draw([&](quint64 pass) {
+    if (pass > 1) {
+      const DrawingParams& p = window_->Params();
+      const double unscattered = p.ZoomX * p.ValueX + p.CenterX;
+      largest = std::max(largest, std::abs(window_->State().PointX - unscattered));
+      EXPECT_NEAR(window_->State().PointY, p.ZoomY * p.ValueY + p.CenterY, 1e-3);
+    }
+    if (pass < 300) return true;
+    stop_->click();
+    return false;
+  });
+  EXPECT_LE(largest, 10.001);
+  EXPECT_GT(largest, 5.0);
+}
+
+TEST_F(RenderLoopTest, ResetWhileDrawingKeepsTheCountersAndUsesTheDefaults) {
+  Combo(1)->SetText(QStringLiteral("2 - Cos(C1)"));
+  Find<Slider>("Slider1")->SetValue(40);
+  Draw([this](quint64 pass) {
+    if (pass < 30) return true;
+    window_->findChild<QAction*>(QStringLiteral("MenuReset"))->trigger();
+    stop_->click();
+    return false;
+  });
+  const RenderState& s = window_->State();
+  const DrawingParams& p = window_->Params();
+  EXPECT_NEAR(s.C1, 0.30f, 1e-5);  // 30 passes, not restarted by the reset
+  EXPECT_EQ(p.ZoomX, 100);
+  EXPECT_FLOAT_EQ(p.ValueX, EvaluateX(7, s.C1, s.C2, 640));
+}
+
+TEST_F(RenderLoopTest, CounterIncrementsChangeTheRunningFigure) {
+  Draw([this](quint64 pass) {
+    if (pass < 10) return true;
+    window_->Params().Increment1 = 7;
+    stop_->click();
+    return false;
+  });
+  EXPECT_NEAR(window_->State().C1, 0.09f + 7.0f, 1e-4);
+}
+
+TEST_F(RenderLoopTest, EraseEmptiesBothLayersInEitherMode) {
+  Canvas* canvas = window_->DrawingCanvas();
+  DrawPasses(2000);
+  ASSERT_NE(canvas->PersistentImage().pixel(321, 316), qRgb(0, 0, 0));
+  QTest::mouseClick(Find<QPushButton>("Command3"), Qt::LeftButton);
+  QImage black(canvas->PersistentImage().size(), QImage::Format_RGB32);
+  black.fill(qRgb(0, 0, 0));
+  EXPECT_EQ(canvas->PersistentImage(), black);
+  EXPECT_TRUE(canvas->PersistentMode());
+
+  // Mode off: a figure on the screen layer only, then ERASE.
+  WhenModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+  QTest::mouseClick(Find<CheckBox>("Check2"), Qt::LeftButton);
+  ASSERT_FALSE(canvas->PersistentMode());
+  DrawPasses(2000);
+  ASSERT_NE(canvas->ScreenImage(), black);
+  QTest::mouseClick(Find<QPushButton>("Command3"), Qt::LeftButton);
+  EXPECT_FALSE(canvas->PersistentMode());
+  EXPECT_EQ(Find<CheckBox>("Check2")->Value(), 0);
+  EXPECT_EQ(canvas->PersistentImage(), black);
+  EXPECT_EQ(canvas->ScreenImage(), black);
+}
+
+TEST_F(RenderLoopTest, AutoRedrawWarnsBeforeItGoesOff) {
+  Canvas* canvas = window_->DrawingCanvas();
+  auto* check2 = Find<CheckBox>("Check2");
+  DrawPasses(100);
+  const QImage before = canvas->PersistentImage();
+
+  QString title, text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QAbstractButton* defaultButton = nullptr;
+  WhenModal<QMessageBox>([&](QMessageBox* box) {
+    title = box->windowTitle();
+    text = box->text();
+    icon = box->icon();
+    defaultButton = box->defaultButton();
+    EXPECT_EQ(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+    QTest::keyClick(box, Qt::Key_Return);  // the default answers No
+  });
+  QTest::mouseClick(check2, Qt::LeftButton);
+  EXPECT_EQ(title, QStringLiteral("Varování"));
+  EXPECT_EQ(text, QStringLiteral(
+                      "Pokud vypnete funkci Auto redraw NESMÍ být vykreslovací plocha ničím "
+                      "překryta, jinak bude obsah okna přemazán.\r\n"
+                      "Obrázek redrovaný s vyplou funkcí Auto redraw NELZE uložit!\r\n"
+                      "Opravdu si přejete funkci Auto redraw vypnout?"));
+  EXPECT_EQ(icon, QMessageBox::Warning);
+  EXPECT_NE(defaultButton, nullptr);
+  EXPECT_EQ(check2->Value(), 1);
+  EXPECT_TRUE(canvas->PersistentMode());
+  EXPECT_EQ(canvas->PersistentImage(), before);
+
+  WhenModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+  QTest::mouseClick(check2, Qt::LeftButton);
+  EXPECT_EQ(check2->Value(), 0);
+  EXPECT_FALSE(canvas->PersistentMode());
+  // Points drawn now reach the screen only.
+  DrawPasses(100);
+  EXPECT_EQ(canvas->PersistentImage(), before);
+  EXPECT_NE(canvas->ScreenImage(), before);
+
+  // Ticking it again asks nothing; the screen-only points vanish.
+  QTest::mouseClick(check2, Qt::LeftButton);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_TRUE(canvas->PersistentMode());
+  EXPECT_EQ(canvas->ScreenImage(), before);
+}
+
+TEST_F(RenderLoopTest, BackgroundColourRecoloursTheCanvasWhileDrawing) {
+  Canvas* canvas = window_->DrawingCanvas();
+  QAction* menu = window_->findChild<QAction*>(QStringLiteral("MenubarvaPozadi"));
+  bool opened = false;
+  Draw([&](quint64 pass) {
+    if (pass < 100) return true;
+    WhenModal<QColorDialog>([&](QColorDialog* dialog) {
+      opened = true;
+      dialog->setCurrentColor(QColor(10, 20, 30));
+      dialog->accept();
+    });
+    menu->trigger();
+    stop_->click();
+    return false;
+  });
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(canvas->BackgroundColor(), 10 + 256 * 20 + 65536 * 30);
+  // Erased to the new colour; the one pass after the dialog drew one point.
+  int others = 0;
+  const QImage& image = canvas->PersistentImage();
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (image.pixel(x, y) != qRgb(10, 20, 30)) ++others;
+    }
+  }
+  EXPECT_LE(others, 1);
+
+  // Cancel changes nothing.
+  DrawPasses(10);
+  const QImage before = canvas->PersistentImage();
+  WhenModal<QColorDialog>([](QColorDialog* dialog) { dialog->reject(); });
+  menu->trigger();
+  EXPECT_EQ(canvas->PersistentImage(), before);
+  EXPECT_EQ(canvas->BackgroundColor(), 10 + 256 * 20 + 65536 * 30);
+}
+
+class SavePictureTest : public RenderLoopTest {
+ protected:
+  // Answers the save dialog with `fileName` (or cancels it when empty) and,
+  // when an error box appears after it, records its title and text.
+  void Save(const QString& fileName) {
+    dialogTitle_.clear();
+    errorTitle_.clear();
+    errorText_.clear();
+    WhenModal<QFileDialog>([this, fileName](QFileDialog* dialog) {
+      dialogTitle_ = dialog->windowTitle();
+      nameFilters_ = dialog->nameFilters();
+      directory_ = dialog->directory().absolutePath();
+      confirmsOverwrite_ = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+      if (fileName.isEmpty()) {
+        dialog->reject();
+        return;
+      }
+      errorWatcher_ = WhenModal<QMessageBox>(
+          [this](QMessageBox* box) {
+            errorTitle_ = box->windowTitle();
+            errorText_ = box->text();
+            box->accept();
+          },
+          false);
+      auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(edit, nullptr);
+      edit->setText(fileName);
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
+    window_->findChild<QAction*>(QStringLiteral("MenuSavePicture"))->trigger();
+    // The dialog, the save and an error box have all come and gone.
+    delete errorWatcher_.data();
+  }
+
+  static QByteArray Contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  QString dialogTitle_, errorTitle_, errorText_, directory_;
+  QStringList nameFilters_;
+  bool confirmsOverwrite_ = true;
+  QPointer<QTimer> errorWatcher_;
+  QTemporaryDir folder_;
+};
+
+TEST_F(SavePictureTest, WritesThePersistentImageUnderExactlyTheName) {
+  DrawPasses(3000);
+  const QString name = folder_.filePath(QStringLiteral("figure"));
+  Save(name);
+  EXPECT_EQ(dialogTitle_, QStringLiteral("Uložit obrázek"));
+  EXPECT_EQ(nameFilters_, QStringList{QStringLiteral("Rastrový obrázek BMP (*.bmp)")});
+  EXPECT_FALSE(confirmsOverwrite_);
+  EXPECT_TRUE(errorTitle_.isEmpty());
+  ASSERT_TRUE(QFile::exists(name));
+  EXPECT_FALSE(QFile::exists(name + QStringLiteral(".bmp")));
+  QImage saved(name, "BMP");
+  ASSERT_FALSE(saved.isNull());
+  EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32),
+            window_->DrawingCanvas()->PersistentImage());
+
+  // An existing file is replaced without a question.
+  DrawPasses(100);
+  Save(name);
+  EXPECT_EQ(QImage(name, "BMP").convertToFormat(QImage::Format_RGB32),
+            window_->DrawingCanvas()->PersistentImage());
+}
+
+TEST_F(SavePictureTest, SavingStopsTheFigureEvenWhenCancelled) {
+  Draw([this](quint64 pass) {
+    if (pass < 100) return true;
+    Save(QString());
+    return false;  // the save command stopped the loop
+  });
+  EXPECT_TRUE(start_->isEnabled());
+  EXPECT_FALSE(stop_->isEnabled());
+  EXPECT_EQ(window_->PassCount(), 100u);
+  EXPECT_TRUE(QDir(folder_.path()).isEmpty());
+}
+
+TEST_F(SavePictureTest, AFailedSaveSaysSoAndKeepsTheOldFile) {
+  DrawPasses(100);
+  // A folder that does not exist.
+  const QString missing = folder_.filePath(QStringLiteral("no/such/folder/a.bmp"));
+  Save(missing);
+  EXPECT_EQ(errorTitle_, QStringLiteral("Chyba"));
+  EXPECT_TRUE(errorText_.startsWith(QStringLiteral("Obrázek se nepodařilo uložit.\n")));
+  EXPECT_TRUE(errorText_.contains(QDir::toNativeSeparators(missing)));
+  EXPECT_FALSE(QFile::exists(missing));
+
+  // A name whose folder is a regular file.
+  const QString plain = folder_.filePath(QStringLiteral("plain"));
+  QFile file(plain);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("old contents");
+  file.close();
+  Save(plain + QStringLiteral("/a.bmp"));
+  EXPECT_EQ(errorTitle_, QStringLiteral("Chyba"));
+  EXPECT_EQ(Contents(plain), QByteArray("old contents"));
+}
+
+}  // namespace
+}  // namespace kresmar

@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "canvas/canvas.h"
+#include "ui/controls/controls.h"
 #include "ui/main/main_window.h"
 
 namespace {
@@ -104,6 +105,12 @@ int main(int argc, char** argv) {
   window.Params().PictureWidth = 4000;
   window.Params().PictureHeight = 3000;
   window.Inicializace();
-  Report("Canvas 4000 x 3000", window, passes);
+  // Lay the window out for the new size and scroll the figure into view.
+  window.resize(window.width() + 1, window.height());
+  QCoreApplication::processEvents();
+  window.findChild<kresmar::ScrollBar*>(QStringLiteral("HScroll1"))->SetValue(1750);
+  window.findChild<kresmar::ScrollBar*>(QStringLiteral("VScroll1"))->SetValue(1250);
+  QCoreApplication::processEvents();
+  Report("Canvas 4000 x 3000, scrolled to the figure", window, passes);
   return 0;
 }

@@ -41,20 +41,20 @@ constexpr std::int64_t kExponentLimit = 1'000'000'000;
 // &H and &O numbers. Up to 16 bits the digits are a signed 16-bit integer,
 // up to 32 bits a signed 32-bit integer; longer numbers give their unsigned
 // magnitude (at most the largest double).
-double ReadRadixNumber(BlankSkippingCursor& cursor, int radix) {
+double ReadRadixNumber(BlankSkippingCursor& cursor, unsigned radix) {
   std::uint64_t exact = 0;
   bool exactFits = true;
   double large = 0;
   bool any = false;
   for (;;) {
     const char c = cursor.Peek();
-    int digit;
+    unsigned digit;
     if (IsDigit(c)) {
-      digit = c - '0';
+      digit = static_cast<unsigned>(c - '0');
     } else if (c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
+      digit = static_cast<unsigned>(c - 'a' + 10);
     } else if (c >= 'A' && c <= 'F') {
-      digit = c - 'A' + 10;
+      digit = static_cast<unsigned>(c - 'A' + 10);
     } else {
       break;
     }
@@ -96,11 +96,11 @@ double TextToNumber(std::string_view text) {
     const char prefix = cursor.Peek();
     if (prefix == 'H' || prefix == 'h') {
       cursor.Advance();
-      return ReadRadixNumber(cursor, 16);
+      return ReadRadixNumber(cursor, 16u);
     }
     if (prefix == 'O' || prefix == 'o') {
       cursor.Advance();
-      return ReadRadixNumber(cursor, 8);
+      return ReadRadixNumber(cursor, 8u);
     }
     return 0;
   }

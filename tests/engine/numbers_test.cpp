@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -262,6 +263,22 @@ TEST(NumberText, SeventeenDigitsReadBackExactly) {
     if (!std::isfinite(value)) continue;
     const std::string text = NumberToText(value, 17);
     ASSERT_EQ(TextToNumber(text), value == 0 ? 0.0 : value) << text;
+  }
+}
+
+TEST(NumberText, MatchesGeneralFormatOfTheCLocale) {
+  // The tests run in the "C" locale, where printf's %G is the reference.
+  std::mt19937_64 generator(7);
+  std::uniform_real_distribution<double> exponent(-12, 12);
+  for (int i = 0; i < 20000; ++i) {
+    const int digits = 1 + static_cast<int>(generator() % 17);
+    double value = std::pow(10.0, exponent(generator));
+    if (i % 2) value = -value;
+    if (i % 5 == 0) value = std::round(value * 1000) / 1000;
+    if (value == 0) continue;  // printf writes "-0", the program "0"
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%.*G", digits, value);
+    ASSERT_EQ(NumberToText(value, digits), expected) << digits << " " << value;
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QColor>
+#include <QImage>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
@@ -157,6 +159,27 @@ TEST_F(PictureSizeDialogTest, WindowIsAFixedModalToolWindow) {
   EXPECT_TRUE(Child<QLabel>("Label1")->font().bold());
   EXPECT_EQ(Child<QLabel>("Label5")->text(),
             QStringLiteral("N á h l e d   p o m ě r u   s t r a n   p l o c h y"));
+}
+
+TEST_F(PictureSizeDialogTest, PreviewIsWhiteWithALightGreyBorderCutAtTheDialog) {
+  const QColor grey(192, 192, 192);
+  Open(640, 480);
+  QImage image = Child<QWidget>("Shape1")->grab().toImage();
+  ASSERT_EQ(image.size(), QSize(33, 25));
+  EXPECT_EQ(image.pixelColor(0, 0), grey);
+  EXPECT_EQ(image.pixelColor(32, 24), grey);
+  EXPECT_EQ(image.pixelColor(0, 12), grey);
+  EXPECT_EQ(image.pixelColor(32, 12), grey);
+  EXPECT_EQ(image.pixelColor(16, 12), QColor(Qt::white));
+
+  // 100000 pixels wide: the part inside the dialog, without side borders.
+  Open(4000, 1);
+  image = Child<QWidget>("Shape1")->grab().toImage();
+  ASSERT_EQ(image.size(), QSize(273, 25));
+  EXPECT_EQ(image.pixelColor(136, 0), grey);
+  EXPECT_EQ(image.pixelColor(136, 24), grey);
+  EXPECT_EQ(image.pixelColor(0, 12), QColor(Qt::white));
+  EXPECT_EQ(image.pixelColor(272, 12), QColor(Qt::white));
 }
 
 TEST_F(PictureSizeDialogTest, TypedWidthDerivesTheHeightDigitByDigit) {

@@ -8,17 +8,15 @@
 #include <QRegion>
 #include <QShowEvent>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "canvas/rounding.h"
+#include "engine/numbers.h"
 
 namespace kresmar {
 
 namespace {
-
-using canvas_detail::ClampWhole;
-using canvas_detail::RoundHalfEven;
 
 // A colour number (red in the lowest byte) as an RGB32 pixel. Bits above
 // the 24 colour bits are dropped.
@@ -69,8 +67,7 @@ struct ExposeRegion : QExposeEvent {
 
 // Window positions are kept well inside the range Qt's geometry handles.
 int WidgetCoordinate(float value) {
-  return static_cast<int>(
-      ClampWhole(RoundHalfEven(value), -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+  return std::clamp(ToInt32(value), -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }
 
 }  // namespace

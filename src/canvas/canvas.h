@@ -42,26 +42,35 @@ class Canvas : public QWidget {
 
   // Sets the outer size. Keeps what was drawn; new area shows the
   // background colour. The drawing area is the size rounded to whole
-  // pixels, at least 1. When the image for that size cannot be made (beyond
-  // the limits above, or out of memory) nothing changes and the reason is
+  // pixels (halves to even), at least 1; the widget takes that size. When
+  // the image for that size cannot be made (not finite, beyond the limits
+  // above, or out of memory) nothing changes and the reason, in Czech, is
   // returned.
   CanvasResult SetSize(float width, float height);
   // Whether SetSize would accept the size (the limits, not the memory).
   static CanvasResult CheckSize(float width, float height);
 
+  // Mode on: fills the persistent image with the background colour and the
+  // screen follows. Mode off: draws the screen again from the persistent
+  // image, which does not change.
   void Clear();
 
   bool PersistentMode() const { return persistentMode_; }
+  // Switching off changes no pixel; switching on keeps nothing of what was
+  // drawn with the mode off (it vanishes at the repaint that follows).
   void SetPersistentMode(bool on);
 
   std::int32_t BackgroundColor() const { return backgroundColor_; }
+  // Stores the colour and fills both layers with it, whatever the mode.
   void SetBackgroundColor(std::int32_t colour);
 
-  // Writes the persistent image as a 24-bit BMP under exactly this name,
-  // replacing an existing file only once the new one is complete.
+  // Writes the persistent image as a 24-bit BMP under exactly this name
+  // (no suffix added), replacing an existing file only once the new one is
+  // complete: a failed save leaves an existing file as it was. The reason
+  // of a failure is for the user.
   CanvasResult SaveAsBmp(const QString& fileName) const;
 
-  // Position in the viewport.
+  // Position in the viewport; the widget moves to the nearest whole pixels.
   float Left() const { return left_; }
   float Top() const { return top_; }
   void SetLeft(float left);

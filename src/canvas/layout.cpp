@@ -3,12 +3,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "canvas/rounding.h"
+#include "engine/numbers.h"
 
 namespace kresmar {
-
-using canvas_detail::ClampWhole;
-using canvas_detail::ToInt16HalfEven;
 
 WindowGeometry DesignGeometry() {
   WindowGeometry g;
@@ -45,11 +42,11 @@ ScrollLayout LayoutScrolling(const ScrollLayoutInput& input) {
   out.canvasTop = input.canvasTop < 0.0f ? 0.0f : input.canvasTop;
   out.canvasLeft = input.canvasLeft < 0.0f ? 0.0f : input.canvasLeft;
 
-  // Differences are taken in double: float operands up to 2^24 subtract
-  // exactly there, so the rounding below sees the true difference.
-  out.hscroll1Max = ToInt16HalfEven(static_cast<double>(input.canvasInnerWidth) -
-                                    input.viewportInnerWidth);
-  out.vscroll1Max = ToInt16HalfEven(
+  // Differences are taken in double, where the difference of two floats of
+  // these sizes is exact, so the rounding sees the true value.
+  out.hscroll1Max = ToInt16(static_cast<double>(input.canvasInnerWidth) -
+                            input.viewportInnerWidth);
+  out.vscroll1Max = ToInt16(
       static_cast<double>(input.canvasInnerHeight) - input.viewportInnerHeight);
   out.vscroll1Enabled = input.canvasInnerHeight >= input.viewportInnerHeight;
   out.hscroll1Enabled = input.canvasInnerWidth >= input.viewportInnerWidth;
@@ -57,8 +54,7 @@ ScrollLayout LayoutScrolling(const ScrollLayoutInput& input) {
   out.vscroll2Enabled = input.panelHeight > input.vscroll2Height;
   const double half =
       (static_cast<double>(input.panelHeight) - input.vscroll2Height) / 2.0;
-  out.vscroll2Max = static_cast<std::int16_t>(
-      ClampWhole(std::floor(half), INT16_MIN, INT16_MAX));
+  out.vscroll2Max = ToInt16(std::floor(half));
   return out;
 }
 

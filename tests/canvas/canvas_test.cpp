@@ -19,6 +19,14 @@
 #include <string>
 #endif
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KRESMAR_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KRESMAR_TEST_ASAN 1
+#endif
+#endif
+
 namespace kresmar {
 namespace {
 
@@ -309,7 +317,7 @@ TEST_F(CanvasTest, TooLargeOrNotFiniteSizeChangesNothing) {
   EXPECT_TRUE(Canvas::CheckSize(1, 32767).ok);
 }
 
-#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__linux__) && !defined(KRESMAR_TEST_ASAN)
 long VirtualMemoryKb() {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -324,7 +332,7 @@ long VirtualMemoryKb() {
 // SetSize reports it and keeps the canvas as it was. The allocation failure
 // is forced by an address space limit in a child process.
 TEST_F(CanvasTest, SizeThatCannotBeAllocatedChangesNothing) {
-#if !defined(__linux__) || defined(__SANITIZE_ADDRESS__)
+#if !defined(__linux__) || defined(KRESMAR_TEST_ASAN)
   GTEST_SKIP() << "needs Linux address space limits (not under ASan)";
 #else
   canvas.PlotPoint(5, 6, kRed);

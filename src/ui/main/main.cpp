@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QFont>
+#include <QIcon>
 
 #include "ui/main/main_window.h"
 
@@ -8,6 +9,12 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName(QStringLiteral("Kresmar"));
   QApplication::setApplicationDisplayName(QStringLiteral("Kresmar"));
   QApplication::setDesktopFileName(QStringLiteral("kresmar"));
+
+  QIcon icon;
+  for (int size : {16, 32, 48, 64, 128, 256}) {
+    icon.addFile(QStringLiteral(":/icons/kresmar-%1.png").arg(size), QSize(size, size));
+  }
+  QApplication::setWindowIcon(icon);
 
   // The window is laid out in pixels for a small interface font.
   QFont font = QApplication::font();

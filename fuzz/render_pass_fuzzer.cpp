@@ -1,0 +1,262 @@
+// libFuzzer target: runs the render loop's passes on arbitrary box texts and
+// parameters, the way the main window drives the engine, and aborts when a
+// result is not a finite float, a colour leaves 0..16777215, a counter
+// reaches 360 (or goes below 0 without a negative increment) or a shown
+// number is not what it should be.
+//
+// Input layout (short inputs are padded with zero bytes):
+//   bytes 0-1   number of passes, little-endian: 1 + (n + 299) % 400, so
+//               zero bytes give 300 passes
+//   byte  2     bit 0: custom colours (Check1) in the first phase,
+//               bit 1: in the second phase, bits 2-3: decimal separator
+//               for the shown texts (".", ",", U+066B, or none)
+//   byte  3     where the second phase starts: at passes * ((b + 128) % 256) / 256
+//   bytes 4-11  seed of the random sequence
+//   bytes 12-43 eight floats, each XORed bitwise with its default so that
+//               zero bytes give the defaults: Increment1 (0.01), Increment2
+//               (0.8), ZoomX (100), ZoomY (100), CenterX (320), CenterY (240),
+//               canvas width (640), canvas height (480)
+//   the rest    up to sixteen texts separated by NUL bytes: Combo1..Combo8
+//               of the first phase, then Combo1..Combo8 of the second.
+//               A first-phase text that is missing is the box's default; a
+//               second-phase text that is missing stays as in the first.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "engine/drawing_params.h"
+#include "engine/formulas.h"
+#include "engine/numbers.h"
+#include "engine/random.h"
+#include "engine/render_pass.h"
+
+namespace {
+
+using namespace kresmar;
+
+constexpr std::size_t kHeaderSize = 44;
+constexpr int kBoxes = 8;
+
+[[noreturn]] void Fail(const char* what, double value) {
+  std::fprintf(stderr, "render_pass_fuzzer: %s (value %.17g)\n", what, value);
+  std::abort();
+}
+
+void Check(bool ok, const char* what, double value = 0) {
+  if (!ok) Fail(what, value);
+}
+
+void CheckFinite(float value, const char* what) {
+  Check(std::isfinite(value), what, value);
+}
+
+void CheckColour(double value, const char* what) {
+  Check(std::isfinite(value) && value >= 0 && value <= 16777215 &&
+            value == std::floor(value),
+        what, value);
+}
+
+float ReadFloatXor(const std::uint8_t* bytes, float defaultValue) {
+  std::uint32_t raw = 0;
+  std::uint32_t defaultBits = 0;
+  std::memcpy(&raw, bytes, 4);
+  std::memcpy(&defaultBits, &defaultValue, 4);
+  raw ^= defaultBits;
+  float value = 0;
+  std::memcpy(&value, &raw, 4);
+  return value;
+}
+
+// What the window reads from its boxes for one pass.
+PassInputs ReadBoxes(const std::string (&texts)[kBoxes], bool customColours,
+                     float canvasWidth, float canvasHeight) {
+  PassInputs inputs;
+  inputs.xEntry = SelectEntry(texts[0], Catalogue::XFormula);
+  inputs.yEntry = SelectEntry(texts[1], Catalogue::YFormula);
+  inputs.schemeEntry = SelectEntry(texts[2], Catalogue::ColourScheme);
+  inputs.red = ReadChannelBox(texts[3]);
+  inputs.green = ReadChannelBox(texts[4]);
+  inputs.blue = ReadChannelBox(texts[5]);
+  inputs.customColours = customColours;
+  inputs.deviationX = ToSingle(TextToNumber(texts[6]));
+  inputs.deviationY = ToSingle(TextToNumber(texts[7]));
+  inputs.canvasWidth = canvasWidth;
+  inputs.canvasHeight = canvasHeight;
+
+  Check(inputs.xEntry >= 0 && inputs.xEntry <= 7, "X entry out of range", inputs.xEntry);
+  Check(inputs.yEntry >= 0 && inputs.yEntry <= 7, "Y entry out of range", inputs.yEntry);
+  Check(inputs.schemeEntry >= 0 && inputs.schemeEntry <= 4, "scheme entry out of range",
+        inputs.schemeEntry);
+  for (const ChannelChoice* channel : {&inputs.red, &inputs.green, &inputs.blue}) {
+    Check(channel->entry >= 0 && channel->entry <= 7, "channel entry out of range",
+          channel->entry);
+    Check(!(channel->typed && channel->entry != 0), "channel both typed and selected");
+    CheckFinite(channel->typedValue, "typed channel value not finite");
+  }
+  CheckFinite(inputs.deviationX, "deviation X not finite");
+  CheckFinite(inputs.deviationY, "deviation Y not finite");
+  return inputs;
+}
+
+// A shown number: an optional minus, digits with at most one separator, an
+// optional exponent part, at most seven significant digits; with "." as the
+// separator it reads back as the same number to seven digits.
+void CheckShownNumber(float value, std::string_view separator) {
+  const std::string text = SingleToText(value, separator);
+  Check(!text.empty(), "SingleToText gave an empty text", value);
+  Check(text.size() <= 16 + 2 * separator.size(), "SingleToText text too long", value);
+  std::string_view rest = text;
+  if (rest.front() == '-') rest.remove_prefix(1);
+  std::string mantissaDigits;
+  bool separatorSeen = false;
+  while (!rest.empty() && rest.front() != 'E') {
+    if (rest.front() >= '0' && rest.front() <= '9') {
+      mantissaDigits.push_back(rest.front());
+      rest.remove_prefix(1);
+    } else if (!separator.empty() && !separatorSeen && rest.starts_with(separator)) {
+      separatorSeen = true;
+      rest.remove_prefix(separator.size());
+    } else {
+      Fail("SingleToText wrote an unexpected character", value);
+    }
+  }
+  Check(!mantissaDigits.empty(), "SingleToText wrote no digit", value);
+  if (!rest.empty()) {  // E, a sign, two or more digits
+    Check(rest.size() >= 4 && (rest[1] == '+' || rest[1] == '-'),
+          "SingleToText wrote a malformed exponent", value);
+    for (const char c : rest.substr(2)) {
+      Check(c >= '0' && c <= '9', "SingleToText wrote a malformed exponent", value);
+    }
+  }
+  const std::size_t firstNonZero = mantissaDigits.find_first_not_of('0');
+  const std::size_t significant =
+      firstNonZero == std::string::npos ? 1 : mantissaDigits.size() - firstNonZero;
+  Check(significant <= 7, "SingleToText wrote more than seven significant digits", value);
+
+  if (separator == "." && std::isfinite(value)) {
+    const double v = value;
+    const double back = TextToNumber(text);
+    // Half a unit of the seventh digit is at most 5e-7 of the value.
+    Check(std::fabs(back - v) <= std::fabs(v) * 6e-7, "SingleToText does not read back",
+          value);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::uint8_t header[kHeaderSize] = {};
+  std::memcpy(header, data, size < kHeaderSize ? size : kHeaderSize);
+
+  const unsigned passCode = header[0] | (header[1] << 8);
+  const int passes = 1 + static_cast<int>((passCode + 299) % 400);
+  const bool custom[2] = {(header[2] & 1) != 0, (header[2] & 2) != 0};
+  static constexpr std::string_view kSeparators[] = {".", ",", "\xd9\xab", ""};
+  const std::string_view separator = kSeparators[(header[2] >> 2) & 3];
+  const int secondPhase = passes * ((header[3] + 128) % 256) / 256;
+  std::uint64_t seed = 0;
+  std::memcpy(&seed, header + 4, 8);
+
+  DrawingParams params;
+  params.Increment1 = ReadFloatXor(header + 12, kDefaultIncrement1);
+  params.Increment2 = ReadFloatXor(header + 16, kDefaultIncrement2);
+  params.ZoomX = ReadFloatXor(header + 20, 100);
+  params.ZoomY = ReadFloatXor(header + 24, 100);
+  params.CenterX = ReadFloatXor(header + 28, 320);
+  params.CenterY = ReadFloatXor(header + 32, 240);
+  const float canvasWidth = ReadFloatXor(header + 36, kDefaultPictureWidth);
+  const float canvasHeight = ReadFloatXor(header + 40, kDefaultPictureHeight);
+
+  std::string texts[2][kBoxes] = {
+      {std::string(DefaultXText()), std::string(DefaultYText()), DefaultSchemeText(),
+       std::string(kDefaultChannelText), std::string(kDefaultChannelText),
+       std::string(kDefaultChannelText), std::string(kDefaultDeviationText),
+       std::string(kDefaultDeviationText)},
+      {},
+  };
+  {
+    std::size_t pos = kHeaderSize;
+    int index = 0;
+    while (pos < size && index < 2 * kBoxes) {
+      const void* end = std::memchr(data + pos, 0, size - pos);
+      const std::size_t stop =
+          end ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(end) - data) : size;
+      const std::string text(reinterpret_cast<const char*>(data + pos), stop - pos);
+      if (index < kBoxes) {
+        texts[0][index] = text;
+      } else {
+        // Second-phase texts start out as the first phase's (filled below).
+        texts[1][index - kBoxes] = text;
+      }
+      ++index;
+      pos = stop + 1;
+    }
+    for (int i = 0; i < kBoxes; ++i) {
+      if (index <= kBoxes + i) texts[1][i] = texts[0][i];
+    }
+  }
+
+  const PassInputs phaseInputs[2] = {
+      ReadBoxes(texts[0], custom[0], canvasWidth, canvasHeight),
+      ReadBoxes(texts[1], custom[1], canvasWidth, canvasHeight),
+  };
+
+  RenderState state;
+  Random random(seed);
+  for (int pass = 0; pass < passes; ++pass) {
+    const PassInputs& inputs = phaseInputs[pass < secondPhase ? 0 : 1];
+    const PlottedPoint point = RenderPass(params, state, inputs, random);
+
+    CheckFinite(point.x, "plotted X not finite");
+    CheckFinite(point.y, "plotted Y not finite");
+    Check(point.x == state.PointX, "plotted X differs from PointX", point.x);
+    Check(point.y == state.PointY, "plotted Y differs from PointY", point.y);
+    CheckColour(point.colour, "plotted colour out of range");
+    CheckColour(params.PointColor, "PointColor out of range");
+    Check(static_cast<double>(point.colour) == static_cast<double>(params.PointColor),
+          "plotted colour differs from PointColor", point.colour);
+
+    CheckFinite(state.C1, "C1 not finite");
+    CheckFinite(state.C2, "C2 not finite");
+    // A typed negative step gives a negative increment, and the counter then
+    // runs below 0; it never reaches 360.
+    Check(state.C1 < 360, "C1 reached 360", state.C1);
+    Check(state.C2 < 360, "C2 reached 360", state.C2);
+    Check(params.Increment1 < 0 || state.C1 >= 0, "C1 below 0 with a non-negative increment",
+          state.C1);
+    Check(params.Increment2 < 0 || state.C2 >= 0, "C2 below 0 with a non-negative increment",
+          state.C2);
+    CheckFinite(params.ValueX, "ValueX not finite");
+    CheckFinite(params.ValueY, "ValueY not finite");
+    CheckFinite(params.Red, "Red not finite");
+    CheckFinite(params.Green, "Green not finite");
+    CheckFinite(params.Blue, "Blue not finite");
+
+    const std::string status = StatusText(point.x, point.y, separator);
+    Check(status.rfind("Bod X = ", 0) == 0, "status text does not start with \"Bod X = \"");
+    Check(status.find("   Bod Y = ") != std::string::npos, "status text has no \"   Bod Y = \"");
+    Check(status.size() <= 64, "status text too long", static_cast<double>(status.size()));
+
+    // The window shows these numbers too (zoom labels, centre boxes, the
+    // picture size); check a few per pass to keep the run fast.
+    if (pass % 16 == 0) {
+      CheckShownNumber(point.x, separator);
+      CheckShownNumber(point.y, separator);
+      CheckShownNumber(params.ValueX, ".");
+      CheckShownNumber(params.ValueY, ".");
+      CheckShownNumber(state.C1, ".");
+    }
+  }
+  // The raw parameters may be anything, NaN and infinities included.
+  for (const float value : {params.Increment1, params.Increment2, params.ZoomX, params.ZoomY,
+                            params.CenterX, params.CenterY, canvasWidth, canvasHeight}) {
+    CheckShownNumber(value, separator);
+    CheckShownNumber(value, ".");
+  }
+  return 0;
+}

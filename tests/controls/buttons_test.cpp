@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "print_qt.h"
+#include "test_util.h"
 #include "ui/controls/controls.h"
 
 namespace kresmar {

@@ -8,7 +8,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include "print_qt.h"
+#include "test_util.h"
 #include "ui/controls/controls.h"
 
 namespace kresmar {
@@ -213,28 +213,16 @@ TEST(ComboBox, TypingAnEntryAndPressingEnterOrLeavingIsNoClick) {
   EXPECT_EQ(clicks.count(), 0);
 }
 
-// Records the Enter keys that reach it.
-class KeySink : public QWidget {
- public:
-  int enters = 0;
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-      ++enters;
-    }
-    QWidget::keyPressEvent(event);
-  }
-};
-
-TEST(ComboBox, EnterTravelsOnToTheWindow) {
-  KeySink window;
+TEST(ComboBox, EnterAndEscTravelOnToTheWindow) {
+  test::KeySink window;
   auto* box = new ComboBox(&window);
   box->AddItem("0");
   box->SetText("0");
   QTest::keyClick(box, Qt::Key_Return);
   QTest::keyClick(box, Qt::Key_Enter, Qt::KeypadModifier);
+  QTest::keyClick(box, Qt::Key_Escape);
   EXPECT_EQ(window.enters, 2);
+  EXPECT_EQ(window.escapes, 1);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "print_qt.h"
+#include "test_util.h"
 #include "ui/controls/controls.h"
 
 namespace kresmar {

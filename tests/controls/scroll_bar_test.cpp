@@ -10,7 +10,7 @@
 #include <climits>
 #include <vector>
 
-#include "print_qt.h"
+#include "test_util.h"
 #include "ui/controls/controls.h"
 
 namespace kresmar {

@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "print_qt.h"
+#include "test_util.h"
 #include "ui/controls/controls.h"
 
 namespace kresmar {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "print_qt.h"
+#include "test_util.h"
 #include "ui/controls/controls.h"
 
 namespace kresmar {

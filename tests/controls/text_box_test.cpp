@@ -5,7 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "print_qt.h"
+#include "test_util.h"
 #include "ui/controls/controls.h"
 
 namespace kresmar {
@@ -69,26 +69,14 @@ TEST(TextBox, EveryTypedKeyNotifies) {
   EXPECT_EQ(box.Text(), "1");
 }
 
-// Records the Enter keys that reach it.
-class KeySink : public QWidget {
- public:
-  int enters = 0;
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-      ++enters;
-    }
-    QWidget::keyPressEvent(event);
-  }
-};
-
-TEST(TextBox, EnterTravelsOnToTheWindow) {
-  KeySink window;
+TEST(TextBox, EnterAndEscTravelOnToTheWindow) {
+  test::KeySink window;
   auto* box = new TextBox(&window);
   QTest::keyClick(box, Qt::Key_Return);
   QTest::keyClick(box, Qt::Key_Enter, Qt::KeypadModifier);
+  QTest::keyClick(box, Qt::Key_Escape);
   EXPECT_EQ(window.enters, 2);
+  EXPECT_EQ(window.escapes, 1);
 }
 
 }  // namespace

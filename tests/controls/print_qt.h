@@ -1,9 +1,0 @@
-// Readable failure messages for Qt values in the controls' tests.
-#pragma once
-
-#include <QString>
-#include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-  *out << '"' << text.toStdString() << '"';
-}

@@ -71,9 +71,8 @@ class ComboLineEdit : public TextBox {
 };
 
 ComboBox::ComboBox(QWidget* parent) : QComboBox(parent) {
-  setEditable(true);
   edit_ = new ComboLineEdit(this);
-  setLineEdit(edit_);
+  setLineEdit(edit_);  // makes the box editable
   setInsertPolicy(QComboBox::NoInsert);
   // Typing completes nothing: the text is what was typed.
   setCompleter(nullptr);

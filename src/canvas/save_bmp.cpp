@@ -5,6 +5,16 @@
 
 namespace kresmar {
 
+namespace {
+
+// A Czech sentence for the user, with the system's own words after it.
+QString Reason(const QString& what, const QString& detail) {
+  return detail.isEmpty() ? what + QLatin1Char('.')
+                          : QStringLiteral("%1: %2").arg(what, detail);
+}
+
+}  // namespace
+
 CanvasResult Canvas::SaveAsBmp(const QString& fileName) const {
   // The picture goes to a temporary file next to the target, which replaces
   // the target only once it is complete: a failed save keeps an existing
@@ -12,25 +22,19 @@ CanvasResult Canvas::SaveAsBmp(const QString& fileName) const {
   // the flush and the file's error state are checked here.
   QSaveFile file(fileName);
   if (!file.open(QIODevice::WriteOnly)) {
-    const QString reason = file.errorString();
-    return {false, reason.isEmpty()
-                       ? QStringLiteral("Soubor nelze otevřít pro zápis.")
-                       : reason};
+    return {false, Reason(QStringLiteral("Soubor nelze otevřít pro zápis"),
+                          file.errorString())};
   }
   QImageWriter writer(&file, QByteArrayLiteral("BMP"));
   if (!writer.write(persistent_) || !file.flush() ||
       file.error() != QFileDevice::NoError) {
-    QString reason = file.error() != QFileDevice::NoError ? file.errorString()
-                                                          : writer.errorString();
+    const QString detail = file.error() != QFileDevice::NoError ? file.errorString()
+                                                                : writer.errorString();
     file.cancelWriting();
-    if (reason.isEmpty()) reason = QStringLiteral("Zápis do souboru selhal.");
-    return {false, reason};
+    return {false, Reason(QStringLiteral("Zápis do souboru selhal"), detail)};
   }
   if (!file.commit()) {
-    const QString reason = file.errorString();
-    return {false, reason.isEmpty()
-                       ? QStringLiteral("Soubor nelze dokončit.")
-                       : reason};
+    return {false, Reason(QStringLiteral("Soubor nelze dokončit"), file.errorString())};
   }
   return {};
 }

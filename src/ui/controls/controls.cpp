@@ -86,7 +86,10 @@ void ComboBox::OnActivated() {
 }
 
 void ComboBox::SetText(const QString& text) {
-  if (text != currentText()) setEditText(text);
+  if (text == currentText()) return;
+  setEditText(text);
+  // A long formula shows from its beginning unless the user is editing it.
+  if (!edit_->hasFocus()) edit_->setCursorPosition(0);
 }
 
 template <typename F>

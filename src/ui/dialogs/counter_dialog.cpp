@@ -64,7 +64,9 @@ CounterDialog::CounterDialog(DrawingParams& params, QWidget* parent)
 
     auto* caption = new QLabel(QStringLiteral("Násobitel : "), frame);
     caption->setObjectName(QStringLiteral("Label") + QString::number(number + 2));
-    caption->setGeometry(16, 43, 57, 17);
+    // Ends where the step box begins, whatever the width of the font.
+    caption->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    caption->setGeometry(4, 43, 68, 17);
 
     counter.step = new ComboBox(frame);
     counter.step->setObjectName(QStringLiteral("Combo") + n);

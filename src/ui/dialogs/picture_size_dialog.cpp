@@ -1,7 +1,9 @@
 #include "ui/dialogs/picture_size_dialog.h"
 
 #include <QColor>
+#include <algorithm>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLocale>
@@ -20,11 +22,18 @@ std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
 QString FromUtf8(const std::string& text) { return QString::fromUtf8(text); }
 
-QFont BoldFont(const QFont& base, double pointSize) {
+// A bold sans font of the given pixel size, made smaller where the caption
+// would not fit `width` pixels with this machine's fonts.
+QFont BoldFont(const QFont& base, int pixelSize, const QString& caption = {},
+               int width = 0) {
   QFont font = base;
   font.setStyleHint(QFont::SansSerif);
-  font.setPointSizeF(pointSize);
   font.setBold(true);
+  font.setPixelSize(pixelSize);
+  while (width > 0 && font.pixelSize() > 8 &&
+         QFontMetrics(font).horizontalAdvance(caption) > width) {
+    font.setPixelSize(font.pixelSize() - 1);
+  }
   return font;
 }
 
@@ -87,7 +96,7 @@ PictureSizeDialog::PictureSizeDialog(
 
   label1_ = MakeLabel(QStringLiteral("Zadejte velikost obrázku (v pixelech)"),
                       "Label1", 8, 8, this);
-  label1_->setFont(BoldFont(font(), 9.75));
+  label1_->setFont(BoldFont(font(), 13, label1_->text(), kClientWidth - 16));
   label1_->adjustSize();
 
   auto* frame1 = new QGroupBox(QStringLiteral("Poměr stran"), this);
@@ -108,7 +117,7 @@ PictureSizeDialog::PictureSizeDialog(
   option1_->setChecked(true);  // the state before the load
 
   auto* label2 = MakeLabel(QStringLiteral("Rozměr X :"), "Label2", 112, 40, this);
-  label2->setFont(BoldFont(font(), 8.25));
+  label2->setFont(BoldFont(font(), 11, label2->text(), 70));
   label2->adjustSize();
   text1_ = new TextBox(this);
   text1_->setObjectName(QStringLiteral("Text1"));
@@ -117,7 +126,7 @@ PictureSizeDialog::PictureSizeDialog(
   text1_->SetText(QStringLiteral("800"));
 
   auto* label3 = MakeLabel(QStringLiteral("Rozměr Y :"), "Label3", 112, 72, this);
-  label3->setFont(BoldFont(font(), 8.25));
+  label3->setFont(BoldFont(font(), 11, label3->text(), 70));
   label3->adjustSize();
   text2_ = new TextBox(this);
   text2_->setObjectName(QStringLiteral("Text2"));
@@ -136,7 +145,7 @@ PictureSizeDialog::PictureSizeDialog(
   label5_ = new QLabel(
       QStringLiteral("N á h l e d   p o m ě r u   s t r a n   p l o c h y"), this);
   label5_->setObjectName(QStringLiteral("Label5"));
-  label5_->setFont(BoldFont(font(), 8.25));
+  label5_->setFont(BoldFont(font(), 11, label5_->text(), 261));
   label5_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   label5_->setGeometry(7, 134, 261, label5_->sizeHint().height());
 
@@ -193,6 +202,8 @@ void PictureSizeDialog::Load() {
   label4_->setText(QStringLiteral("Aktuální velikost : ") + width +
                    QStringLiteral(" x ") + height);
   label4_->adjustSize();
+  // A long size moves the caption left rather than out of the dialog.
+  label4_->move(std::max(4, std::min(112, kClientWidth - 4 - label4_->width())), 104);
   const AspectMode mode = AspectForSize(params_.PictureWidth, params_.PictureHeight);
   if (mode != AspectMode::Off) Select(mode);
   // Keyboard focus starts on the option group.

@@ -37,3 +37,8 @@ if(KRESMAR_WINE)
       env WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= WINEPREFIX=${KRESMAR_WINEPREFIX}
       ${KRESMAR_WINE})
 endif()
+
+# List the tests when CTest runs rather than after each link: a Wine start
+# can take longer than the discovery timeout on a busy machine, and the
+# build should not depend on Wine at all.
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)

@@ -19,6 +19,10 @@
 #include <QPointer>
 #include <QTimer>
 #include <memory>
+#if defined(__linux__)
+#include <sys/mount.h>
+#endif
+
 #include <cmath>
 #include <functional>
 
@@ -447,6 +451,32 @@ TEST_F(SavePictureTest, AFailedSaveSaysSoAndKeepsTheOldFile) {
   EXPECT_EQ(errorTitle_, QStringLiteral("Chyba"));
   EXPECT_EQ(Contents(plain), QByteArray("old contents"));
 }
+
+#if defined(__linux__)
+TEST_F(SavePictureTest, AWriteThatBreaksOffMidwayKeepsTheOldFile) {
+  // A full disk: a tmpfs far smaller than the picture.
+  const QString mountPoint = folder_.filePath(QStringLiteral("small"));
+  ASSERT_TRUE(QDir().mkpath(mountPoint));
+  const QByteArray point = mountPoint.toLocal8Bit();
+  if (mount("tmpfs", point.constData(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+  }
+  const QString name = mountPoint + QStringLiteral("/figure.bmp");
+  {
+    QFile old(name);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the old picture");
+  }
+  DrawPasses(100);
+  Save(name);
+  EXPECT_EQ(errorTitle_, QStringLiteral("Chyba"));
+  EXPECT_TRUE(errorText_.startsWith(QStringLiteral("Obrázek se nepodařilo uložit.\n")));
+  EXPECT_EQ(Contents(name), QByteArray("the old picture"));
+  EXPECT_EQ(QDir(mountPoint).entryList(QDir::Files), QStringList{QStringLiteral("figure.bmp")});
+  EXPECT_TRUE(start_->isEnabled());
+  EXPECT_EQ(umount(point.constData()), 0);
+}
+#endif
 
 }  // namespace
 }  // namespace kresmar

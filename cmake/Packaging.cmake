@@ -12,6 +12,10 @@ include(GNUInstallDirs)
 set(KRESMAR_PACKAGING_DIR "${PROJECT_SOURCE_DIR}/packaging")
 set(KRESMAR_ICON_SIZES 16 32 48 64 128 256)
 
+# Qt's project setup gives executables an install RUNPATH of $ORIGIN and
+# $ORIGIN/../lib for bundled libraries; the installed program uses the
+# system's Qt only, so it needs none.
+set_target_properties(kresmar PROPERTIES INSTALL_RPATH "")
 install(TARGETS kresmar RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
 install(FILES "${KRESMAR_PACKAGING_DIR}/kresmar.desktop"

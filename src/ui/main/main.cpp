@@ -1,14 +1,23 @@
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include "ui/main/main_window.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kresmar"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Kresmar"));
   QApplication::setDesktopFileName(QStringLiteral("kresmar"));
+
+  // The platform's own buttons and dialogs speak the user's language.
+  QTranslator qtTranslator;
+  if (qtTranslator.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(&qtTranslator);
+  }
 
   QIcon icon;
   for (int size : {16, 32, 48, 64, 128, 256}) {

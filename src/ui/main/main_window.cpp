@@ -345,15 +345,15 @@ void MainWindow::BuildCentreGroup(QWidget* panel) {
   option1_->setObjectName(QStringLiteral("Option1"));
   option1_->setToolTip(QStringLiteral("Střed je uprostřed plochy"));
   option1_->Select();
-  Place(option1_, 0, 0, 86, 15);
+  Place(option1_, 0, 0, 89, 15);
   option2_ = new OptionButton(QStringLiteral("Manuálně"), frame3);
   option2_->setObjectName(QStringLiteral("Option2"));
   option2_->setToolTip(QStringLiteral("Manuální nastavení středu"));
-  Place(option2_, 0, 24, 86, 17);
+  Place(option2_, 0, 24, 89, 17);
 
   auto* line4 = new LineControl(kRuleColour, frame3);
   line4->setObjectName(QStringLiteral("Line4"));
-  line4->SetLine(88, 8, 88, 32);
+  line4->SetLine(90, 8, 90, 32);
 
   MakeLabel(QStringLiteral("X :"), frame3, "Label3", 96, 2);
   text1_ = new TextBox(frame3);

@@ -1,0 +1,385 @@
+// The installed program in an X server of its own, driven only by keys and
+// window requests as a person and a window manager would: draw the default
+// figure, stop it, save it through the save dialog and compare the file
+// with the figure the engine computes; close the window while drawing.
+//
+// The program is <prefix>/bin/kresmar of the test install, or the program
+// named by KRESMAR_E2E_PROGRAM.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "e2e_support.h"
+#include "engine/drawing_params.h"
+#include "engine/random.h"
+#include "engine/render_pass.h"
+
+namespace kresmar::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::duration_cast;
+using std::chrono::milliseconds;
+
+// The window with its start-up settings.
+constexpr int kCanvasWidth = 640;
+constexpr int kCanvasHeight = 480;
+
+// Generous bounds for a loaded machine; each is a deadline, not a delay.
+constexpr auto kWindowTimeout = 20s;
+constexpr auto kToolTimeout = 10s;
+constexpr auto kIdleTimeout = 10s;
+constexpr auto kBusyTimeout = 20s;
+constexpr auto kSaveTimeout = 20s;
+// A program counts as idle over a stretch of this length in which it used
+// under a tenth of one processor; the render loop uses all of one.
+constexpr auto kIdleWindow = 300ms;
+constexpr double kIdleShare = 0.1;
+
+std::string ProgramPath() {
+  if (const char* chosen = std::getenv("KRESMAR_E2E_PROGRAM"); chosen != nullptr && *chosen) {
+    return chosen;
+  }
+  return KRESMAR_E2E_DEFAULT_PROGRAM;
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+// How the saved picture relates to the figure the engine draws pass by pass.
+struct FigureMatch {
+  long long passes = 0;           // first pass count giving exactly the picture; 0: none
+  long long drawnPixels = 0;      // pixels of the picture that are not background
+  long long fewestMismatches = 0; // closest the figure came to the picture
+  long long passesAtFewest = 0;
+};
+
+// Runs the engine from the start-up state (canvas 640 x 480, centre 320 and
+// 240, zoom 100 on both axes, X and Y formula 7, colour scheme 3,
+// deviations 0) and plots into an image of its own, looking for the pass
+// count at which that image equals `picture` pixel for pixel. The count of
+// differing pixels is kept up to date per plotted point.
+FigureMatch MatchEngineFigure(const QImage& picture, long long passLimit) {
+  const int width = kCanvasWidth;
+  const int height = kCanvasHeight;
+  std::vector<std::int32_t> saved(static_cast<size_t>(width) * height);
+  FigureMatch match;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const QRgb pixel = picture.pixel(x, y);
+      const std::int32_t colour = qRed(pixel) + 256 * qGreen(pixel) + 65536 * qBlue(pixel);
+      saved[static_cast<size_t>(y) * width + x] = colour;
+      if (colour != 0) ++match.drawnPixels;
+    }
+  }
+  std::vector<std::int32_t> expected(saved.size(), 0);  // black background
+  long long mismatches = match.drawnPixels;
+  match.fewestMismatches = mismatches;
+
+  DrawingParams params;
+  ApplyDefaultParams(params);
+  params.CenterX = 320;
+  params.CenterY = 240;
+  params.ZoomX = 100;
+  params.ZoomY = 100;
+  RenderState state;
+  PassInputs inputs;
+  inputs.xEntry = 7;
+  inputs.yEntry = 7;
+  inputs.schemeEntry = 3;
+  inputs.canvasWidth = static_cast<float>(width);
+  inputs.canvasHeight = static_cast<float>(height);
+  Random random(1);  // with no scatter and scheme 3 the numbers do not matter
+
+  for (long long pass = 1; pass <= passLimit; ++pass) {
+    const PlottedPoint point = RenderPass(params, state, inputs, random);
+    if (!(point.x >= 0 && point.x < width && point.y >= 0 && point.y < height)) continue;
+    const size_t at = static_cast<size_t>(std::floor(point.y)) * width +
+                      static_cast<size_t>(std::floor(point.x));
+    mismatches -= expected[at] != saved[at];
+    expected[at] = point.colour & 0xFFFFFF;  // the canvas keeps the low 24 bits
+    mismatches += expected[at] != saved[at];
+    if (mismatches < match.fewestMismatches) {
+      match.fewestMismatches = mismatches;
+      match.passesAtFewest = pass;
+    }
+    if (mismatches == 0) {
+      match.passes = pass;
+      break;
+    }
+  }
+  return match;
+}
+
+class InstalledProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program_ = ProgramPath();
+    ASSERT_EQ(access(program_.c_str(), X_OK), 0)
+        << program_ << " is not an executable program (run the install test first, or set "
+        << "KRESMAR_E2E_PROGRAM)";
+
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/kresmar-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "mkdtemp " << pattern;
+    dir_ = pattern;
+    fs::create_directories(dir_ / "home");
+    fs::create_directories(dir_ / "out");
+    fs::create_directories(dir_ / "runtime");
+    fs::permissions(dir_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+
+    std::string error;
+    ASSERT_TRUE(x_.Start("1280x1024x24", (dir_ / "xvfb.log").string(), 20s, &error))
+        << error << "\n" << ReadText(dir_ / "xvfb.log");
+    toolEnvironment_ = CurrentEnvironmentWith({"DISPLAY=" + x_.Display(), "XAUTHORITY"});
+  }
+
+  void TearDown() override {
+    app_.Stop(SIGKILL);
+    x_.Stop();
+    if (HasFailure() && !dir_.empty()) {
+      std::cerr << "--- program output (" << program_ << ")\n"
+                << ReadText(dir_ / "kresmar.log") << "--- Xvfb output\n"
+                << ReadText(dir_ / "xvfb.log") << "---\n";
+    }
+    if (!dir_.empty()) {
+      std::error_code ignored;
+      fs::remove_all(dir_, ignored);
+    }
+  }
+
+  // Starts the program with a fresh home and Qt's own dialogs, and waits
+  // for its main window.
+  void StartProgram() {
+    ChildOptions options;
+    options.argv = {program_};
+    options.environment = {
+        "PATH=" + std::string(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin"),
+        "DISPLAY=" + x_.Display(),
+        "QT_QPA_PLATFORM=xcb",
+        "HOME=" + (dir_ / "home").string(),
+        "XDG_RUNTIME_DIR=" + (dir_ / "runtime").string(),
+        "LC_ALL=C.UTF-8",
+    };
+    // A sanitizer build keeps its settings.
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "LD_LIBRARY_PATH"}) {
+      if (const char* value = std::getenv(name)) options.environment.push_back(std::string(name) + "=" + value);
+    }
+    options.logPath = (dir_ / "kresmar.log").string();
+    std::string error;
+    ASSERT_TRUE(app_.Start(options, &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(FindWindow("^Kresmar$", &window_));
+  }
+
+  // The first visible window whose name matches `pattern`, waiting for it.
+  void FindWindow(const std::string& pattern, std::string* id) {
+    const ToolResult found = RunTool({"xdotool", "search", "--sync", "--onlyvisible", "--name", pattern},
+                                     toolEnvironment_, kWindowTimeout);
+    ASSERT_TRUE(found.Succeeded())
+        << "no visible window named " << pattern << " within "
+        << duration_cast<milliseconds>(kWindowTimeout).count() << " ms: " << found.Describe()
+        << (app_.Running() ? "; the program still runs" : "; the program has ended")
+        << (app_.ExitStatus() ? " (" + DescribeStatus(*app_.ExitStatus()) + ")" : std::string());
+    std::istringstream lines(found.out);
+    ASSERT_TRUE(std::getline(lines, *id) && !id->empty()) << found.Describe();
+  }
+
+  void Xdotool(const std::vector<std::string>& arguments, Clock::duration timeout = kToolTimeout) {
+    std::vector<std::string> argv = {"xdotool"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const ToolResult result = RunTool(argv, toolEnvironment_, timeout);
+    std::string command;
+    for (const std::string& arg : argv) command += arg + " ";
+    ASSERT_TRUE(result.Succeeded()) << command << ": " << result.Describe();
+  }
+
+  // There is no window manager: the keyboard focus is given directly.
+  void Focus(const std::string& window) {
+    ASSERT_NO_FATAL_FAILURE(Xdotool({"windowfocus", "--sync", window}));
+  }
+
+  void Key(const std::string& keys) { ASSERT_NO_FATAL_FAILURE(Xdotool({"key", keys})); }
+
+  void ExpectRunning(const char* when) {
+    ASSERT_TRUE(app_.Running()) << "the program ended " << when << ": "
+                                << (app_.ExitStatus() ? DescribeStatus(*app_.ExitStatus()) : "?");
+  }
+
+  // Waits for a stretch in which the program uses (almost) no processor:
+  // no render loop is running.
+  void WaitUntilIdle(const char* when) {
+    const auto deadline = Clock::now() + kIdleTimeout;
+    double share = 1;
+    while (Clock::now() < deadline) {
+      ASSERT_NO_FATAL_FAILURE(ExpectRunning(when));
+      const auto measured = CpuShare(app_.Pid(), kIdleWindow);
+      ASSERT_TRUE(measured.has_value()) << "cannot read the program's processor time";
+      share = *measured;
+      if (share < kIdleShare) return;
+    }
+    FAIL() << "the program still works " << when << ": it used " << share * 100
+           << " % of a processor in the last " << duration_cast<milliseconds>(kIdleWindow).count()
+           << " ms";
+  }
+
+  // Waits until the program has used `cpu` of processor time from now on:
+  // only a running render loop does that.
+  void WaitUntilBusyFor(Clock::duration cpu, const char* when) {
+    const auto start = CpuTime(app_.Pid());
+    ASSERT_TRUE(start.has_value()) << "cannot read the program's processor time";
+    const auto startWall = Clock::now();
+    const auto deadline = startWall + kBusyTimeout;
+    while (true) {
+      ASSERT_NO_FATAL_FAILURE(ExpectRunning(when));
+      const auto now = CpuTime(app_.Pid());
+      ASSERT_TRUE(now.has_value()) << "cannot read the program's processor time";
+      if (*now - *start >= cpu) return;
+      ASSERT_LT(Clock::now(), deadline)
+          << "the program is not drawing " << when << ": it used " << (*now - *start).count()
+          << " ms of processor time in " << duration_cast<milliseconds>(Clock::now() - startWall).count()
+          << " ms";
+      std::this_thread::sleep_for(20ms);
+    }
+  }
+
+  // Waits until `path` exists and its size has stayed the same for a few
+  // looks. The program writes a temporary file and renames it, so the name
+  // appears only for the complete file.
+  void WaitForCompleteFile(const fs::path& path) {
+    const auto deadline = Clock::now() + kSaveTimeout;
+    std::uintmax_t lastSize = 0;
+    int steady = 0;
+    while (steady < 3) {
+      ASSERT_LT(Clock::now(), deadline) << path << " was not written";
+      std::error_code error;
+      const std::uintmax_t size = fs::file_size(path, error);
+      if (!error && size > 0 && size == lastSize) {
+        ++steady;
+      } else {
+        steady = 0;
+        lastSize = error ? 0 : size;
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+  }
+
+  // A picture of the window for looking at a failure; not part of the test.
+  void Screenshot(const std::string& window, const fs::path& path) {
+    const ToolResult shot = RunTool({"import", "-window", window, path.string()}, toolEnvironment_, 20s);
+    if (shot.Succeeded()) {
+      std::cout << "e2e: screenshot of the window while drawing: " << path.string() << "\n";
+    } else {
+      std::cout << "e2e: no screenshot (" << shot.Describe() << ")\n";
+    }
+  }
+
+  std::string program_;
+  fs::path dir_;
+  XServer x_;
+  Environment toolEnvironment_;
+  Child app_;
+  std::string window_;
+};
+
+// Enter, a while of drawing, Esc, Ctrl+P, a new file name typed into the
+// save dialog, Enter: the file holds exactly a prefix of the default figure.
+TEST_F(InstalledProgram, SavedPictureIsTheEngineFigureAfterStartStopAndSave) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_NO_FATAL_FAILURE(WaitUntilIdle("before START"));
+  ASSERT_NO_FATAL_FAILURE(Focus(window_));
+
+  ASSERT_NO_FATAL_FAILURE(Key("Return"));
+  ASSERT_NO_FATAL_FAILURE(WaitUntilBusyFor(1500ms, "after Enter (START)"));
+  ASSERT_NO_FATAL_FAILURE(Key("Escape"));
+  ASSERT_NO_FATAL_FAILURE(WaitUntilIdle("after Esc (STOP)"));
+
+  ASSERT_NO_FATAL_FAILURE(Key("ctrl+p"));
+  std::string dialog;
+  ASSERT_NO_FATAL_FAILURE(FindWindow("^Uložit obrázek", &dialog));
+  ASSERT_NO_FATAL_FAILURE(Focus(dialog));
+  // The file name field has the focus, its proposed text selected: typing
+  // replaces it.
+  const fs::path target = dir_ / "out" / "figure.bmp";
+  ASSERT_NO_FATAL_FAILURE(Xdotool({"type", "--delay", "5", target.string()}, 30s));
+  ASSERT_NO_FATAL_FAILURE(Key("Return"));
+  ASSERT_NO_FATAL_FAILURE(WaitForCompleteFile(target));
+
+  const ToolResult dialogs =
+      RunTool({"xdotool", "search", "--onlyvisible", "--name", "^Uložit obrázek"}, toolEnvironment_,
+              kToolTimeout);
+  EXPECT_EQ(Trimmed(dialogs.out), "") << "the save dialog is still open";
+  ASSERT_NO_FATAL_FAILURE(WaitUntilIdle("after saving"));
+
+  std::error_code ignored;
+  fs::copy_file(target, fs::path(KRESMAR_E2E_ARTIFACT_DIR) / "e2e-saved.bmp",
+                fs::copy_options::overwrite_existing, ignored);
+  const QImage picture(QString::fromStdString(target.string()), "BMP");
+  ASSERT_FALSE(picture.isNull()) << target << " is not a BMP picture";
+  ASSERT_EQ(picture.width(), kCanvasWidth);
+  ASSERT_EQ(picture.height(), kCanvasHeight);
+
+  constexpr long long kPassLimit = 50'000'000;
+  const FigureMatch match = MatchEngineFigure(picture, kPassLimit);
+  ASSERT_GT(match.drawnPixels, 0) << "the saved picture is all black";
+  ASSERT_GT(match.passes, 0)
+      << "no count of passes up to " << kPassLimit
+      << " gives the saved picture; closest: " << match.fewestMismatches << " of "
+      << kCanvasWidth * kCanvasHeight << " pixels differ after " << match.passesAtFewest
+      << " passes (the picture has " << match.drawnPixels << " drawn pixels)";
+  // A real figure, not a handful of points.
+  EXPECT_GE(match.passes, 1000);
+  std::cout << "e2e: the saved picture is the figure after " << match.passes << " passes ("
+            << match.drawnPixels << " drawn pixels)\n";
+}
+
+// The window closed the way a window manager closes it, while the figure
+// is being drawn: the program ends at once and reports success.
+TEST_F(InstalledProgram, ClosingTheWindowWhileDrawingEndsTheProgramAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_NO_FATAL_FAILURE(WaitUntilIdle("before START"));
+  ASSERT_NO_FATAL_FAILURE(Focus(window_));
+  ASSERT_NO_FATAL_FAILURE(Key("Return"));
+  ASSERT_NO_FATAL_FAILURE(WaitUntilBusyFor(500ms, "after Enter (START)"));
+  Screenshot(window_, fs::path(KRESMAR_E2E_ARTIFACT_DIR) / "e2e-drawing.png");
+
+  const auto share = CpuShare(app_.Pid(), kIdleWindow);
+  ASSERT_TRUE(share.has_value());
+  ASSERT_GT(*share, 0.2) << "the program stopped drawing before the window was closed";
+
+  const auto closing = Clock::now();
+  std::string error;
+  ASSERT_TRUE(SendDeleteWindow(x_.Display(), std::stoul(window_), &error)) << error;
+  const std::optional<int> status = app_.WaitFor(1s);
+  const auto took = duration_cast<milliseconds>(Clock::now() - closing);
+  ASSERT_TRUE(status.has_value()) << "the program still runs " << took.count()
+                                  << " ms after its window was closed";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << DescribeStatus(*status);
+  std::cout << "e2e: the program ended " << took.count() << " ms after WM_DELETE_WINDOW, "
+            << DescribeStatus(*status) << "\n";
+}
+
+}  // namespace
+}  // namespace kresmar::e2e

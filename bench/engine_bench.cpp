@@ -8,26 +8,10 @@
 #include "engine/numbers.h"
 #include "engine/random.h"
 #include "engine/render_pass.h"
+#include "support/start_up_state.h"
 
 namespace kresmar {
 namespace {
-
-// The state right after start-up: defaults, canvas 640 x 480, centre in the
-// middle, zoom 100, the boxes' default texts.
-void StartUp(DrawingParams& params, PassInputs& inputs) {
-  ApplyDefaultParams(params);
-  params.CenterX = params.AutoCenterX = 320;
-  params.CenterY = params.AutoCenterY = 240;
-  params.ZoomX = params.ZoomY = 100;
-  inputs.xEntry = SelectEntry(DefaultXText(), Catalogue::XFormula);
-  inputs.yEntry = SelectEntry(DefaultYText(), Catalogue::YFormula);
-  inputs.schemeEntry = SelectEntry(DefaultSchemeText(), Catalogue::ColourScheme);
-  inputs.red = inputs.green = inputs.blue = ReadChannelBox(kDefaultChannelText);
-  inputs.deviationX = ToSingle(TextToNumber(kDefaultDeviationText));
-  inputs.deviationY = ToSingle(TextToNumber(kDefaultDeviationText));
-  inputs.canvasWidth = 640;
-  inputs.canvasHeight = 480;
-}
 
 void RunPasses(benchmark::State& benchState, DrawingParams& params,
                const PassInputs& inputs) {
@@ -45,7 +29,7 @@ void RunPasses(benchmark::State& benchState, DrawingParams& params,
 void BM_RenderPassStartUpDefaults(benchmark::State& benchState) {
   DrawingParams params;
   PassInputs inputs;
-  StartUp(params, inputs);
+  test::StartUpState(params, inputs);
   RunPasses(benchState, params, inputs);
 }
 BENCHMARK(BM_RenderPassStartUpDefaults);
@@ -53,7 +37,7 @@ BENCHMARK(BM_RenderPassStartUpDefaults);
 void BM_RenderPassCustomColoursScatter(benchmark::State& benchState) {
   DrawingParams params;
   PassInputs inputs;
-  StartUp(params, inputs);
+  test::StartUpState(params, inputs);
   inputs.customColours = true;
   inputs.red = ReadChannelBox(ListTexts(Catalogue::Channel)[3]);
   inputs.green = ReadChannelBox(ListTexts(Catalogue::Channel)[4]);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/numbers.h"
+#include "support/start_up_state.h"
 
 namespace kresmar {
 namespace {
@@ -17,18 +18,7 @@ namespace {
 class RenderPassTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ApplyDefaultParams(params);
-    params.CenterX = params.AutoCenterX = 320;
-    params.CenterY = params.AutoCenterY = 240;
-    params.ZoomX = params.ZoomY = 100;
-    inputs.xEntry = SelectEntry(DefaultXText(), Catalogue::XFormula);
-    inputs.yEntry = SelectEntry(DefaultYText(), Catalogue::YFormula);
-    inputs.schemeEntry = SelectEntry(DefaultSchemeText(), Catalogue::ColourScheme);
-    inputs.red = inputs.green = inputs.blue = ReadChannelBox(kDefaultChannelText);
-    inputs.deviationX = ToSingle(TextToNumber(kDefaultDeviationText));
-    inputs.deviationY = ToSingle(TextToNumber(kDefaultDeviationText));
-    inputs.canvasWidth = 640;
-    inputs.canvasHeight = 480;
+    test::StartUpState(params, inputs);
   }
 
   PlottedPoint Pass() { return RenderPass(params, state, inputs, random); }

@@ -2,7 +2,10 @@
 // main window opens them.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
@@ -214,6 +217,57 @@ TEST_F(LayoutTest, ThePictureSizeDialogPausesTheFigure) {
   EXPECT_TRUE(sawDialog);
   EXPECT_EQ(passesWhenClosing, passesWhenOpened);
   EXPECT_EQ(window_->PassCount(), passesWhenOpened + 1);
+}
+
+TEST_F(LayoutTest, ANewPictureSizeFromTheDialogResizesTheCanvas) {
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<PictureSizeDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    auto* width = dialog->findChild<TextBox*>(QStringLiteral("Text1"));
+    width->setFocus();
+    QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(width, QStringLiteral("800"));  // "4 : 3" derives 600
+    QTest::keyClick(width, Qt::Key_Return);         // OK is the default
+  });
+  window_->findChild<QAction*>(QStringLiteral("MenuVelikostPicture"))->trigger();
+  EXPECT_EQ(window_->Params().PictureWidth, 800);
+  EXPECT_EQ(window_->Params().PictureHeight, 600);
+  EXPECT_EQ(window_->DrawingCanvas()->InnerWidth(), 800);
+  EXPECT_EQ(window_->DrawingCanvas()->InnerHeight(), 600);
+  EXPECT_EQ(window_->Params().CenterX, 400);
+  EXPECT_EQ(Find<QLabel>("Label1")->text(), QStringLiteral("Velikost : 800 x 600"));
+}
+
+TEST_F(LayoutTest, APictureTooLargeToMakeIsRefusedWithAReason) {
+  Canvas* canvas = window_->DrawingCanvas();
+  canvas->PlotPoint(5, 5, 0xFFFFFF);
+  QString warning;
+  bool stillOpen = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<PictureSizeDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    auto* width = dialog->findChild<TextBox*>(QStringLiteral("Text1"));
+    width->setFocus();
+    QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(width, QStringLiteral("40000"));
+    QTimer::singleShot(0, [&, dialog] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      warning = box->text();
+      box->accept();
+      QTimer::singleShot(0, [&, dialog] {
+        stillOpen = dialog->isVisible();
+        dialog->reject();
+      });
+    });
+    QTest::keyClick(width, Qt::Key_Return);
+  });
+  Find<QPushButton>("Command5")->click();
+  EXPECT_TRUE(warning.contains(QStringLiteral("40000")));
+  EXPECT_TRUE(stillOpen);
+  EXPECT_EQ(window_->Params().PictureWidth, 640);
+  EXPECT_EQ(canvas->InnerWidth(), 640);
+  EXPECT_EQ(canvas->PersistentImage().pixel(5, 5), qRgb(255, 255, 255));
 }
 
 TEST_F(LayoutTest, ClosingTheWindowWhileDrawingEndsTheLoop) {

@@ -184,10 +184,16 @@ class InstalledProgram : public ::testing::Test {
         "XDG_RUNTIME_DIR=" + (dir_ / "runtime").string(),
         "LC_ALL=C.UTF-8",
     };
-    // A sanitizer build keeps its settings.
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "LD_LIBRARY_PATH"}) {
+    // A sanitizer build keeps its settings, and does not count leaks of
+    // the system's libraries as the program's.
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LD_LIBRARY_PATH"}) {
       if (const char* value = std::getenv(name)) options.environment.push_back(std::string(name) + "=" + value);
     }
+    std::string leakOptions = "suppressions=" KRESMAR_E2E_LSAN_SUPPRESSIONS;
+    if (const char* value = std::getenv("LSAN_OPTIONS"); value != nullptr && *value) {
+      leakOptions = std::string(value) + ":" + leakOptions;
+    }
+    options.environment.push_back("LSAN_OPTIONS=" + leakOptions);
     options.logPath = (dir_ / "kresmar.log").string();
     std::string error;
     ASSERT_TRUE(app_.Start(options, &error)) << error;
@@ -365,9 +371,9 @@ TEST_F(InstalledProgram, ClosingTheWindowWhileDrawingEndsTheProgramAtOnce) {
   ASSERT_NO_FATAL_FAILURE(WaitUntilBusyFor(500ms, "after Enter (START)"));
   Screenshot(window_, fs::path(KRESMAR_E2E_ARTIFACT_DIR) / "e2e-drawing.png");
 
-  const auto share = CpuShare(app_.Pid(), kIdleWindow);
-  ASSERT_TRUE(share.has_value());
-  ASSERT_GT(*share, 0.2) << "the program stopped drawing before the window was closed";
+  const auto share = CpuShare(app_.Pid(), 2 * kIdleWindow);
+  ASSERT_TRUE(share.has_value()) << "cannot read the program's processor time";
+  ASSERT_GE(*share, kIdleShare) << "the program stopped drawing before the window was closed";
 
   const auto closing = Clock::now();
   std::string error;

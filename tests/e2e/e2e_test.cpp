@@ -336,6 +336,7 @@ TEST_F(InstalledProgram, SavedPictureIsTheEngineFigureAfterStartStopAndSave) {
   const ToolResult dialogs =
       RunTool({"xdotool", "search", "--onlyvisible", "--name", "^Uložit obrázek"}, toolEnvironment_,
               kToolTimeout);
+  ASSERT_TRUE(dialogs.started && !dialogs.timedOut) << dialogs.Describe();
   EXPECT_EQ(Trimmed(dialogs.out), "") << "the save dialog is still open";
   ASSERT_NO_FATAL_FAILURE(WaitUntilIdle("after saving"));
 
@@ -355,7 +356,9 @@ TEST_F(InstalledProgram, SavedPictureIsTheEngineFigureAfterStartStopAndSave) {
       << " gives the saved picture; closest: " << match.fewestMismatches << " of "
       << kCanvasWidth * kCanvasHeight << " pixels differ after " << match.passesAtFewest
       << " passes (the picture has " << match.drawnPixels << " drawn pixels)";
-  // A real figure, not a handful of points.
+  // A real figure, not a handful of points. The default figure closes after
+  // 36000 passes and is then drawn over again, so the count found is the
+  // smallest one that leaves the same picture, not the number of passes run.
   EXPECT_GE(match.passes, 1000);
   std::cout << "e2e: the saved picture is the figure after " << match.passes << " passes ("
             << match.drawnPixels << " drawn pixels)\n";

@@ -29,6 +29,7 @@
 #include "engine/drawing_params.h"
 #include "engine/random.h"
 #include "engine/render_pass.h"
+#include "support/start_up_state.h"
 
 namespace kresmar::e2e {
 namespace {
@@ -100,18 +101,9 @@ FigureMatch MatchEngineFigure(const QImage& picture, long long passLimit) {
   match.fewestMismatches = mismatches;
 
   DrawingParams params;
-  ApplyDefaultParams(params);
-  params.CenterX = 320;
-  params.CenterY = 240;
-  params.ZoomX = 100;
-  params.ZoomY = 100;
-  RenderState state;
   PassInputs inputs;
-  inputs.xEntry = 7;
-  inputs.yEntry = 7;
-  inputs.schemeEntry = 3;
-  inputs.canvasWidth = static_cast<float>(width);
-  inputs.canvasHeight = static_cast<float>(height);
+  test::StartUpState(params, inputs);
+  RenderState state;
   Random random(1);  // with no scatter and scheme 3 the numbers do not matter
 
   for (long long pass = 1; pass <= passLimit; ++pass) {

@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QWindow>
 #include <algorithm>
@@ -80,6 +81,8 @@ Canvas::Canvas(QWidget* parent) : QWidget(parent) {
   persistent_.fill(PixelOf(backgroundColor_));
   resize(persistent_.size());
   CacheTarget();
+  // A viewport that grows shows more of the canvas.
+  if (parent != nullptr) parent->installEventFilter(this);
 }
 
 void Canvas::CacheTarget() {
@@ -236,11 +239,12 @@ void Canvas::RestoreFromPersistent(const QRect& area) {
 }
 
 QRect Canvas::VisibleArea(const QPoint& position) const {
-  QRect area = rect();
-  if (const QWidget* parent = parentWidget()) {
-    area &= parent->rect().translated(-position);
-  }
-  return area;
+  const QWidget* parent = parentWidget();
+  return VisibleArea(position, parent != nullptr ? parent->size() : size());
+}
+
+QRect Canvas::VisibleArea(const QPoint& position, const QSize& parentSize) const {
+  return rect() & QRect(QPoint(0, 0), parentSize).translated(-position);
 }
 
 void Canvas::WatchWindow() {
@@ -282,6 +286,14 @@ void Canvas::showEvent(QShowEvent* event) {
 }
 
 bool Canvas::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize) {
+    const auto* resized = static_cast<QResizeEvent*>(event);
+    if (resized->oldSize().isValid()) {
+      const QRegion fresh = QRegion(VisibleArea(pos(), resized->size())) -
+                            QRegion(VisibleArea(pos(), resized->oldSize()));
+      for (const QRect& r : fresh) RestoreFromPersistent(r);
+    }
+  }
   if (watched == watchedWindow_ && event->type() == QEvent::Expose &&
       isVisible()) {
     // The window's coordinates are those of its top-level widget.

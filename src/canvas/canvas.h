@@ -115,6 +115,7 @@ class Canvas : public QWidget {
   // The part of the canvas (canvas coordinates) inside its parent when the
   // canvas's top-left corner sits at `position` in the parent.
   QRect VisibleArea(const QPoint& position) const;
+  QRect VisibleArea(const QPoint& position, const QSize& parentSize) const;
   void WatchWindow();
 
   QImage persistent_;

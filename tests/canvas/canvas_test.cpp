@@ -466,6 +466,18 @@ TEST_F(ShownCanvasTest, ScrollingRedrawsThePartThatComesIntoView) {
   EXPECT_EQ(canvas->ScreenImage().pixel(20, 5), qRgb(0, 255, 0));
 }
 
+TEST_F(ShownCanvasTest, AGrowingViewportRedrawsThePartThatComesIntoView) {
+  canvas->SetPersistentMode(false);
+  canvas->PlotPoint(20, 5, kGreen);  // in view all along
+  canvas->PlotPoint(55, 5, kGreen);  // hidden right of the 50-pixel view
+  canvas->PlotPoint(5, 45, kGreen);  // hidden below the 40-pixel view
+  viewport->resize(64, 48);
+  const QImage screen = canvas->ScreenImage();
+  EXPECT_EQ(screen.pixel(20, 5), qRgb(0, 255, 0));
+  EXPECT_EQ(screen.pixel(55, 5), qRgb(0, 0, 0));
+  EXPECT_EQ(screen.pixel(5, 45), qRgb(0, 0, 0));
+}
+
 TEST_F(ShownCanvasTest, ShowingAgainRedrawsEverything) {
   canvas->PlotPoint(1, 1, kRed);
   canvas->SetPersistentMode(false);

@@ -136,6 +136,22 @@ TEST_F(LayoutTest, ATinyWindowMovesNothingButStillResetsTheCanvas) {
   EXPECT_EQ(window_->DrawingCanvas()->Left(), 0);
 }
 
+TEST_F(LayoutTest, MinimizingAndRestoringLayTheWindowOut) {
+  hscroll1_->SetValue(50);
+  ASSERT_EQ(window_->DrawingCanvas()->Left(), -50);
+  const QRect panelBefore = panel_->geometry();
+  window_->showMinimized();
+  QTest::qWait(20);
+  EXPECT_EQ(window_->DrawingCanvas()->Left(), 0);  // part B alone
+  EXPECT_EQ(panel_->geometry(), panelBefore);
+  hscroll1_->SetValue(70);
+  window_->showNormal();
+  QTest::qWait(20);
+  EXPECT_EQ(window_->DrawingCanvas()->Left(), 0);
+  EXPECT_EQ(panel_->geometry(), panelBefore);
+  EXPECT_EQ(hscroll1_->Max(), 140);
+}
+
 TEST_F(LayoutTest, ANewPictureSizeKeepsTheBarsUntilTheNextResize) {
   window_->Params().PictureWidth = 1000;
   window_->Params().PictureHeight = 900;

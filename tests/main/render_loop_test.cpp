@@ -170,6 +170,28 @@ TEST_F(RenderLoopTest, EnterStartsAndEscapeStops) {
   }
 }
 
+TEST_F(RenderLoopTest, StopAndStartInOneDispatchKeepOneLoop) {
+  int stops = 0;
+  QObject::connect(stop_, &QPushButton::clicked, [&] { ++stops; });
+  quint64 passesAtLastStop = 0;
+  Draw([&](quint64 pass) {
+    if (pass == 10) {
+      stop_->click();
+      start_->click();  // handled before the loop looks at the stop again
+      EXPECT_FALSE(start_->isEnabled());
+      return true;
+    }
+    if (pass < 20) return true;
+    passesAtLastStop = window_->PassCount();
+    stop_->click();
+    return false;
+  });
+  EXPECT_EQ(stops, 2);
+  EXPECT_EQ(window_->PassCount(), passesAtLastStop + 1);
+  EXPECT_EQ(window_->PassCount(), 20u);
+  EXPECT_TRUE(start_->isEnabled());
+}
+
 TEST_F(RenderLoopTest, ChangesApplyFromTheNextPoint) {
   // Formula, colour and zoom changed in the dispatch before the last pass.
   Draw([this](quint64 pass) {
@@ -417,6 +439,23 @@ TEST_F(SavePictureTest, WritesThePersistentImageUnderExactlyTheName) {
   Save(name);
   EXPECT_EQ(QImage(name, "BMP").convertToFormat(QImage::Format_RGB32),
             window_->DrawingCanvas()->PersistentImage());
+}
+
+TEST_F(SavePictureTest, TheDialogStartsInTheFractalsFolderWhenThereIsOne) {
+  const QString fractals = QCoreApplication::applicationDirPath() + QStringLiteral("/Fractals");
+  QDir(fractals).removeRecursively();
+  QString proposedName = QStringLiteral("unset");
+  WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+    proposedName = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+    dialog->reject();
+  });
+  window_->findChild<QAction*>(QStringLiteral("MenuSavePicture"))->trigger();
+  EXPECT_EQ(proposedName, QString());  // no folder: nothing is proposed
+
+  ASSERT_TRUE(QDir().mkpath(fractals));
+  Save(QString());
+  EXPECT_EQ(directory_, QDir(fractals).absolutePath());
+  QDir(fractals).removeRecursively();
 }
 
 TEST_F(SavePictureTest, SavingStopsTheFigureEvenWhenCancelled) {

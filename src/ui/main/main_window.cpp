@@ -6,6 +6,7 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -527,7 +528,12 @@ void MainWindow::StartClicked() {
   state_.Stopped = false;
   command1_->setEnabled(false);
   command2_->setEnabled(true);
+  // STOP and START handled in the same dispatch: the loop that is still
+  // running simply goes on, so two loops never run at once.
+  if (loopRunning_) return;
+  loopRunning_ = true;
   RenderLoop();
+  loopRunning_ = false;
   if (ending_) QCoreApplication::exit(0);
 }
 
@@ -627,12 +633,17 @@ void MainWindow::BackgroundColourClicked() {
 
 void MainWindow::SavePictureClicked() {
   StopClicked();
+  // The dialog starts in the "Fractals" folder beside the program. Where that
+  // folder does not exist the dialog chooses its own, so that "Fractals" is
+  // never proposed as a file name.
   const QString folder = QCoreApplication::applicationDirPath() + QDir::separator() +
                          QStringLiteral("Fractals");
+  const QString startIn = QFileInfo(folder).isDir() ? QDir::toNativeSeparators(folder)
+                                                    : QString();
   const QString fileName = QFileDialog::getSaveFileName(
-      this, QStringLiteral("Uložit obrázek"), QDir::toNativeSeparators(folder),
+      this, QStringLiteral("Uložit obrázek"), startIn,
       QStringLiteral("Rastrový obrázek BMP (*.bmp)"), nullptr,
-      QFileDialog::DontConfirmOverwrite);
+      QFileDialog::DontConfirmOverwrite | QFileDialog::HideNameFilterDetails);
   if (fileName.isEmpty()) return;
   const CanvasResult saved = canvas_->SaveAsBmp(fileName);
   if (!saved.ok) {
@@ -723,9 +734,18 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
+void MainWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  // Minimizing and restoring change the window's size for the layout too,
+  // although the client area keeps its size meanwhile.
+  if (event->type() == QEvent::WindowStateChange) LayoutWindow();
+}
+
 void MainWindow::LayoutWindow() {
-  const float innerWidth = static_cast<float>(client_->width());
-  const float innerHeight = static_cast<float>(client_->height());
+  // A minimized window has no client area.
+  const bool minimized = isMinimized();
+  const float innerWidth = minimized ? 0.0f : static_cast<float>(client_->width());
+  const float innerHeight = minimized ? 0.0f : static_cast<float>(client_->height());
 
   WindowGeometry current;
   current.viewport = ToBox(picture1_->geometry());

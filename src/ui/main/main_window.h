@@ -58,6 +58,7 @@ class MainWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void BuildMenus();
@@ -103,6 +104,7 @@ class MainWindow : public QMainWindow {
   PassInputs inputs_;
   std::string decimalSeparator_;
   bool ending_ = false;
+  bool loopRunning_ = false;
   bool statusDirty_ = false;
   quint64 passCount_ = 0;
 

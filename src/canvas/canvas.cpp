@@ -1,6 +1,7 @@
 #include "canvas/canvas.h"
 
 #include <QEvent>
+#include <QLocale>
 #include <QExposeEvent>
 #include <QMoveEvent>
 #include <QPaintEvent>
@@ -136,6 +137,15 @@ void Canvas::FlushPending() {
   pending_ = QRect();
 }
 
+namespace {
+
+// A size as the program writes numbers, with the user's decimal separator.
+QString AsText(double value) {
+  return QString::fromStdString(NumberToText(value, 7, QLocale().decimalPoint().toStdString()));
+}
+
+}  // namespace
+
 CanvasResult Canvas::CheckSize(float width, float height) {
   if (!std::isfinite(width) || !std::isfinite(height)) {
     return {false, QStringLiteral("Velikost obrázku musí být konečné číslo.")};
@@ -146,8 +156,8 @@ CanvasResult Canvas::CheckSize(float width, float height) {
     return {false,
             QStringLiteral("Obrázek %1 × %2 bodů je příliš velký (nejvýše %3 "
                            "bodů na stranu a %4 bodů celkem).")
-                .arg(QString::number(w, 'g', 12), QString::number(h, 'g', 12),
-                     QString::number(kMaxSide), QString::number(kMaxPixels))};
+                .arg(AsText(w), AsText(h), QString::number(kMaxSide),
+                     QString::number(kMaxPixels))};
   }
   return {};
 }

@@ -142,7 +142,7 @@ TEST_F(LayoutTest, MinimizingAndRestoringLayTheWindowOut) {
   const QRect panelBefore = panel_->geometry();
   window_->showMinimized();
   QTest::qWait(20);
-  EXPECT_EQ(window_->DrawingCanvas()->Left(), 0);  // part B alone
+  EXPECT_EQ(window_->DrawingCanvas()->Left(), 0);  // bars and canvas only
   EXPECT_EQ(panel_->geometry(), panelBefore);
   hscroll1_->SetValue(70);
   window_->showNormal();

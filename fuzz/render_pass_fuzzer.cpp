@@ -1,8 +1,7 @@
 // libFuzzer target: runs the render loop's passes on arbitrary box texts and
 // parameters, the way the main window drives the engine, and aborts when a
 // result is not a finite float, a colour leaves 0..16777215, a counter
-// reaches 360 (or goes below 0 without a negative increment) or a shown
-// number is not what it should be.
+// leaves 0..360 or a shown number is not what it should be.
 //
 // Input layout (short inputs are padded with zero bytes):
 //   bytes 0-1   number of passes, little-endian: 1 + (n + 299) % 400, so
@@ -223,14 +222,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     CheckFinite(state.C1, "C1 not finite");
     CheckFinite(state.C2, "C2 not finite");
-    // A typed negative step gives a negative increment, and the counter then
-    // runs below 0; it never reaches 360.
-    Check(state.C1 < 360, "C1 reached 360", state.C1);
-    Check(state.C2 < 360, "C2 reached 360", state.C2);
-    Check(params.Increment1 < 0 || state.C1 >= 0, "C1 below 0 with a non-negative increment",
-          state.C1);
-    Check(params.Increment2 < 0 || state.C2 >= 0, "C2 below 0 with a non-negative increment",
-          state.C2);
+    // Whatever the increments, the counters stay within one turn.
+    Check(state.C1 >= 0 && state.C1 < 360, "C1 outside 0..360", state.C1);
+    Check(state.C2 >= 0 && state.C2 < 360, "C2 outside 0..360", state.C2);
     CheckFinite(params.ValueX, "ValueX not finite");
     CheckFinite(params.ValueY, "ValueY not finite");
     CheckFinite(params.Red, "Red not finite");

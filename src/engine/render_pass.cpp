@@ -46,7 +46,15 @@ float AdvanceCounter(float counter, float increment) {
   // largest float stays far inside the double range.
   const double thousandths = static_cast<double>(sum) * 1000;
   const float next = ToSingle(RoundHalfEven(thousandths) / 1000) + 0.0f;  // no -0
-  return next >= 360.0f ? 0.0f : next;
+  if (next >= 360.0f) return 0.0f;
+  if (next >= 0.0f) return next;
+  // A negative increment runs the counter backwards: below 0 it goes on from
+  // 360 down. One that falls further than a whole turn drops the excess, as
+  // at the top end, so a counter never drifts off to where an increment no
+  // longer moves it.
+  const float wrapped =
+      ToSingle(RoundHalfEven((static_cast<double>(next) + 360) * 1000) / 1000) + 0.0f;
+  return (wrapped >= 0.0f && wrapped < 360.0f) ? wrapped : 0.0f;
 }
 
 std::int32_t ComposeColour(float red, float green, float blue) {

@@ -30,10 +30,10 @@ struct PassInputs {
 };
 
 // A counter advanced by its increment: the sum rounded to a multiple of
-// 0.001 (halves to even), and 0 once it reaches 360. Only 360 and above
-// wraps: a negative increment takes the counter below 0 and it stays there.
-// Sums beyond the float range give the largest float of their sign (so a
-// positive one wraps to 0); a NaN sum gives 0.
+// 0.001 (halves to even), and 0 once it reaches 360. Below 0 (a negative
+// increment) it continues from 360 down; a fall of more than a whole turn
+// gives 0. So the counter always stays in 0 <= value < 360. Sums beyond the
+// float range give the largest float of their sign; a NaN sum gives 0.
 float AdvanceCounter(float counter, float increment);
 
 // The colour number of three channel values: each rounded to a 16-bit

@@ -81,7 +81,7 @@ struct CounterCase {
   float next;
 };
 
-TEST(AdvanceCounter, RoundsToThousandthsAndWrapsAt360) {
+TEST(AdvanceCounter, RoundsToThousandthsAndStaysWithinATurn) {
   constexpr float kInf = std::numeric_limits<float>::infinity();
   const CounterCase cases[] = {
       {0, 0.01f, 0.01f},
@@ -97,15 +97,20 @@ TEST(AdvanceCounter, RoundsToThousandthsAndWrapsAt360) {
       {0, 359.9994f, 359.999f},
       {0.0625f, 0, 0.062f},  // exactly halfway: to the even thousandth
       {0.1875f, 0, 0.188f},
+      // Negative increments run backwards and go on from 360 down.
       {10, -0.5f, 9.5f},
-      {0, -1, -1},
-      {-1, -1000, -1001},
+      {0, -1, 359},
+      {0, -0.01f, 359.99f},
+      {0.005f, -0.01f, 359.995f},
+      {0, -0.0005f, 359.999f},
       {0, -0.0004f, 0},
+      {0, -360, 0},
+      {0, -1000, 0},  // more than a whole turn: the excess is dropped
       {0, FLT_MAX, 0},
       {0, kInf, 0},
-      {0, -FLT_MAX, -FLT_MAX},
-      {-FLT_MAX, -FLT_MAX, -FLT_MAX},
-      {0, -kInf, -FLT_MAX},
+      {0, -FLT_MAX, 0},
+      {-FLT_MAX, -FLT_MAX, 0},
+      {0, -kInf, 0},
       {0, std::numeric_limits<float>::quiet_NaN(), 0},
   };
   for (const auto& c : cases) {

@@ -74,7 +74,8 @@ CounterDialog::CounterDialog(DrawingParams& params, QWidget* parent)
 
     counter.label = new QLabel(kIncrementCaption + QStringLiteral("0.01"), frame);
     counter.label->setObjectName(QStringLiteral("Label") + n);
-    counter.label->setGeometry(160, 40, 120, 13);
+    // Room for the longest increment, "-3.402823E+38".
+    counter.label->setGeometry(156, 40, 133, 13);
     counter.label->setAlignment(Qt::AlignRight | Qt::AlignTop);
 
     counter.multiplier = multiplier;

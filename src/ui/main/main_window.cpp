@@ -356,20 +356,25 @@ void MainWindow::BuildCentreGroup(QWidget* panel) {
   line4->setObjectName(QStringLiteral("Line4"));
   line4->SetLine(90, 8, 90, 32);
 
-  MakeLabel(QStringLiteral("X :"), frame3, "Label3", 96, 2);
+  // The boxes take a five-digit centre (a canvas up to 32767 wide).
+  MakeLabel(QStringLiteral("X :"), frame3, "Label3", 93, 2);
   text1_ = new TextBox(frame3);
   text1_->setObjectName(QStringLiteral("Text1"));
   text1_->setAlignment(Qt::AlignCenter);
   text1_->SetText(QStringLiteral("000"));
   text1_->setEnabled(false);
-  Place(text1_, 112, 0, 33, 19);
-  MakeLabel(QStringLiteral("Y :"), frame3, "Label4", 96, 24);
+  Place(text1_, 107, 0, 42, 19);
+  QFont boxFont = text1_->font();
+  boxFont.setPixelSize(10);
+  text1_->setFont(boxFont);
+  MakeLabel(QStringLiteral("Y :"), frame3, "Label4", 93, 24);
   text2_ = new TextBox(frame3);
   text2_->setObjectName(QStringLiteral("Text2"));
   text2_->setAlignment(Qt::AlignCenter);
   text2_->SetText(QStringLiteral("000"));
   text2_->setEnabled(false);
-  Place(text2_, 112, 21, 33, 19);
+  Place(text2_, 107, 21, 42, 19);
+  text2_->setFont(boxFont);
 
   image1_ = new PictureButton(PlusPicture(), frame3);
   image1_->setObjectName(QStringLiteral("Image1"));

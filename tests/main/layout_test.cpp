@@ -15,17 +15,16 @@
 #include "ui/controls/controls.h"
 #include "ui/dialogs/counter_dialog.h"
 #include "ui/dialogs/picture_size_dialog.h"
+#include "main_window_fixture.h"
 #include "ui/main/main_window.h"
 
 namespace kresmar {
 namespace {
 
-class LayoutTest : public ::testing::Test {
+class LayoutTest : public test::MainWindowFixture {
  protected:
   void SetUp() override {
-    window_ = std::make_unique<MainWindow>();
-    window_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    MainWindowFixture::SetUp();
     hscroll1_ = Find<ScrollBar>("HScroll1");
     vscroll1_ = Find<ScrollBar>("VScroll1");
     vscroll2_ = Find<ScrollBar>("VScroll2");
@@ -33,12 +32,6 @@ class LayoutTest : public ::testing::Test {
     viewport_ = Find<QWidget>("Picture1");
   }
 
-  template <typename T>
-  T* Find(const char* name) const {
-    T* widget = window_->findChild<T*>(QLatin1String(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-  }
 
   // Gives the window's client area the size w x h.
   void ResizeClient(int w, int h) {
@@ -51,7 +44,6 @@ class LayoutTest : public ::testing::Test {
     ASSERT_EQ(client->size(), QSize(w, h));
   }
 
-  std::unique_ptr<MainWindow> window_;
   ScrollBar* hscroll1_ = nullptr;
   ScrollBar* vscroll1_ = nullptr;
   ScrollBar* vscroll2_ = nullptr;

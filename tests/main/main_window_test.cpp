@@ -15,28 +15,14 @@
 #include "support/qt_test_support.h"
 #include "engine/formulas.h"
 #include "ui/controls/controls.h"
+#include "main_window_fixture.h"
 #include "ui/main/main_window.h"
 
 namespace kresmar {
 namespace {
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public test::MainWindowFixture {
  protected:
-  void SetUp() override {
-    window_ = std::make_unique<MainWindow>();
-    window_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-  }
-
-  template <typename T>
-  T* Find(const char* name) const {
-    T* widget = window_->findChild<T*>(QLatin1String(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-  }
-  ComboBox* Combo(int i) const {
-    return Find<ComboBox>(QStringLiteral("Combo%1").arg(i).toLatin1().constData());
-  }
   QString LabelText(const char* name) const { return Find<QLabel>(name)->text(); }
   QAction* Action(const char* name) const { return Find<QAction>(name); }
 
@@ -57,7 +43,6 @@ class MainWindowTest : public ::testing::Test {
     QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint(3, 3));
   }
 
-  std::unique_ptr<MainWindow> window_;
 };
 
 TEST_F(MainWindowTest, StartsInItsDefaultState) {

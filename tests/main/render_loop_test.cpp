@@ -31,6 +31,7 @@
 #include "engine/numbers.h"
 #include "engine/render_pass.h"
 #include "ui/controls/controls.h"
+#include "main_window_fixture.h"
 #include "ui/main/main_window.h"
 
 namespace kresmar {
@@ -61,26 +62,15 @@ QPointer<QTimer> WhenModal(std::function<void(T*)> action, bool mustAppear = tru
   return timer;
 }
 
-class RenderLoopTest : public ::testing::Test {
+class RenderLoopTest : public test::MainWindowFixture {
  protected:
   void SetUp() override {
-    window_ = std::make_unique<MainWindow>();
+    MainWindowFixture::SetUp();
     window_->RandomSequence().Seed(12345);
-    window_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
     start_ = Find<QPushButton>("Command1");
     stop_ = Find<QPushButton>("Command2");
   }
 
-  template <typename T>
-  T* Find(const char* name) const {
-    T* widget = window_->findChild<T*>(QLatin1String(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-  }
-  ComboBox* Combo(int i) const {
-    return Find<ComboBox>(QStringLiteral("Combo%1").arg(i).toLatin1().constData());
-  }
 
   // Presses START and runs `during(pass)` inside the loop's event dispatch
   // before every pass (pass 1 is the first of this run) until it returns
@@ -106,7 +96,6 @@ class RenderLoopTest : public ::testing::Test {
     });
   }
 
-  std::unique_ptr<MainWindow> window_;
   QPushButton* start_ = nullptr;
   QPushButton* stop_ = nullptr;
 };

@@ -1,0 +1,37 @@
+// A shown main window for the window tests, and lookups of its controls by
+// name.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QTest>
+#include <memory>
+
+#include "ui/controls/controls.h"
+#include "ui/main/main_window.h"
+
+namespace kresmar::test {
+
+class MainWindowFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window_ = std::make_unique<MainWindow>();
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+  }
+
+  template <typename T>
+  T* Find(const char* name) const {
+    T* widget = window_->findChild<T*>(QLatin1String(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+  ComboBox* Combo(int i) const {
+    return Find<ComboBox>(QStringLiteral("Combo%1").arg(i).toLatin1().constData());
+  }
+
+  std::unique_ptr<MainWindow> window_;
+};
+
+}  // namespace kresmar::test

@@ -1,0 +1,331 @@
+// The handlers of the main window: defaults, canvas commands, centre, zoom
+// and colour mode, dialogs, layout, keyboard and shutdown.
+#include "ui/main/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "canvas/canvas.h"
+#include "canvas/layout.h"
+#include "engine/formulas.h"
+#include "engine/numbers.h"
+#include "ui/controls/controls.h"
+#include "ui/dialogs/counter_dialog.h"
+#include "ui/dialogs/picture_size_dialog.h"
+#include "ui/main/widget_geometry.h"
+
+namespace kresmar {
+
+// ---------------------------------------------------------------------------
+// Defaults
+
+void MainWindow::ResetDefaults() {
+  ApplyDefaultParams(params_);
+
+  check2_->SetValue(1);
+  canvas_->SetPersistentMode(true);
+  option1_->Select();
+  check1_->SetValue(0);
+  check3_->SetValue(0);
+
+  for (int i = 1; i <= 8; ++i) combo_[i]->ClearList();
+
+  auto text = [](std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+  };
+  combo_[1]->SetText(text(DefaultXText()));
+  combo_[2]->SetText(text(DefaultYText()));
+  combo_[3]->SetText(text(DefaultSchemeText()));
+  for (int i : {4, 5, 6}) combo_[i]->SetText(text(kDefaultChannelText));
+  combo_[7]->SetText(text(kDefaultDeviationText));
+  combo_[8]->SetText(text(kDefaultDeviationText));
+
+  slider1_->SetValue(100);
+  slider2_->SetValue(100);
+
+  for (std::string_view entry : ListTexts(Catalogue::XFormula)) {
+    combo_[1]->AddItem(text(entry));
+  }
+  for (std::string_view entry : ListTexts(Catalogue::YFormula)) {
+    combo_[2]->AddItem(text(entry));
+  }
+  for (std::string_view entry : ListTexts(Catalogue::ColourScheme)) {
+    combo_[3]->AddItem(text(entry));
+  }
+  for (int i : {4, 5, 6}) {
+    for (std::string_view entry : ListTexts(Catalogue::Channel)) {
+      combo_[i]->AddItem(text(entry));
+    }
+  }
+  for (const std::string& entry : DeviationListTexts()) {
+    combo_[7]->AddItem(text(entry));
+    combo_[8]->AddItem(text(entry));
+  }
+
+  Inicializace();
+}
+
+void MainWindow::Inicializace() {
+  const CanvasResult sized = canvas_->SetSize(params_.PictureWidth, params_.PictureHeight);
+  if (!sized.ok) {
+    // The canvas keeps its size and its figure; the stored size follows it.
+    params_.PictureWidth = canvas_->OuterWidth();
+    params_.PictureHeight = canvas_->OuterHeight();
+    QMessageBox::warning(this, QStringLiteral("Kresmar"), sized.reason);
+  }
+  params_.CenterX = static_cast<float>(IntPart(params_.PictureWidth / 2.0));
+  params_.CenterY = static_cast<float>(IntPart(params_.PictureHeight / 2.0));
+  params_.AutoCenterX = params_.CenterX;
+  params_.AutoCenterY = params_.CenterY;
+  params_.ZoomX = static_cast<float>(slider1_->Value());
+  params_.ZoomY = static_cast<float>(slider2_->Value());
+  text1_->SetText(QString::fromStdString(SingleToText(params_.CenterX, decimalSeparator_)));
+  text2_->SetText(QString::fromStdString(SingleToText(params_.CenterY, decimalSeparator_)));
+  label1_->setText(
+      QStringLiteral("Velikost : %1 x %2")
+          .arg(QString::fromStdString(SingleToText(params_.PictureWidth, decimalSeparator_)),
+               QString::fromStdString(SingleToText(params_.PictureHeight, decimalSeparator_))));
+}
+
+// ---------------------------------------------------------------------------
+// Canvas commands
+
+void MainWindow::EraseClicked() {
+  canvas_->Clear();
+  canvas_->SetPersistentMode(!canvas_->PersistentMode());
+  canvas_->Clear();
+  canvas_->SetPersistentMode(!canvas_->PersistentMode());
+}
+
+void MainWindow::AutoRedrawClicked() {
+  if (check2_->Value() == 1) {
+    canvas_->SetPersistentMode(true);
+    return;
+  }
+  const QString text =
+      QStringLiteral("Pokud vypnete funkci Auto redraw NESMÍ být vykreslovací plocha "
+                     "ničím překryta, jinak bude obsah okna přemazán.\r\n"
+                     "Obrázek redrovaný s vyplou funkcí Auto redraw NELZE uložit!\r\n"
+                     "Opravdu si přejete funkci Auto redraw vypnout?");
+  const auto answer = QMessageBox::warning(this, QStringLiteral("Varování"), text,
+                                           QMessageBox::Yes | QMessageBox::No,
+                                           QMessageBox::No);
+  if (answer == QMessageBox::Yes) {
+    canvas_->SetPersistentMode(false);
+  } else {
+    check2_->SetValue(1);
+  }
+}
+
+void MainWindow::BackgroundColourClicked() {
+  const QColor colour = QColorDialog::getColor(Qt::white, this);
+  if (!colour.isValid()) return;
+  canvas_->SetBackgroundColor(colour.red() + 256 * colour.green() + 65536 * colour.blue());
+}
+
+void MainWindow::SavePictureClicked() {
+  StopClicked();
+  // The dialog starts in the "Fractals" folder beside the program. Where that
+  // folder does not exist the dialog chooses its own, so that "Fractals" is
+  // never proposed as a file name.
+  const QString folder = QCoreApplication::applicationDirPath() + QDir::separator() +
+                         QStringLiteral("Fractals");
+  const QString startIn = QFileInfo(folder).isDir() ? QDir::toNativeSeparators(folder)
+                                                    : QString();
+  const QString fileName = QFileDialog::getSaveFileName(
+      this, QStringLiteral("Uložit obrázek"), startIn,
+      QStringLiteral("Rastrový obrázek BMP (*.bmp)"), nullptr,
+      QFileDialog::DontConfirmOverwrite | QFileDialog::HideNameFilterDetails);
+  if (fileName.isEmpty()) return;
+  const CanvasResult saved = canvas_->SaveAsBmp(fileName);
+  if (!saved.ok) {
+    QMessageBox::critical(this, QStringLiteral("Chyba"),
+                          QStringLiteral("Obrázek se nepodařilo uložit.\n%1\n%2")
+                              .arg(QDir::toNativeSeparators(fileName), saved.reason));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Centre, zoom and colour mode
+
+void MainWindow::AutomaticCentreClicked() {
+  if (!option1_->Value()) return;
+  params_.CenterX = params_.AutoCenterX;
+  params_.CenterY = params_.AutoCenterY;
+  text1_->setEnabled(false);
+  text2_->setEnabled(false);
+}
+
+void MainWindow::ManualCentreClicked() {
+  if (!option2_->Value()) return;
+  text1_->setEnabled(true);
+  text2_->setEnabled(true);
+  params_.CenterY = ToSingle(TextToNumber(Utf8(text2_->Text())));
+  params_.CenterX = ToSingle(TextToNumber(Utf8(text1_->Text())));
+}
+
+void MainWindow::CentreXChanged() {
+  params_.CenterX = ToSingle(TextToNumber(Utf8(text1_->Text())));
+}
+
+void MainWindow::CentreYChanged() {
+  params_.CenterY = ToSingle(TextToNumber(Utf8(text2_->Text())));
+}
+
+void MainWindow::NudgeCentre(TextBox* box, float& axis, float step) {
+  if (!option2_->Value()) return;
+  axis = ToSingle(static_cast<double>(axis) + step);
+  box->SetText(QString::fromStdString(SingleToText(axis, decimalSeparator_)));
+}
+
+QString MainWindow::ZoomCaption(float zoom) const {
+  return QStringLiteral("Zvětšení %1x")
+      .arg(QString::fromStdString(SingleToText(zoom, decimalSeparator_)));
+}
+
+void MainWindow::ZoomMoved(Slider* moved, Slider* other, float& zoom, QLabel* label) {
+  zoom = static_cast<float>(moved->Value());
+  label->setText(ZoomCaption(zoom));
+  if (check3_->Value() == 1) other->SetValue(moved->Value());
+}
+
+void MainWindow::CustomColoursClicked() {
+  const bool custom = check1_->Value() == 1;
+  combo_[3]->setEnabled(!custom);
+  for (int i : {4, 5, 6}) combo_[i]->setEnabled(custom);
+}
+
+// ---------------------------------------------------------------------------
+// Dialogs
+
+void MainWindow::CountersClicked() {
+  if (form2_ == nullptr) {
+    form2_ = new CounterDialog(params_, this);
+    // A closed dialog is gone for the program at once, even where its
+    // deletion waits for the render loop to return.
+    connect(form2_, &QDialog::finished, this, [this] { form2_ = nullptr; });
+  }
+  form2_->show();
+  form2_->raise();
+  form2_->activateWindow();
+}
+
+void MainWindow::PictureSizeClicked() {
+  PictureSizeDialog dialog(
+      params_,
+      [](float width, float height) { return Canvas::CheckSize(width, height).reason; },
+      [this] { Inicializace(); }, this);
+  dialog.exec();
+}
+
+// ---------------------------------------------------------------------------
+// Layout
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == client_ && event->type() == QEvent::Resize) LayoutWindow();
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  // Minimizing and restoring change the window's size for the layout too,
+  // although the client area keeps its size meanwhile.
+  if (event->type() == QEvent::WindowStateChange) LayoutWindow();
+}
+
+void MainWindow::LayoutWindow() {
+  // A minimized window has no client area.
+  const bool minimized = isMinimized();
+  const float innerWidth = minimized ? 0.0f : static_cast<float>(client_->width());
+  const float innerHeight = minimized ? 0.0f : static_cast<float>(client_->height());
+
+  WindowGeometry current;
+  current.viewport = ToBox(picture1_->geometry());
+  current.vscroll1 = ToBox(vscroll1_->geometry());
+  current.hscroll1 = ToBox(hscroll1_->geometry());
+  current.panel = ToBox(frame1_->geometry());
+  current.vscroll2 = ToBox(vscroll2_->geometry());
+  const WindowGeometry laid = LayoutElements(innerWidth, innerHeight, current);
+  picture1_->setGeometry(ToRect(laid.viewport));
+  vscroll1_->setGeometry(ToRect(laid.vscroll1));
+  hscroll1_->setGeometry(ToRect(laid.hscroll1));
+  frame1_->setGeometry(ToRect(laid.panel));
+  vscroll2_->setGeometry(ToRect(laid.vscroll2));
+
+  ScrollLayoutInput input;
+  input.canvasLeft = canvas_->Left();
+  input.canvasTop = canvas_->Top();
+  input.canvasInnerWidth = canvas_->InnerWidth();
+  input.canvasInnerHeight = canvas_->InnerHeight();
+  input.viewportInnerWidth = static_cast<float>(picture1_->width());
+  input.viewportInnerHeight = static_cast<float>(picture1_->height());
+  input.panelHeight = static_cast<float>(frame1_->height());
+  input.vscroll2Height = static_cast<float>(vscroll2_->height());
+  const ScrollLayout scroll = LayoutScrolling(input);
+
+  if (canvas_->Top() != scroll.canvasTop) canvas_->SetTop(scroll.canvasTop);
+  if (canvas_->Left() != scroll.canvasLeft) canvas_->SetLeft(scroll.canvasLeft);
+  hscroll1_->SetMax(scroll.hscroll1Max);
+  vscroll1_->SetMax(scroll.vscroll1Max);
+  vscroll1_->setEnabled(scroll.vscroll1Enabled);
+  hscroll1_->setEnabled(scroll.hscroll1Enabled);
+  vscroll2_->setEnabled(scroll.vscroll2Enabled);
+  vscroll2_->SetMax(scroll.vscroll2Max);
+}
+
+void MainWindow::CanvasBarMoved() {
+  if (sender() == hscroll1_) {
+    canvas_->SetLeft(CanvasOffsetForBar(hscroll1_->Value()));
+  } else {
+    canvas_->SetTop(CanvasOffsetForBar(vscroll1_->Value()));
+  }
+}
+
+void MainWindow::PanelBarMoved() {
+  frame1_->move(frame1_->x(), PanelTopForBar(vscroll2_->Value()));
+}
+
+// ---------------------------------------------------------------------------
+// Keyboard and shutdown
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    // START is the window's default button, wherever the focus is.
+    if (command1_->isEnabled()) command1_->click();
+    event->accept();
+    return;
+  }
+  if (key == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    if (command2_->isEnabled()) command2_->click();
+    event->accept();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
+}
+
+void MainWindow::EndProgram() {
+  if (ending_) return;
+  ending_ = true;
+  state_.Stopped = true;
+  if (form2_ != nullptr) form2_->hide();
+  hide();
+  QCoreApplication::exit(0);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  event->accept();
+  EndProgram();
+}
+
+}  // namespace kresmar

@@ -1,0 +1,98 @@
+// The render loop of the main window: START, STOP, one point per pass, and
+// the screen catching up at display rate.
+#include "ui/main/main_window.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <chrono>
+
+#include "canvas/canvas.h"
+#include "engine/formulas.h"
+#include "engine/numbers.h"
+#include "ui/controls/controls.h"
+
+namespace kresmar {
+
+namespace {
+
+// The screen and the status text catch up at display rate, not per point.
+constexpr auto kRefreshInterval = std::chrono::milliseconds(16);
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void MainWindow::StartClicked() {
+  state_.Stopped = false;
+  command1_->setEnabled(false);
+  command2_->setEnabled(true);
+  // STOP and START handled in the same dispatch: the loop that is still
+  // running simply goes on, so two loops never run at once.
+  if (loopRunning_) return;
+  loopRunning_ = true;
+  RenderLoop();
+  loopRunning_ = false;
+  if (ending_) QCoreApplication::exit(0);
+}
+
+void MainWindow::StopClicked() {
+  state_.Stopped = true;
+  command1_->setEnabled(true);
+  command2_->setEnabled(false);
+}
+
+void MainWindow::RenderLoop() {
+  using Clock = std::chrono::steady_clock;
+  auto lastRefresh = Clock::now();
+  while (!state_.Stopped && !ending_) {
+    QCoreApplication::processEvents();
+    if (ending_) return;
+
+    inputs_.customColours = check1_->isChecked();
+    inputs_.canvasWidth = canvas_->OuterWidth();
+    inputs_.canvasHeight = canvas_->OuterHeight();
+    const PlottedPoint point = RenderPass(params_, state_, inputs_, random_);
+    statusDirty_ = true;
+    canvas_->PlotPoint(point.x, point.y, point.colour);
+    ++passCount_;
+
+    const auto now = Clock::now();
+    if (now - lastRefresh >= kRefreshInterval) {
+      lastRefresh = now;
+      RefreshScreen();
+    }
+  }
+  RefreshScreen();
+}
+
+void MainWindow::RefreshScreen() {
+  if (statusDirty_) {
+    statusDirty_ = false;
+    label8_->setText(QString::fromStdString(
+        StatusText(state_.PointX, state_.PointY, decimalSeparator_)));
+  }
+  canvas_->FlushPending();
+}
+
+std::string MainWindow::Utf8(const QString& text) const { return text.toStdString(); }
+
+void MainWindow::FormulaBoxChanged() {
+  inputs_.xEntry = SelectEntry(Utf8(combo_[1]->Text()), Catalogue::XFormula);
+  inputs_.yEntry = SelectEntry(Utf8(combo_[2]->Text()), Catalogue::YFormula);
+}
+
+void MainWindow::ColourBoxChanged() {
+  inputs_.schemeEntry = SelectEntry(Utf8(combo_[3]->Text()), Catalogue::ColourScheme);
+  inputs_.red = ReadChannelBox(Utf8(combo_[4]->Text()));
+  inputs_.green = ReadChannelBox(Utf8(combo_[5]->Text()));
+  inputs_.blue = ReadChannelBox(Utf8(combo_[6]->Text()));
+}
+
+void MainWindow::DeviationBoxChanged() {
+  inputs_.deviationX = ToSingle(TextToNumber(Utf8(combo_[7]->Text())));
+  inputs_.deviationY = ToSingle(TextToNumber(Utf8(combo_[8]->Text())));
+}
+
+}  // namespace kresmar

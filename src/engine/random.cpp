@@ -6,6 +6,8 @@ void Random::Seed(std::uint64_t seed) {
   // splitmix64 fills the state. It is a bijection of its counter, so four
   // consecutive outputs are never all zero, which xoshiro must not start
   // from.
+  seed_ = seed;
+  draws_ = 0;
   std::uint64_t x = seed;
   for (auto& word : state_) {
     x += 0x9E3779B97F4A7C15ull;

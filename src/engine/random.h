@@ -9,10 +9,26 @@ class Random {
  public:
   explicit Random(std::uint64_t seed = 0) { Seed(seed); }
 
+  // Starts the sequence afresh from `seed`; the count of draws goes back to 0.
   void Seed(std::uint64_t seed);
 
+  // The seed the sequence started from, and how many numbers were drawn
+  // since: together they say where the sequence stands.
+  std::uint64_t SeedUsed() const { return seed_; }
+  std::uint64_t Draws() const { return draws_; }
+
+  // Moves on by `count` numbers, as `count` calls of Next() would.
+  void Skip(std::uint64_t count) {
+    for (std::uint64_t i = 0; i < count; ++i) Step();
+  }
+
   // Next number of the sequence, uniform in [0, 1).
-  double Next() {
+  double Next() { return static_cast<double>(Step() >> 11) * 0x1.0p-53; }
+
+ private:
+  // One step of the generator; its 64-bit output.
+  std::uint64_t Step() {
+    ++draws_;
     // xoshiro256**: fast, and good enough for scattering points.
     const std::uint64_t result = Rotl(state_[1] * 5, 7) * 9;
     const std::uint64_t t = state_[1] << 17;
@@ -22,14 +38,15 @@ class Random {
     state_[0] ^= state_[3];
     state_[2] ^= t;
     state_[3] = Rotl(state_[3], 45);
-    return static_cast<double>(result >> 11) * 0x1.0p-53;
+    return result;
   }
 
- private:
   static std::uint64_t Rotl(std::uint64_t x, int k) {
     return (x << k) | (x >> (64 - k));
   }
   std::uint64_t state_[4]{};
+  std::uint64_t seed_ = 0;
+  std::uint64_t draws_ = 0;
 };
 
 }  // namespace kresmar

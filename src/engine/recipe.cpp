@@ -1,0 +1,426 @@
+#include "engine/recipe.h"
+
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <system_error>
+#include <type_traits>
+
+#include "engine/formulas.h"
+#include "engine/numbers.h"
+
+#ifndef KRESMAR_VERSION
+#define KRESMAR_VERSION "unknown"
+#endif
+
+namespace kresmar {
+
+namespace {
+
+constexpr std::string_view kHeader = "Kresmar recipe ";
+constexpr int kVersion = 1;
+
+// What a float field may hold besides being finite.
+enum class Range { Finite, Zoom, Counter, Size };
+
+// Calls `visit(name, field, range)` for every field of the recipe, in the
+// order they are written. `R` is Recipe or const Recipe.
+template <typename R, typename Visit>
+void ForEachField(R& r, Visit&& visit) {
+  visit("ProgramVersion", r.programVersion, Range::Finite);
+  static constexpr std::string_view kBoxes[] = {"Combo1", "Combo2", "Combo3", "Combo4",
+                                                "Combo5", "Combo6", "Combo7", "Combo8"};
+  for (std::size_t i = 0; i < r.boxes.size(); ++i) visit(kBoxes[i], r.boxes[i], Range::Finite);
+  visit("CustomColours", r.customColours, Range::Finite);
+  visit("ZoomX", r.zoomX, Range::Zoom);
+  visit("ZoomY", r.zoomY, Range::Zoom);
+  visit("ManualCentre", r.manualCentre, Range::Finite);
+  visit("CenterX", r.centreX, Range::Finite);
+  visit("CenterY", r.centreY, Range::Finite);
+  visit("Increment1", r.increment1, Range::Finite);
+  visit("Increment2", r.increment2, Range::Finite);
+  visit("Counter1StepText", r.counter1StepText, Range::Finite);
+  visit("Counter2StepText", r.counter2StepText, Range::Finite);
+  visit("Counter1Multiplier", r.counter1Multiplier, Range::Finite);
+  visit("Counter2Multiplier", r.counter2Multiplier, Range::Finite);
+  visit("PictureWidth", r.pictureWidth, Range::Size);
+  visit("PictureHeight", r.pictureHeight, Range::Size);
+  visit("BackgroundColor", r.background, Range::Finite);
+  visit("AutoRedraw", r.autoRedraw, Range::Finite);
+  visit("Seed", r.seed, Range::Finite);
+  visit("Passes", r.passes, Range::Finite);
+  visit("Changed", r.changed, Range::Finite);
+  visit("C1", r.c1, Range::Counter);
+  visit("C2", r.c2, Range::Counter);
+  visit("StartC1", r.startC1, Range::Counter);
+  visit("StartC2", r.startC2, Range::Counter);
+  visit("StartValueX", r.startValueX, Range::Finite);
+  visit("StartValueY", r.startValueY, Range::Finite);
+  visit("StartRed", r.startRed, Range::Finite);
+  visit("StartGreen", r.startGreen, Range::Finite);
+  visit("StartBlue", r.startBlue, Range::Finite);
+  visit("StartPointColor", r.startPointColor, Range::Finite);
+  visit("StartDraws", r.startDraws, Range::Finite);
+}
+
+// Length of the well-formed UTF-8 sequence at text[i] (no overlong forms,
+// no surrogates, nothing above U+10FFFF), or 0.
+std::size_t Utf8Sequence(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t k) {
+    return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u;
+  };
+  const unsigned b0 = byte(0);
+  const auto cont = [&](std::size_t k, unsigned lo = 0x80, unsigned hi = 0xBF) {
+    return byte(k) >= lo && byte(k) <= hi;
+  };
+  if (b0 < 0x80) return 1;
+  if (b0 >= 0xC2 && b0 <= 0xDF) return cont(1) ? 2 : 0;
+  if (b0 >= 0xE0 && b0 <= 0xEF) {
+    const unsigned lo = b0 == 0xE0 ? 0xA0 : 0x80;
+    const unsigned hi = b0 == 0xED ? 0x9F : 0xBF;
+    return cont(1, lo, hi) && cont(2) ? 3 : 0;
+  }
+  if (b0 >= 0xF0 && b0 <= 0xF4) {
+    const unsigned lo = b0 == 0xF0 ? 0x90 : 0x80;
+    const unsigned hi = b0 == 0xF4 ? 0x8F : 0xBF;
+    return cont(1, lo, hi) && cont(2) && cont(3) ? 4 : 0;
+  }
+  return 0;
+}
+
+// A text in double quotes. Quote and backslash are escaped, so are control
+// characters and bytes that are not well-formed UTF-8 (\xHH); everything
+// else is written as it is.
+void WriteQuoted(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  out += '"';
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (u < 0x20 || u == 0x7F || Utf8Sequence(text, i) == 0) {
+      out += "\\x";
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    } else {
+      const std::size_t n = Utf8Sequence(text, i);
+      out.append(text.substr(i, n));
+      i += n;
+      continue;
+    }
+    ++i;
+  }
+  out += '"';
+}
+
+template <typename T>
+void WriteNumber(std::string& out, T value) {
+  char buffer[64];
+  // Shortest form that reads back to the same value; never the locale's.
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, result.ptr);
+}
+
+void WriteValue(std::string& out, const std::string& text) { WriteQuoted(out, text); }
+void WriteValue(std::string& out, bool value) { out += value ? '1' : '0'; }
+template <typename T>
+void WriteValue(std::string& out, T value) {
+  WriteNumber(out, value);
+}
+
+// Reading. Each returns an empty text on success, else what is wrong.
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+std::string ReadValue(std::string_view raw, std::string& text, Range) {
+  if (raw.size() < 2 || raw.front() != '"' || raw.back() != '"') {
+    return "text musí být v uvozovkách";
+  }
+  std::string result;
+  const std::string_view inner = raw.substr(1, raw.size() - 2);
+  for (std::size_t i = 0; i < inner.size(); ++i) {
+    const char c = inner[i];
+    if (c == '"') return "uvozovka uvnitř textu musí být zapsána jako \\\"";
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      return "řídicí znak uvnitř textu musí být zapsán jako \\xHH";
+    }
+    if (c != '\\') {
+      // Bytes that are not UTF-8 are written escaped, never as they are.
+      const std::size_t n = Utf8Sequence(inner, i);
+      if (n == 0) return "text není platné UTF-8";
+      result.append(inner.substr(i, n));
+      i += n - 1;
+      continue;
+    }
+    if (++i == inner.size()) return "text končí zpětným lomítkem";
+    switch (inner[i]) {
+      case '"': result += '"'; break;
+      case '\\': result += '\\'; break;
+      case 'n': result += '\n'; break;
+      case 'r': result += '\r'; break;
+      case 't': result += '\t'; break;
+      case 'x': {
+        const int hi = i + 1 < inner.size() ? HexDigit(inner[i + 1]) : -1;
+        const int lo = i + 2 < inner.size() ? HexDigit(inner[i + 2]) : -1;
+        if (hi < 0 || lo < 0) return "po \\x musí následovat dvě šestnáctkové číslice";
+        result += static_cast<char>(hi * 16 + lo);
+        i += 2;
+        break;
+      }
+      default:
+        return std::string("neznámá posloupnost \\") + inner[i];
+    }
+  }
+  text = std::move(result);
+  return {};
+}
+
+std::string ReadValue(std::string_view raw, bool& value, Range) {
+  if (raw != "0" && raw != "1") return "čeká se 0 nebo 1";
+  value = raw == "1";
+  return {};
+}
+
+template <typename T>
+bool ParseWhole(std::string_view raw, T& value) {
+  const char* end = raw.data() + raw.size();
+  const auto result = std::from_chars(raw.data(), end, value);
+  return !raw.empty() && result.ec == std::errc() && result.ptr == end;
+}
+
+std::string ReadValue(std::string_view raw, std::uint64_t& value, Range) {
+  return ParseWhole(raw, value) ? std::string() : "čeká se celé číslo od 0 do 18446744073709551615";
+}
+
+std::string ReadValue(std::string_view raw, std::int32_t& value, Range) {
+  std::int32_t colour = 0;
+  if (!ParseWhole(raw, colour) || colour < 0 || colour > 16777215) {
+    return "čeká se číslo barvy od 0 do 16777215";
+  }
+  value = colour;
+  return {};
+}
+
+std::string ReadValue(std::string_view raw, float& value, Range range) {
+  float number = 0;
+  if (!ParseWhole(raw, number)) return "čeká se číslo";
+  if (!std::isfinite(number)) return "čeká se konečné číslo";
+  if (range == Range::Zoom && !(number == std::floor(number) && number >= -500 && number <= 500)) {
+    return "čeká se celé číslo od -500 do 500";
+  }
+  if (range == Range::Counter && !(number >= 0 && number < 360)) {
+    return "čeká se číslo od 0 do méně než 360";
+  }
+  if (range == Range::Size && !(number >= 1)) return "čeká se číslo nejméně 1";
+  value = number;
+  return {};
+}
+
+bool IsKeyChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+}  // namespace
+
+std::string_view ProgramVersion() { return KRESMAR_VERSION; }
+
+float AutoCentre(float side) { return static_cast<float>(IntPart(side / 2.0)); }
+
+Recipe DefaultRecipe() {
+  Recipe recipe;
+  recipe.boxes = {std::string(DefaultXText()),        std::string(DefaultYText()),
+                  DefaultSchemeText(),                std::string(kDefaultChannelText),
+                  std::string(kDefaultChannelText),   std::string(kDefaultChannelText),
+                  std::string(kDefaultDeviationText), std::string(kDefaultDeviationText)};
+  return recipe;
+}
+
+void TakeParams(Recipe& recipe, const DrawingParams& params) {
+  recipe.zoomX = params.ZoomX;
+  recipe.zoomY = params.ZoomY;
+  recipe.centreX = params.CenterX;
+  recipe.centreY = params.CenterY;
+  recipe.increment1 = params.Increment1;
+  recipe.increment2 = params.Increment2;
+  recipe.counter1StepText = params.Counter1StepText;
+  recipe.counter2StepText = params.Counter2StepText;
+  recipe.counter1Multiplier = params.Counter1Multiplier;
+  recipe.counter2Multiplier = params.Counter2Multiplier;
+  recipe.pictureWidth = params.PictureWidth;
+  recipe.pictureHeight = params.PictureHeight;
+}
+
+std::string WriteRecipe(const Recipe& recipe) {
+  std::string out(kHeader);
+  out += std::to_string(kVersion);
+  out += '\n';
+  ForEachField(recipe, [&](std::string_view name, const auto& value, Range) {
+    out += name;
+    out += ' ';
+    WriteValue(out, value);
+    out += '\n';
+  });
+  return out;
+}
+
+RecipeReadResult ReadRecipe(std::string_view text) {
+  const auto fail = [](std::string message) { return RecipeReadResult{{}, std::move(message)}; };
+
+  // The header line: "Kresmar recipe <version>".
+  const std::size_t headerEnd = std::min(text.find('\n'), text.size());
+  std::string_view header = text.substr(0, headerEnd);
+  if (!header.empty() && header.back() == '\r') header.remove_suffix(1);
+  if (!header.starts_with(kHeader)) return fail("Text není recept programu Kresmar.");
+  int version = 0;
+  if (!ParseWhole(header.substr(kHeader.size()), version)) {
+    return fail("Recept nemá číslo verze.");
+  }
+  if (version != kVersion) {
+    return fail("Recept verze " + std::to_string(version) +
+                " tato verze programu neumí přečíst (umí verzi " + std::to_string(kVersion) +
+                ").");
+  }
+
+  // "Name value" lines; empty lines are skipped.
+  std::map<std::string_view, std::string_view> raw;
+  std::size_t lineNumber = 1;
+  for (std::size_t pos = headerEnd; pos < text.size();) {
+    ++pos;  // past the line feed
+    ++lineNumber;
+    const std::size_t end = std::min(text.find('\n', pos), text.size());
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty()) continue;
+    std::size_t nameEnd = 0;
+    while (nameEnd < line.size() && IsKeyChar(line[nameEnd])) ++nameEnd;
+    if (nameEnd == 0 || nameEnd == line.size() || line[nameEnd] != ' ') {
+      return fail("Řádek " + std::to_string(lineNumber) +
+                  " receptu nemá tvar „název hodnota“.");
+    }
+    const std::string_view name = line.substr(0, nameEnd);
+    if (!raw.emplace(name, line.substr(nameEnd + 1)).second) {
+      return fail("Pole " + std::string(name) + " je v receptu víckrát.");
+    }
+  }
+
+  Recipe recipe;
+  std::string error;
+  ForEachField(recipe, [&](std::string_view name, auto& value, Range range) {
+    if (!error.empty()) return;
+    const auto found = raw.find(name);
+    if (found == raw.end()) {
+      error = "V receptu chybí pole " + std::string(name) + ".";
+      return;
+    }
+    const std::string problem = ReadValue(found->second, value, range);
+    if (!problem.empty()) {
+      error = "Pole " + std::string(name) + " receptu je chybné: " + problem + ".";
+    }
+  });
+  if (!error.empty()) return fail(error);
+
+  // With the automatic centre the window always draws around the middle of
+  // the picture; a recipe that says otherwise describes no figure it drew.
+  if (!recipe.manualCentre) {
+    if (recipe.centreX != AutoCentre(recipe.pictureWidth)) {
+      return fail("Pole CenterX receptu je chybné: u automatického středu musí být "
+                  "polovinou šířky obrázku.");
+    }
+    if (recipe.centreY != AutoCentre(recipe.pictureHeight)) {
+      return fail("Pole CenterY receptu je chybné: u automatického středu musí být "
+                  "polovinou výšky obrázku.");
+    }
+  }
+  return {std::move(recipe), {}};
+}
+
+void StartFromRecipe(const Recipe& recipe, DrawingParams& params, RenderState& state,
+                     PassInputs& inputs) {
+  params.PictureWidth = recipe.pictureWidth;
+  params.PictureHeight = recipe.pictureHeight;
+  params.CenterX = recipe.centreX;
+  params.CenterY = recipe.centreY;
+  params.AutoCenterX = AutoCentre(recipe.pictureWidth);
+  params.AutoCenterY = AutoCentre(recipe.pictureHeight);
+  params.Counter1Multiplier = recipe.counter1Multiplier;
+  params.Counter2Multiplier = recipe.counter2Multiplier;
+  params.Counter1StepText = recipe.counter1StepText;
+  params.Counter2StepText = recipe.counter2StepText;
+  params.ZoomX = recipe.zoomX;
+  params.ZoomY = recipe.zoomY;
+  params.Increment1 = recipe.increment1;
+  params.Increment2 = recipe.increment2;
+  params.ValueX = recipe.startValueX;
+  params.ValueY = recipe.startValueY;
+  params.Red = recipe.startRed;
+  params.Green = recipe.startGreen;
+  params.Blue = recipe.startBlue;
+  params.PointColor = recipe.startPointColor;
+
+  state = RenderState{};
+  state.C1 = recipe.startC1;
+  state.C2 = recipe.startC2;
+
+  // The boxes read as the window reads them.
+  inputs = PassInputs{};
+  inputs.xEntry = SelectEntry(recipe.boxes[0], Catalogue::XFormula);
+  inputs.yEntry = SelectEntry(recipe.boxes[1], Catalogue::YFormula);
+  inputs.schemeEntry = SelectEntry(recipe.boxes[2], Catalogue::ColourScheme);
+  inputs.red = ReadChannelBox(recipe.boxes[3]);
+  inputs.green = ReadChannelBox(recipe.boxes[4]);
+  inputs.blue = ReadChannelBox(recipe.boxes[5]);
+  inputs.deviationX = ToSingle(TextToNumber(recipe.boxes[6]));
+  inputs.deviationY = ToSingle(TextToNumber(recipe.boxes[7]));
+  inputs.customColours = recipe.customColours;
+  inputs.canvasWidth = recipe.pictureWidth;
+  inputs.canvasHeight = recipe.pictureHeight;
+}
+
+void RecipeTracker::CanvasEmptied(const DrawingParams& params, const RenderState& state,
+                                  const Random& random) {
+  start_.seed = random.SeedUsed();
+  start_.startDraws = random.Draws();
+  start_.startC1 = state.C1;
+  start_.startC2 = state.C2;
+  start_.startValueX = params.ValueX;
+  start_.startValueY = params.ValueY;
+  start_.startRed = params.Red;
+  start_.startGreen = params.Green;
+  start_.startBlue = params.Blue;
+  start_.startPointColor = params.PointColor;
+  passes_ = 0;
+  changed_ = false;
+}
+
+void RecipeTracker::Fill(Recipe& recipe, const RenderState& state) const {
+  recipe.seed = start_.seed;
+  recipe.startDraws = start_.startDraws;
+  recipe.startC1 = start_.startC1;
+  recipe.startC2 = start_.startC2;
+  recipe.startValueX = start_.startValueX;
+  recipe.startValueY = start_.startValueY;
+  recipe.startRed = start_.startRed;
+  recipe.startGreen = start_.startGreen;
+  recipe.startBlue = start_.startBlue;
+  recipe.startPointColor = start_.startPointColor;
+  recipe.passes = passes_;
+  recipe.changed = changed_;
+  recipe.c1 = state.C1;
+  recipe.c2 = state.C2;
+}
+
+}  // namespace kresmar

@@ -1,0 +1,131 @@
+// The recipe of a picture: the settings that made it and the state the
+// drawing started from, as a small versioned UTF-8 text (docs/recipe.md).
+//
+// A recipe read back gives exactly the values that were written: texts byte
+// for byte, numbers bit for bit. Reading is strict: a recipe of another
+// version, a missing, repeated or malformed field is refused with a message
+// that names the field. Fields the reader does not know are skipped, so an
+// older reader takes a newer writer's recipe.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "drawing_params.h"
+#include "random.h"
+#include "render_pass.h"
+
+namespace kresmar {
+
+// The version of the program, as its build gives it.
+std::string_view ProgramVersion();
+
+struct Recipe {
+  // Settings, as the window's controls hold them.
+  std::array<std::string, 8> boxes;  // texts of Combo1..Combo8 (index 0: Combo1), UTF-8
+  bool customColours = false;        // Check1
+  float zoomX = 100;
+  float zoomY = 100;
+  bool manualCentre = false;         // Option2 selected
+  float centreX = 320;
+  float centreY = 240;
+  float increment1 = kDefaultIncrement1;
+  float increment2 = kDefaultIncrement2;
+  std::string counter1StepText = kDefaultCounter1StepText;
+  std::string counter2StepText = kDefaultCounter2StepText;
+  float counter1Multiplier = kDefaultCounter1Multiplier;
+  float counter2Multiplier = kDefaultCounter2Multiplier;
+  float pictureWidth = kDefaultPictureWidth;
+  float pictureHeight = kDefaultPictureHeight;
+  std::int32_t background = 0;       // colour number, 0..16777215
+  bool autoRedraw = true;            // Check2
+
+  // The drawing since the canvas was last emptied.
+  std::uint64_t seed = 0;            // seed of the random sequence
+  std::uint64_t passes = 0;          // passes drawn
+  bool changed = false;              // a setting changed meanwhile
+  float c1 = 0;                      // counters at the save
+  float c2 = 0;
+
+  // The state when the canvas was emptied, where a render starts from.
+  float startC1 = 0;
+  float startC2 = 0;
+  float startValueX = 0;
+  float startValueY = 0;
+  float startRed = 0;
+  float startGreen = 0;
+  float startBlue = 0;
+  float startPointColor = 0;
+  std::uint64_t startDraws = 0;      // numbers drawn since seeding
+
+  std::string programVersion{ProgramVersion()};
+
+  bool operator==(const Recipe&) const = default;
+};
+
+// The automatic centre on an axis of this picture side: the integer part of
+// half of it.
+float AutoCentre(float side);
+
+// The recipe of the window's start-up state: default texts and settings,
+// a 640 x 480 canvas, nothing drawn yet.
+Recipe DefaultRecipe();
+
+// Takes the settings that DrawingParams holds: zoom, centre, increments,
+// step texts, multipliers and picture size. The box texts, check boxes,
+// centre mode and background colour come from the window's controls.
+void TakeParams(Recipe& recipe, const DrawingParams& params);
+
+std::string WriteRecipe(const Recipe& recipe);
+
+struct RecipeReadResult {
+  std::optional<Recipe> recipe;  // empty when the text was refused
+  std::string error;             // why, in Czech, naming the field
+};
+RecipeReadResult ReadRecipe(std::string_view text);
+
+// What a render of the recipe needs: the parameters and the render state it
+// starts from, and what the boxes say. The centre is the recipe's.
+void StartFromRecipe(const Recipe& recipe, DrawingParams& params, RenderState& state,
+                     PassInputs& inputs);
+
+// Keeps the record of what is on the canvas for the recipe of a saved
+// picture. The window tells it when the canvas is emptied (start-up, ERASE,
+// a new background colour), when a pass has been drawn and when a setting
+// of the recipe changes; it asks it for the drawing's part of the recipe
+// when it saves.
+class RecipeTracker {
+ public:
+  // The canvas was emptied: the drawing starts afresh from the current
+  // counters, values and position of the random sequence.
+  void CanvasEmptied(const DrawingParams& params, const RenderState& state,
+                     const Random& random);
+  // A pass was drawn. One drawn while "Auto redraw" is off counts as a
+  // change: its point is not in the saved picture.
+  void PassDrawn(bool autoRedraw) {
+    ++passes_;
+    if (!autoRedraw) changed_ = true;
+  }
+  // A setting of the recipe changed. Before the first pass since the canvas
+  // was emptied this changes nothing: the drawing has not begun.
+  void SettingChanged() {
+    if (passes_ > 0) changed_ = true;
+  }
+
+  std::uint64_t Passes() const { return passes_; }
+  bool Changed() const { return changed_; }
+
+  // Fills the drawing's fields of `recipe`: seed, passes, changed flag,
+  // counters now and the start state.
+  void Fill(Recipe& recipe, const RenderState& state) const;
+
+ private:
+  Recipe start_;
+  std::uint64_t passes_ = 0;
+  bool changed_ = false;
+};
+
+}  // namespace kresmar

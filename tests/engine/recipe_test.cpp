@@ -1,0 +1,351 @@
+#include "engine/recipe.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cfloat>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/formulas.h"
+#include "support/start_up_state.h"
+
+namespace kresmar {
+namespace {
+
+// Replaces the whole line of field `name` (without its line feed) by
+// `line`; an empty `line` removes it.
+std::string WithLine(std::string text, const std::string& name, const std::string& line) {
+  const std::size_t start = text.find("\n" + name + " ");
+  EXPECT_NE(start, std::string::npos) << name;
+  const std::size_t end = text.find('\n', start + 1);
+  text.replace(start + 1, end - start, line.empty() ? "" : line + "\n");
+  return text;
+}
+
+// Floats compared by their bits, so that -0 and 0 differ.
+::testing::AssertionResult SameBits(const Recipe& a, const Recipe& b) {
+  const std::vector<std::pair<const char*, std::pair<float, float>>> floats = {
+      {"zoomX", {a.zoomX, b.zoomX}},
+      {"zoomY", {a.zoomY, b.zoomY}},
+      {"centreX", {a.centreX, b.centreX}},
+      {"centreY", {a.centreY, b.centreY}},
+      {"increment1", {a.increment1, b.increment1}},
+      {"increment2", {a.increment2, b.increment2}},
+      {"counter1Multiplier", {a.counter1Multiplier, b.counter1Multiplier}},
+      {"counter2Multiplier", {a.counter2Multiplier, b.counter2Multiplier}},
+      {"pictureWidth", {a.pictureWidth, b.pictureWidth}},
+      {"pictureHeight", {a.pictureHeight, b.pictureHeight}},
+      {"c1", {a.c1, b.c1}},
+      {"c2", {a.c2, b.c2}},
+      {"startC1", {a.startC1, b.startC1}},
+      {"startC2", {a.startC2, b.startC2}},
+      {"startValueX", {a.startValueX, b.startValueX}},
+      {"startValueY", {a.startValueY, b.startValueY}},
+      {"startRed", {a.startRed, b.startRed}},
+      {"startGreen", {a.startGreen, b.startGreen}},
+      {"startBlue", {a.startBlue, b.startBlue}},
+      {"startPointColor", {a.startPointColor, b.startPointColor}},
+  };
+  for (const auto& [name, pair] : floats) {
+    if (std::bit_cast<std::uint32_t>(pair.first) != std::bit_cast<std::uint32_t>(pair.second)) {
+      return ::testing::AssertionFailure() << name << ": " << pair.first << " vs " << pair.second;
+    }
+  }
+  if (!(a == b)) return ::testing::AssertionFailure() << "the recipes differ";
+  return ::testing::AssertionSuccess();
+}
+
+Recipe RoundTrip(const Recipe& recipe) {
+  const RecipeReadResult read = ReadRecipe(WriteRecipe(recipe));
+  EXPECT_TRUE(read.recipe.has_value()) << read.error << "\n" << WriteRecipe(recipe);
+  return read.recipe.value_or(Recipe{});
+}
+
+// Every field changed on its own to an odd value: it is written (the text
+// differs from the default's) and read back bit for bit.
+TEST(Recipe, EveryFieldRoundTripsOnItsOwn) {
+  static constexpr char kOdd[] = "a=b\n\"q\"\\ \r\t\x01\x7F\xFF\xC3(Výška)\0end";
+  const std::string odd(kOdd, sizeof kOdd - 1);
+  using Change = std::function<void(Recipe&)>;
+  std::vector<std::pair<const char*, Change>> changes;
+  for (int i = 0; i < 8; ++i) {
+    changes.push_back({"box", [i, odd](Recipe& r) { r.boxes[i] = odd + std::to_string(i); }});
+  }
+  const std::vector<std::pair<const char*, Change>> more = {
+      {"empty box", [](Recipe& r) { r.boxes[6] = ""; }},
+      {"customColours", [](Recipe& r) { r.customColours = true; }},
+      {"zoomX", [](Recipe& r) { r.zoomX = -500; }},
+      {"zoomY", [](Recipe& r) { r.zoomY = 0; }},
+      {"manual centre", [](Recipe& r) {
+         r.manualCentre = true;
+         r.centreX = -0.0f;
+         r.centreY = FLT_MAX;
+       }},
+      {"manual centre, tiny", [](Recipe& r) {
+         r.manualCentre = true;
+         r.centreX = std::numeric_limits<float>::denorm_min();
+         r.centreY = -FLT_MAX;
+       }},
+      {"increment1", [](Recipe& r) { r.increment1 = 0.1f + 0.2f; }},
+      {"increment2", [](Recipe& r) { r.increment2 = -FLT_MAX; }},
+      {"counter1StepText", [odd](Recipe& r) { r.counter1StepText = odd; }},
+      {"counter2StepText", [](Recipe& r) { r.counter2StepText = ""; }},
+      {"counter1Multiplier", [](Recipe& r) { r.counter1Multiplier = 1; }},
+      {"counter2Multiplier", [](Recipe& r) { r.counter2Multiplier = 1e-30f; }},
+      {"picture size", [](Recipe& r) {
+         r.pictureWidth = 8192.5f;
+         r.pictureHeight = 1;
+         r.centreX = 4096;
+         r.centreY = 0;
+       }},
+      {"background", [](Recipe& r) { r.background = 16777215; }},
+      {"autoRedraw", [](Recipe& r) { r.autoRedraw = false; }},
+      {"seed", [](Recipe& r) { r.seed = std::numeric_limits<std::uint64_t>::max(); }},
+      {"passes", [](Recipe& r) { r.passes = 36000; }},
+      {"changed", [](Recipe& r) { r.changed = true; }},
+      {"c1", [](Recipe& r) { r.c1 = 359.999f; }},
+      {"c2", [](Recipe& r) { r.c2 = 0.001f; }},
+      {"startC1", [](Recipe& r) { r.startC1 = 123.456f; }},
+      {"startC2", [](Recipe& r) { r.startC2 = std::nextafter(360.0f, 0.0f); }},
+      {"startValueX", [](Recipe& r) { r.startValueX = -FLT_MAX; }},
+      {"startValueY", [](Recipe& r) { r.startValueY = FLT_MIN; }},
+      {"startRed", [](Recipe& r) { r.startRed = 254.99998f; }},
+      {"startGreen", [](Recipe& r) { r.startGreen = -32768; }},
+      {"startBlue", [](Recipe& r) { r.startBlue = 1e20f; }},
+      {"startPointColor", [](Recipe& r) { r.startPointColor = 13940171; }},
+      {"startDraws", [](Recipe& r) { r.startDraws = 1ull << 63; }},
+      {"programVersion", [](Recipe& r) { r.programVersion = "2.0 \"beta\""; }},
+  };
+  changes.insert(changes.end(), more.begin(), more.end());
+
+  const Recipe base = DefaultRecipe();
+  const std::string baseText = WriteRecipe(base);
+  EXPECT_TRUE(SameBits(RoundTrip(base), base));
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    Recipe recipe = base;
+    change(recipe);
+    const std::string text = WriteRecipe(recipe);
+    EXPECT_NE(text, baseText);
+    EXPECT_TRUE(SameBits(RoundTrip(recipe), recipe));
+  }
+}
+
+TEST(Recipe, IsOneFieldPerLineInPlainUtf8) {
+  Recipe recipe = DefaultRecipe();
+  recipe.boxes[0] = "7 -\nsecond line";
+  recipe.boxes[1] = std::string("bad \xFF byte");
+  const std::string text = WriteRecipe(recipe);
+  EXPECT_EQ(text.rfind("Kresmar recipe 1\n", 0), 0u) << text;
+  EXPECT_NE(text.find("\nCombo1 \"7 -\\nsecond line\"\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nCombo2 \"bad \\xFF byte\"\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nCombo3 \"3 - R=Int(Abs(Sin(X)*250)), G=Int(Abs(Sin(Y)*250)) , "
+                      "B=Int(Abs(Sin(X)*250))\\\"\"\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\nIncrement1 0.01\nIncrement2 0.8\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nProgramVersion \"" + std::string(ProgramVersion()) + "\"\n"),
+            std::string::npos);
+  // Header plus 39 fields.
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 40);
+}
+
+TEST(Recipe, RefusesBadTextsNamingTheField) {
+  const std::string good = WriteRecipe(DefaultRecipe());
+  struct Case {
+    std::string text;
+    std::string expected;  // part of the error
+  };
+  const std::vector<Case> cases = {
+      {"", "není recept"},
+      {"Kresmar recipe\n", "není recept"},
+      {"Kresmar recipe \n", "verze"},
+      {"Kresmar recipe 2\nZoomX 100\n", "verze 2"},
+      {"Kresmar recipe 1x\n", "verze"},
+      {"kresmar recipe 1\n" + good.substr(good.find('\n') + 1), "není recept"},
+      {WithLine(good, "ZoomX", ""), "chybí pole ZoomX"},
+      {WithLine(good, "Seed", ""), "chybí pole Seed"},
+      {WithLine(good, "Combo8", ""), "chybí pole Combo8"},
+      {good + "ZoomY 100\n", "ZoomY je v receptu víckrát"},
+      {good + "Future 1\nFuture 2\n", "Future je v receptu víckrát"},
+      {WithLine(good, "ZoomX", "ZoomX=100"), "Řádek"},
+      {WithLine(good, "ZoomX", "ZoomX"), "Řádek"},
+      {WithLine(good, "ZoomX", " ZoomX 100"), "Řádek"},
+      {WithLine(good, "ZoomX", "ZoomX 100.5"), "ZoomX"},
+      {WithLine(good, "ZoomX", "ZoomX 501"), "ZoomX"},
+      {WithLine(good, "ZoomY", "ZoomY 1,5"), "ZoomY"},
+      {WithLine(good, "ZoomY", "ZoomY 100 "), "ZoomY"},
+      {WithLine(good, "ZoomY", "ZoomY "), "ZoomY"},
+      {WithLine(good, "Increment1", "Increment1 inf"), "Increment1"},
+      {WithLine(good, "Increment2", "Increment2 nan"), "Increment2"},
+      {WithLine(good, "Increment2", "Increment2 1e39"), "Increment2"},
+      {WithLine(good, "Increment2", "Increment2 0x1p3"), "Increment2"},
+      {WithLine(good, "StartValueX", "StartValueX -inf"), "StartValueX"},
+      {WithLine(good, "C1", "C1 360"), "C1"},
+      {WithLine(good, "StartC2", "StartC2 -0.001"), "StartC2"},
+      {WithLine(good, "PictureWidth", "PictureWidth 0.5"), "PictureWidth"},
+      {WithLine(good, "PictureHeight", "PictureHeight -480"), "PictureHeight"},
+      {WithLine(good, "BackgroundColor", "BackgroundColor 16777216"), "BackgroundColor"},
+      {WithLine(good, "BackgroundColor", "BackgroundColor -1"), "BackgroundColor"},
+      {WithLine(good, "CustomColours", "CustomColours 2"), "CustomColours"},
+      {WithLine(good, "AutoRedraw", "AutoRedraw true"), "AutoRedraw"},
+      {WithLine(good, "Seed", "Seed -1"), "Seed"},
+      {WithLine(good, "Seed", "Seed 18446744073709551616"), "Seed"},
+      {WithLine(good, "Passes", "Passes 1e3"), "Passes"},
+      {WithLine(good, "StartDraws", "StartDraws +5"), "StartDraws"},
+      {WithLine(good, "Combo1", "Combo1 7 - Sin"), "Combo1"},
+      {WithLine(good, "Combo1", "Combo1 \"7 - \"Sin\""), "Combo1"},
+      {WithLine(good, "Combo2", "Combo2 \"ends in \\\""), "Combo2"},
+      {WithLine(good, "Combo3", "Combo3 \"\\q\""), "Combo3"},
+      {WithLine(good, "Combo4", "Combo4 \"\\x4\""), "Combo4"},
+      {WithLine(good, "Combo5", "Combo5 \"\\xZZ\""), "Combo5"},
+      {WithLine(good, "Combo6", "Combo6 \"raw \xFF byte\""), "Combo6"},
+      {WithLine(good, "Combo7", "Combo7 \"tab\tinside\""), "Combo7"},
+      {WithLine(good, "Counter1StepText", "Counter1StepText 0.001"), "Counter1StepText"},
+      {WithLine(good, "ProgramVersion", "ProgramVersion 1.0"), "ProgramVersion"},
+      // The automatic centre is always the middle of the picture.
+      {WithLine(good, "CenterX", "CenterX 321"), "CenterX"},
+      {WithLine(good, "PictureHeight", "PictureHeight 500"), "CenterY"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const RecipeReadResult read = ReadRecipe(c.text);
+    EXPECT_FALSE(read.recipe.has_value());
+    EXPECT_NE(read.error.find(c.expected), std::string::npos) << read.error;
+  }
+}
+
+TEST(Recipe, SkipsFieldsItDoesNotKnowAndTakesEitherLineEnd) {
+  Recipe recipe = DefaultRecipe();
+  recipe.manualCentre = true;
+  recipe.centreX = 12.5f;
+  std::string text = WriteRecipe(recipe);
+  text.insert(text.find("\nZoomX"), "\nLaterField \"anything\" at all\n\nOther2 7");
+  const RecipeReadResult read = ReadRecipe(text);
+  ASSERT_TRUE(read.recipe.has_value()) << read.error;
+  EXPECT_TRUE(SameBits(*read.recipe, recipe));
+
+  std::string crlf;
+  for (const char c : WriteRecipe(recipe)) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  const RecipeReadResult readCrlf = ReadRecipe(crlf);
+  ASSERT_TRUE(readCrlf.recipe.has_value()) << readCrlf.error;
+  EXPECT_TRUE(SameBits(*readCrlf.recipe, recipe));
+}
+
+// A drawing that the tracker follows from an ERASE in the middle of a run,
+// with scatter and scheme 4 using the random sequence: the recipe at the save
+// starts a render that draws exactly the same points.
+TEST(Recipe, StartsARenderWhereTheDrawingStarted) {
+  DrawingParams params;
+  PassInputs inputs;
+  test::StartUpState(params, inputs);
+  inputs.schemeEntry = 4;
+  inputs.deviationX = 7;
+  inputs.deviationY = 3;
+  params.Increment1 = 0.37f;
+  RenderState state;
+  Random random(987654321);
+  RecipeTracker tracker;
+  tracker.CanvasEmptied(params, state, random);
+  for (int i = 0; i < 1234; ++i) {
+    RenderPass(params, state, inputs, random);
+    tracker.PassDrawn(true);
+  }
+  tracker.CanvasEmptied(params, state, random);  // ERASE
+  std::vector<PlottedPoint> drawn;
+  for (int i = 0; i < 2000; ++i) {
+    drawn.push_back(RenderPass(params, state, inputs, random));
+    tracker.PassDrawn(true);
+  }
+
+  Recipe recipe = DefaultRecipe();
+  recipe.boxes[2] = ListTexts(Catalogue::ColourScheme)[3];
+  recipe.boxes[6] = "7";
+  recipe.boxes[7] = "3";
+  TakeParams(recipe, params);
+  tracker.Fill(recipe, state);
+  EXPECT_EQ(recipe.passes, 2000u);
+  EXPECT_FALSE(recipe.changed);
+  EXPECT_EQ(recipe.seed, 987654321u);
+  EXPECT_EQ(recipe.startDraws, 1234u * 3);
+  EXPECT_EQ(recipe.c1, state.C1);
+  EXPECT_EQ(recipe.c2, state.C2);
+  const Recipe read = RoundTrip(recipe);
+
+  DrawingParams replayParams;
+  RenderState replayState;
+  PassInputs replayInputs;
+  StartFromRecipe(read, replayParams, replayState, replayInputs);
+  Random replayRandom(read.seed);
+  replayRandom.Skip(read.startDraws);
+  for (std::uint64_t i = 0; i < read.passes; ++i) {
+    const PlottedPoint point = RenderPass(replayParams, replayState, replayInputs, replayRandom);
+    ASSERT_EQ(point.x, drawn[i].x) << "pass " << i;
+    ASSERT_EQ(point.y, drawn[i].y) << "pass " << i;
+    ASSERT_EQ(point.colour, drawn[i].colour) << "pass " << i;
+  }
+  EXPECT_EQ(replayState.C1, read.c1);
+  EXPECT_EQ(replayState.C2, read.c2);
+}
+
+TEST(RecipeTracker, CountsPassesAndNotesChangesSinceTheCanvasWasEmptied) {
+  DrawingParams params;
+  RenderState state;
+  Random random(5);
+  RecipeTracker tracker;
+  tracker.CanvasEmptied(params, state, random);
+
+  // Settings changed before the first pass describe the drawing to come.
+  tracker.SettingChanged();
+  EXPECT_FALSE(tracker.Changed());
+  tracker.PassDrawn(true);
+  tracker.PassDrawn(true);
+  EXPECT_EQ(tracker.Passes(), 2u);
+  EXPECT_FALSE(tracker.Changed());
+  tracker.SettingChanged();
+  EXPECT_TRUE(tracker.Changed());
+
+  // Emptying starts afresh, from the sequence's position at that moment.
+  random.Next();
+  random.Next();
+  state.C1 = 4.5f;
+  params.PointColor = 99;
+  tracker.CanvasEmptied(params, state, random);
+  EXPECT_EQ(tracker.Passes(), 0u);
+  EXPECT_FALSE(tracker.Changed());
+  Recipe recipe;
+  tracker.Fill(recipe, state);
+  EXPECT_EQ(recipe.startDraws, 2u);
+  EXPECT_EQ(recipe.seed, 5u);
+  EXPECT_EQ(recipe.startC1, 4.5f);
+  EXPECT_EQ(recipe.startPointColor, 99.0f);
+
+  // A point drawn with "Auto redraw" off is not in the saved picture.
+  tracker.PassDrawn(false);
+  EXPECT_TRUE(tracker.Changed());
+  EXPECT_EQ(tracker.Passes(), 1u);
+}
+
+TEST(Random, SkipMovesOnAsDrawingDoes) {
+  Random drawn(42);
+  for (int i = 0; i < 1000; ++i) drawn.Next();
+  Random skipped(42);
+  skipped.Skip(1000);
+  EXPECT_EQ(skipped.Draws(), 1000u);
+  EXPECT_EQ(drawn.Draws(), 1000u);
+  EXPECT_EQ(skipped.Next(), drawn.Next());
+  drawn.Seed(42);
+  EXPECT_EQ(drawn.Draws(), 0u);
+  EXPECT_EQ(drawn.SeedUsed(), 42u);
+}
+
+}  // namespace
+}  // namespace kresmar

@@ -5,10 +5,21 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "ui/main/command_line.h"
 #include "ui/main/main_window.h"
 
 int main(int argc, char* argv[]) {
+  // --help and --version are answered before the application object exists,
+  // so they need no display.
+  if (kresmar::PrintRequestedText(kresmar::ParseCommandLine(kresmar::ArgumentsOf(argc, argv)))) {
+    return 0;
+  }
+
   QApplication app(argc, argv);
+  // Qt has taken its own options (-platform, -style, ...) out of the
+  // arguments by now; whatever is left is not for this program.
+  kresmar::ReportIgnoredArguments(kresmar::ParseCommandLine(QCoreApplication::arguments()));
+
   QApplication::setApplicationName(QStringLiteral("Kresmar"));
   QApplication::setDesktopFileName(QStringLiteral("kresmar"));
 

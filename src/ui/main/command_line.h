@@ -1,0 +1,42 @@
+// The program's command line. --help and --version print a text and end the
+// program before the application object (and with it any connection to a
+// display) exists; every other argument is reported on standard error in one
+// line and otherwise ignored.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kresmar {
+
+struct CommandLine {
+  bool help = false;
+  bool version = false;
+  // The arguments the program does not know, exactly as given, in order.
+  QStringList ignored;
+};
+
+// Reads `arguments`, the program's name first (as argv gives it).
+CommandLine ParseCommandLine(const QStringList& arguments);
+
+// The arguments of main() as text, for reading them before the application
+// object exists.
+QStringList ArgumentsOf(int argc, const char* const argv[]);
+
+QString HelpText();
+QString VersionText();
+
+// The line for standard error that names the ignored arguments (with its line
+// break); empty when there are none. Arguments that are empty or hold blanks,
+// quotes or control characters are quoted, so the line stays one line.
+QString IgnoredArgumentsLine(const QStringList& ignored);
+
+// Prints the help or the version text to standard output and returns true
+// when either was asked for (the program then ends with status 0); returns
+// false and prints nothing otherwise. --help wins over --version.
+bool PrintRequestedText(const CommandLine& commandLine);
+
+// Prints IgnoredArgumentsLine to standard error when there is anything to say.
+void ReportIgnoredArguments(const CommandLine& commandLine);
+
+}  // namespace kresmar

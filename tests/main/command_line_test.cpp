@@ -1,0 +1,146 @@
+// The command line: what is read from it, and the program itself answering
+// --help and --version without a display and starting despite unknown
+// arguments.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include "ui/main/command_line.h"
+
+namespace kresmar {
+namespace {
+
+struct ParseCase {
+  QStringList arguments;  // after the program's name
+  bool help;
+  bool version;
+  QStringList ignored;
+};
+
+TEST(CommandLineTest, ReadsHelpVersionAndCollectsEverythingElseAsGiven) {
+  const QList<ParseCase> cases = {
+      {{}, false, false, {}},
+      {{"--help"}, true, false, {}},
+      {{"-h"}, true, false, {}},
+      {{"-help"}, true, false, {}},
+      {{"--version"}, false, true, {}},
+      {{"-v"}, false, true, {}},
+      {{"-version"}, false, true, {}},
+      {{"--version", "--help"}, true, true, {}},
+      // Unknown options keep their dashes and values, positional arguments
+      // their text, in the order given.
+      {{"--foo=1", "picture.bmp", "-x"}, false, false, {"--foo=1", "picture.bmp", "-x"}},
+      {{"--help", "extra"}, true, false, {"extra"}},
+      // One-letter options are not bundled: "-hv" is one unknown option.
+      {{"-hv"}, false, false, {"-hv"}},
+      // After "--" nothing is an option any more.
+      {{"--", "--help", "-v"}, false, false, {"--help", "-v"}},
+      {{"--helpx", "-", ""}, false, false, {"--helpx", "-", ""}},
+  };
+  for (const ParseCase& c : cases) {
+    SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+    const CommandLine parsed = ParseCommandLine(QStringList{QStringLiteral("kresmar")} + c.arguments);
+    EXPECT_EQ(parsed.help, c.help);
+    EXPECT_EQ(parsed.version, c.version);
+    EXPECT_EQ(parsed.ignored, c.ignored);
+  }
+  // An empty list (no program name at all) is read as no arguments.
+  const CommandLine none = ParseCommandLine({});
+  EXPECT_FALSE(none.help || none.version);
+  EXPECT_TRUE(none.ignored.isEmpty());
+}
+
+TEST(CommandLineTest, IgnoredArgumentsLineIsOneLineThatShowsEveryArgument) {
+  EXPECT_EQ(IgnoredArgumentsLine({}), QString());
+  EXPECT_EQ(IgnoredArgumentsLine({"--foo"}), QStringLiteral("kresmar: ignoruji neznámý argument: --foo\n"));
+  EXPECT_EQ(IgnoredArgumentsLine({"--foo", "obrázek.bmp"}),
+            QStringLiteral("kresmar: ignoruji neznámé argumenty: --foo obrázek.bmp\n"));
+  // Blanks, quotes, line breaks and empty arguments are quoted so that the
+  // report stays one line and each argument can be told apart.
+  EXPECT_EQ(IgnoredArgumentsLine({"a b", "", "x\ny", "say \"hi\"", "c:\\dir", "\x1b"}),
+            QStringLiteral("kresmar: ignoruji neznámé argumenty: \"a b\" \"\" \"x\\ny\" "
+                           "\"say \\\"hi\\\"\" \"c:\\\\dir\" \"\\x1b\"\n"));
+}
+
+TEST(CommandLineTest, HelpListsTheOptionsAndTheWindowsKeys) {
+  const QString help = HelpText();
+  for (const char* text : {"--help", "--version", "Enter", "Esc", "Ctrl+P", "Shift+Del", "Ctrl+Q"}) {
+    EXPECT_TRUE(help.contains(QLatin1String(text))) << text;
+  }
+}
+
+// The program as built, with no display of any kind in its environment.
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+      env.remove(QLatin1String(name));
+    }
+    ASSERT_TRUE(runtime_.isValid());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+    process_.setProcessEnvironment(env);
+  }
+  void TearDown() override {
+    if (process_.state() != QProcess::NotRunning) {
+      process_.kill();
+      process_.waitForFinished(5000);
+    }
+  }
+
+  // Runs the program to its end; returns false when it does not end in 10 s.
+  bool Run(const QStringList& arguments) {
+    process_.start(QStringLiteral(KRESMAR_PROGRAM), arguments);
+    return process_.waitForStarted(10000) && process_.waitForFinished(10000);
+  }
+
+  QTemporaryDir runtime_;
+  QProcess process_;
+};
+
+TEST_F(ProgramTest, HelpAndVersionPrintAndEndWithoutADisplay) {
+  ASSERT_TRUE(Run({QStringLiteral("--help")}));
+  EXPECT_EQ(process_.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(process_.exitCode(), 0);
+  EXPECT_EQ(QString::fromUtf8(process_.readAllStandardOutput()).toStdString(), HelpText().toStdString());
+  EXPECT_EQ(process_.readAllStandardError(), QByteArray());
+
+  ASSERT_TRUE(Run({QStringLiteral("-v")}));
+  EXPECT_EQ(process_.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(process_.exitCode(), 0);
+  EXPECT_EQ(process_.readAllStandardOutput(), QByteArray("kresmar " KRESMAR_EXPECTED_VERSION "\n"));
+  EXPECT_EQ(process_.readAllStandardError(), QByteArray());
+}
+
+TEST_F(ProgramTest, UnknownArgumentsAreReportedAndTheProgramStarts) {
+  // Qt's own -platform option is taken by Qt and not reported; the window
+  // opens on the offscreen platform.
+  process_.start(QStringLiteral(KRESMAR_PROGRAM),
+                 {QStringLiteral("-platform"), QStringLiteral("offscreen"),
+                  QStringLiteral("--bogus"), QStringLiteral("picture.bmp")});
+  ASSERT_TRUE(process_.waitForStarted(10000));
+  process_.setReadChannel(QProcess::StandardError);
+  // Qt may warn about its environment on the same channel; the program's own
+  // report is the line that begins with its name.
+  QByteArray report;
+  while (report.isEmpty() && process_.waitForReadyRead(10000)) {
+    while (process_.canReadLine()) {
+      const QByteArray line = process_.readLine();
+      if (line.startsWith("kresmar:")) {
+        report = line;
+        break;
+      }
+    }
+  }
+  EXPECT_EQ(QString::fromUtf8(report).toStdString(),
+            "kresmar: ignoruji neznámé argumenty: --bogus picture.bmp\n");
+  // It goes on running as it would without them.
+  EXPECT_FALSE(process_.waitForFinished(1000))
+      << "ended with " << process_.exitCode() << ": " << process_.readAllStandardError().toStdString();
+  EXPECT_EQ(process_.readAllStandardOutput(), QByteArray());
+}
+
+}  // namespace
+}  // namespace kresmar

@@ -100,6 +100,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   BuildDrawingArea(client_);
   BuildOptionsPanel(client_);
   ConnectHandlers();
+  SetUpRefresh();
   client_->installEventFilter(this);
 
   resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
@@ -423,7 +424,8 @@ void MainWindow::ConnectHandlers() {
   connect(menuVelikostPicture_, &QAction::triggered, this,
           &MainWindow::PictureSizeClicked);
 
-  // The pass inputs start from the design texts.
+  // The pass inputs start from the design texts and states.
+  CustomColoursClicked();
   FormulaBoxChanged();
   ColourBoxChanged();
   DeviationBoxChanged();

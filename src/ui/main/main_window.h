@@ -14,6 +14,7 @@
 class QAction;
 class QLabel;
 class QPushButton;
+class QTimer;
 
 namespace kresmar {
 
@@ -95,6 +96,7 @@ class MainWindow : public QMainWindow {
   void DeviationBoxChanged();
   // Brings the screen and the status text up to date.
   void RefreshScreen();
+  void SetUpRefresh();
   std::string Utf8(const QString& text) const;
   QString ZoomCaption(float zoom) const;
 
@@ -106,6 +108,7 @@ class MainWindow : public QMainWindow {
   bool ending_ = false;
   bool loopRunning_ = false;
   bool statusDirty_ = false;
+  QTimer* refreshTimer_ = nullptr;  // runs while the loop runs
   quint64 passCount_ = 0;
 
   // Drawing area.

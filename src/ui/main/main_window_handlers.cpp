@@ -200,6 +200,7 @@ void MainWindow::ZoomMoved(Slider* moved, Slider* other, float& zoom, QLabel* la
 
 void MainWindow::CustomColoursClicked() {
   const bool custom = check1_->Value() == 1;
+  inputs_.customColours = custom;
   combo_[3]->setEnabled(!custom);
   for (int i : {4, 5, 6}) combo_[i]->setEnabled(custom);
 }

@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <chrono>
+#include <QTimer>
 
 #include "canvas/canvas.h"
 #include "engine/formulas.h"
@@ -17,12 +17,21 @@ namespace kresmar {
 namespace {
 
 // The screen and the status text catch up at display rate, not per point.
-constexpr auto kRefreshInterval = std::chrono::milliseconds(16);
+constexpr int kRefreshIntervalMs = 16;
 
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // Drawing
+
+void MainWindow::SetUpRefresh() {
+  // The display timer fires inside the loop's event dispatch; the pass
+  // itself reads no clock.
+  refreshTimer_ = new QTimer(this);
+  refreshTimer_->setObjectName(QStringLiteral("RefreshTimer"));
+  refreshTimer_->setInterval(kRefreshIntervalMs);
+  connect(refreshTimer_, &QTimer::timeout, this, &MainWindow::RefreshScreen);
+}
 
 void MainWindow::StartClicked() {
   state_.Stopped = false;
@@ -44,27 +53,20 @@ void MainWindow::StopClicked() {
 }
 
 void MainWindow::RenderLoop() {
-  using Clock = std::chrono::steady_clock;
-  auto lastRefresh = Clock::now();
+  refreshTimer_->start();
   while (!state_.Stopped && !ending_) {
-    QCoreApplication::processEvents();
-    if (ending_) return;
+    QCoreApplication::processEvents();  // the screen refresh runs in here
+    if (ending_) break;
 
-    inputs_.customColours = check1_->isChecked();
     inputs_.canvasWidth = canvas_->OuterWidth();
     inputs_.canvasHeight = canvas_->OuterHeight();
     const PlottedPoint point = RenderPass(params_, state_, inputs_, random_);
     statusDirty_ = true;
     canvas_->PlotPoint(point.x, point.y, point.colour);
     ++passCount_;
-
-    const auto now = Clock::now();
-    if (now - lastRefresh >= kRefreshInterval) {
-      lastRefresh = now;
-      RefreshScreen();
-    }
   }
-  RefreshScreen();
+  refreshTimer_->stop();
+  if (!ending_) RefreshScreen();
 }
 
 void MainWindow::RefreshScreen() {

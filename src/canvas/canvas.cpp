@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QLocale>
-#include <QExposeEvent>
 #include <QMoveEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -56,16 +55,6 @@ QImage Resized(const QImage& from, int width, int height, QRgb background) {
   CopyArea(from, image, from.rect());
   return image;
 }
-
-// The exposed region of an expose event. Qt marks QExposeEvent::region()
-// deprecated in favour of paint events, but the region is exactly what the
-// canvas needs to redraw from the persistent image; read the member through
-// a pointer to member, which a derived class may form.
-struct ExposeRegion : QExposeEvent {
-  static const QRegion& Of(const QExposeEvent& event) {
-    return event.*(&ExposeRegion::m_region);
-  }
-};
 
 // Window positions are kept well inside the range Qt's geometry handles.
 int WidgetCoordinate(float value) {
@@ -305,11 +294,14 @@ bool Canvas::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   if (watched == watchedWindow_ && event->type() == QEvent::Expose &&
-      isVisible()) {
-    // The window's coordinates are those of its top-level widget.
-    const QRegion exposed = ExposeRegion::Of(*static_cast<QExposeEvent*>(event))
-                                .translated(-mapTo(window(), QPoint(0, 0)));
-    for (const QRect& r : exposed & VisibleArea(pos())) RestoreFromPersistent(r);
+      isVisible() && watchedWindow_->isExposed()) {
+    // The window's contents were shown again by the window system (the
+    // window was uncovered, restored, mapped). Qt serves that from its
+    // backing store without a paint event, so the canvas redraws what it
+    // shows from the persistent image itself. Qt gives no reliable part of
+    // the window for an exposure (the event's region is deprecated), so the
+    // whole visible part of the canvas counts as exposed.
+    RestoreFromPersistent(VisibleArea(pos()));
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QExposeEvent>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 #include <cmath>
@@ -414,33 +415,41 @@ TEST_F(ShownCanvasTest, PlottingRepaintsOnlyWhenFlushed) {
   EXPECT_EQ(canvas->PaintCount(), before + 1);
 }
 
-TEST_F(ShownCanvasTest, ExposureRedrawsTheExposedPartFromTheImage) {
+// What the window shows of the canvas now: the window's pixels as last
+// painted, in canvas coordinates (the visible part only).
+QImage ShownPart(const QWidget& window, const Canvas& canvas) {
+  const QRect visible =
+      canvas.visibleRegion().boundingRect().translated(canvas.mapTo(&window, QPoint(0, 0)));
+  QImage shown = window.screen()->grabWindow(window.winId()).toImage();
+  return shown.copy(visible).convertToFormat(QImage::Format_RGB32);
+}
+
+TEST_F(ShownCanvasTest, ExposureRedrawsTheVisiblePartFromTheImage) {
   ASSERT_NE(window.windowHandle(), nullptr);
   canvas->PlotPoint(20, 20, kRed);  // mode on: survives every exposure
   canvas->SetPersistentMode(false);
   canvas->PlotPoint(5, 5, kGreen);
   canvas->PlotPoint(30, 30, kBlue);
+  canvas->PlotPoint(55, 45, kBlue);  // outside the 50 x 40 view
+  canvas->FlushPending();
+  QApplication::processEvents();
+  ASSERT_EQ(ShownPart(window, *canvas).pixel(5, 5), qRgb(0, 255, 0));
 
-  // The window's pixels 10..19 hold the canvas's 2..11 (viewport at 8, 8).
+  // The window system shows the window again from its own copy, which
+  // still holds the points drawn with the mode off.
   QExposeEvent expose(QRegion(10, 10, 10, 10));
   QApplication::sendEvent(window.windowHandle(), &expose);
   QImage screen = canvas->ScreenImage();
   EXPECT_EQ(screen.pixel(5, 5), qRgb(0, 0, 0));
-  EXPECT_EQ(screen.pixel(30, 30), qRgb(0, 0, 255));
-  EXPECT_EQ(screen.pixel(20, 20), qRgb(255, 0, 0));
-
-  // Scrolled by (-20, -20): the canvas's 30, 30 sits at the window's 18, 18.
-  canvas->SetLeft(-20);
-  canvas->SetTop(-20);
-  canvas->PlotPoint(31, 31, kBlue);  // in view before and after, not exposed
-  canvas->PlotPoint(30, 30, kBlue);
-  QExposeEvent again(QRegion(18, 18, 1, 1));
-  QApplication::sendEvent(window.windowHandle(), &again);
-  screen = canvas->ScreenImage();
   EXPECT_EQ(screen.pixel(30, 30), qRgb(0, 0, 0));
-  EXPECT_EQ(screen.pixel(31, 31), qRgb(0, 0, 255));
   EXPECT_EQ(screen.pixel(20, 20), qRgb(255, 0, 0));
-  QApplication::processEvents();  // and the repaint goes through
+  EXPECT_EQ(screen.pixel(55, 45), qRgb(0, 0, 255));  // not shown, not redrawn
+
+  // And the window shows the persistent image there once it has painted.
+  QApplication::processEvents();
+  const QImage shown = ShownPart(window, *canvas);
+  ASSERT_EQ(shown.size(), QSize(50, 40));
+  EXPECT_EQ(shown, canvas->PersistentImage().copy(0, 0, 50, 40));
 }
 
 TEST_F(ShownCanvasTest, ScrollingRedrawsThePartThatComesIntoView) {

@@ -1,7 +1,9 @@
 // libFuzzer target: runs the render loop's passes on arbitrary box texts and
 // parameters, the way the main window drives the engine, and aborts when a
 // result is not a finite float, a colour leaves 0..16777215, a counter
-// leaves 0..360 or a shown number is not what it should be.
+// leaves 0..360, a shown number is not what it should be, or a pass is not
+// bit for bit the same as the plain evaluation of tests/support (every box
+// text matched and every sine and cosine taken on its own, every pass).
 //
 // Input layout (short inputs are padded with zero bytes):
 //   bytes 0-1   number of passes, little-endian: 1 + (n + 299) % 400, so
@@ -33,6 +35,7 @@
 #include "engine/numbers.h"
 #include "engine/random.h"
 #include "engine/render_pass.h"
+#include "support/reference_pass.h"
 
 namespace {
 
@@ -52,6 +55,18 @@ void Check(bool ok, const char* what, double value = 0) {
 
 void CheckFinite(float value, const char* what) {
   Check(std::isfinite(value), what, value);
+}
+
+void CheckSameBits(float fast, float plain, const char* what) {
+  std::uint32_t fastBits = 0;
+  std::uint32_t plainBits = 0;
+  std::memcpy(&fastBits, &fast, 4);
+  std::memcpy(&plainBits, &plain, 4);
+  if (fastBits != plainBits) {
+    std::fprintf(stderr, "render_pass_fuzzer: %s: %.9g (0x%08x), plain evaluation %.9g (0x%08x)\n",
+                 what, fast, fastBits, plain, plainBits);
+    std::abort();
+  }
 }
 
 void CheckColour(double value, const char* what) {
@@ -205,11 +220,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ReadBoxes(texts[1], custom[1], canvasWidth, canvasHeight),
   };
 
+  test::reference::Boxes plainBoxes[2];
+  for (int phase = 0; phase < 2; ++phase) {
+    for (int i = 0; i < kBoxes; ++i) plainBoxes[phase].combo[i] = texts[phase][i];
+    plainBoxes[phase].customColours = custom[phase];
+    plainBoxes[phase].canvasWidth = canvasWidth;
+    plainBoxes[phase].canvasHeight = canvasHeight;
+  }
+
   RenderState state;
   Random random(seed);
+  DrawingParams plainParams = params;
+  RenderState plainState = state;
+  Random plainRandom(seed);
   for (int pass = 0; pass < passes; ++pass) {
-    const PassInputs& inputs = phaseInputs[pass < secondPhase ? 0 : 1];
+    const int phase = pass < secondPhase ? 0 : 1;
+    const PassInputs& inputs = phaseInputs[phase];
     const PlottedPoint point = RenderPass(params, state, inputs, random);
+
+    const PlottedPoint plain =
+        test::reference::Pass(plainParams, plainState, plainBoxes[phase], plainRandom);
+    CheckSameBits(point.x, plain.x, "plotted X differs from the plain evaluation");
+    CheckSameBits(point.y, plain.y, "plotted Y differs from the plain evaluation");
+    Check(point.colour == plain.colour, "colour differs from the plain evaluation",
+          point.colour);
+    CheckSameBits(state.C1, plainState.C1, "C1 differs from the plain evaluation");
+    CheckSameBits(state.C2, plainState.C2, "C2 differs from the plain evaluation");
+    CheckSameBits(params.ValueX, plainParams.ValueX, "ValueX differs from the plain evaluation");
+    CheckSameBits(params.ValueY, plainParams.ValueY, "ValueY differs from the plain evaluation");
+    CheckSameBits(params.Red, plainParams.Red, "Red differs from the plain evaluation");
+    CheckSameBits(params.Green, plainParams.Green, "Green differs from the plain evaluation");
+    CheckSameBits(params.Blue, plainParams.Blue, "Blue differs from the plain evaluation");
+    CheckSameBits(params.PointColor, plainParams.PointColor,
+                  "PointColor differs from the plain evaluation");
 
     CheckFinite(point.x, "plotted X not finite");
     CheckFinite(point.y, "plotted Y not finite");
@@ -246,6 +289,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       CheckShownNumber(state.C1, ".");
     }
   }
+  Check(random.Next() == plainRandom.Next(),
+        "random numbers drawn differ from the plain evaluation");
   // The raw parameters may be anything, NaN and infinities included.
   for (const float value : {params.Increment1, params.Increment2, params.ZoomX, params.ZoomY,
                             params.CenterX, params.CenterY, canvasWidth, canvasHeight}) {

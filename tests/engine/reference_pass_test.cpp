@@ -1,0 +1,382 @@
+// The engine's pass against the plain evaluation of tests/support: every
+// formula, scheme and channel entry, typed channel values and texts that
+// select nothing, with counters, values and parameters from zero and
+// denormals up to the largest floats, infinities and NaN. Every result
+// must be the same bit for bit.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/formulas.h"
+#include "engine/numbers.h"
+#include "engine/render_pass.h"
+#include "support/reference_pass.h"
+#include "support/start_up_state.h"
+
+namespace kresmar {
+namespace {
+
+namespace ref = test::reference;
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kDenorm = std::numeric_limits<float>::denorm_min();
+
+// Counters, values and sizes: zero, tiny, ordinary, near the poles of the
+// tangent, huge and not finite.
+const float kValues[] = {0.0f,   -0.0f,      kDenorm,    -kDenorm,  1e-40f,   FLT_MIN,
+                         1e-30f, 0.01f,      0.8f,       1.0f,      -1.0f,    1.5707964f,
+                         3.14159f, 4.712389f, 100.0f,    359.999f,  360.0f,   -359.99f,
+                         16777216.0f, 1e15f, 1e30f,      FLT_MAX,   -FLT_MAX, kInf,
+                         -kInf,  kNaN};
+
+std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+// The float fields of the parameters and the render state, bit for bit.
+void ExpectSameState(const DrawingParams& fast, const DrawingParams& plain,
+                     const RenderState& fastState, const RenderState& plainState,
+                     const std::string& where) {
+  const float DrawingParams::*fields[] = {
+      &DrawingParams::ValueX, &DrawingParams::ValueY, &DrawingParams::Red,
+      &DrawingParams::Green,  &DrawingParams::Blue,   &DrawingParams::PointColor};
+  const char* names[] = {"ValueX", "ValueY", "Red", "Green", "Blue", "PointColor"};
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_EQ(Bits(fast.*fields[i]), Bits(plain.*fields[i]))
+        << names[i] << " " << fast.*fields[i] << " vs " << plain.*fields[i] << " at " << where;
+  }
+  ASSERT_EQ(Bits(fastState.C1), Bits(plainState.C1)) << "C1 at " << where;
+  ASSERT_EQ(Bits(fastState.C2), Bits(plainState.C2)) << "C2 at " << where;
+  ASSERT_EQ(Bits(fastState.PointX), Bits(plainState.PointX)) << "PointX at " << where;
+  ASSERT_EQ(Bits(fastState.PointY), Bits(plainState.PointY)) << "PointY at " << where;
+}
+
+std::string Describe(const ref::Boxes& boxes) {
+  std::string text;
+  for (const std::string& combo : boxes.combo) text += "[" + combo + "] ";
+  text += boxes.customColours ? "custom" : "scheme";
+  return text;
+}
+
+// The window's reading of the boxes.
+PassInputs InputsOf(const ref::Boxes& boxes) {
+  PassInputs inputs;
+  inputs.xEntry = SelectEntry(boxes.combo[0], Catalogue::XFormula);
+  inputs.yEntry = SelectEntry(boxes.combo[1], Catalogue::YFormula);
+  inputs.schemeEntry = SelectEntry(boxes.combo[2], Catalogue::ColourScheme);
+  inputs.red = ReadChannelBox(boxes.combo[3]);
+  inputs.green = ReadChannelBox(boxes.combo[4]);
+  inputs.blue = ReadChannelBox(boxes.combo[5]);
+  inputs.customColours = boxes.customColours;
+  inputs.deviationX = ToSingle(TextToNumber(boxes.combo[6]));
+  inputs.deviationY = ToSingle(TextToNumber(boxes.combo[7]));
+  inputs.canvasWidth = boxes.canvasWidth;
+  inputs.canvasHeight = boxes.canvasHeight;
+  return inputs;
+}
+
+// Runs `passes` passes both ways from the same start and compares every
+// result after each pass, the random sequences included.
+void ExpectSamePasses(const DrawingParams& params, const RenderState& state,
+                      const ref::Boxes& boxes, std::uint64_t seed, int passes) {
+  DrawingParams fastParams = params;
+  DrawingParams plainParams = params;
+  RenderState fastState = state;
+  RenderState plainState = state;
+  Random fastRandom(seed);
+  Random plainRandom(seed);
+  const PassInputs inputs = InputsOf(boxes);
+  for (int pass = 0; pass < passes; ++pass) {
+    const PlottedPoint fast = RenderPass(fastParams, fastState, inputs, fastRandom);
+    const PlottedPoint plain = ref::Pass(plainParams, plainState, boxes, plainRandom);
+    const std::string where = Describe(boxes) + " pass " + std::to_string(pass);
+    ASSERT_EQ(Bits(fast.x), Bits(plain.x)) << where;
+    ASSERT_EQ(Bits(fast.y), Bits(plain.y)) << where;
+    ASSERT_EQ(fast.colour, plain.colour) << where;
+    ExpectSameState(fastParams, plainParams, fastState, plainState, where);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_EQ(fastRandom.Next(), plainRandom.Next()) << "random numbers drawn at " << where;
+  }
+}
+
+// Texts for each box: every list entry and texts that select nothing.
+std::vector<std::string> TextsOf(Catalogue catalogue) {
+  std::vector<std::string> texts;
+  for (const std::string_view text : ListTexts(catalogue)) texts.emplace_back(text);
+  texts.push_back("x");
+  texts.push_back(catalogue == Catalogue::Channel ? "8 - x" : "9 ");
+  return texts;
+}
+
+// Channel texts: the entries, typed values of every kind, and none.
+std::vector<std::string> ChannelTexts() {
+  std::vector<std::string> texts = TextsOf(Catalogue::Channel);
+  for (const char* typed : {"300", "2.5", "3.5", "-9", "", "&H7", "9E9", "1E-", "1D3"}) {
+    texts.push_back(typed);
+  }
+  return texts;
+}
+
+TEST(ReferencePass, PositionsOfEveryEntryPairAndValue) {
+  const float sizes[] = {640, 0, -1, kDenorm, 1e30f, FLT_MAX, kInf, -kInf, kNaN};
+  for (int x = 0; x <= 7; ++x) {  // 0: nothing selected
+    for (int y = 0; y <= 7; ++y) {
+      for (const float c1 : kValues) {
+        for (const float c2 : kValues) {
+          for (const float size : sizes) {
+            float fastX = 12.5f, fastY = -7.25f;
+            float plainX = 12.5f, plainY = -7.25f;
+            EvaluatePositions(x, y, c1, c2, size, size * 0.75f, fastX, fastY);
+            ref::Position(x, false, c1, c2, size, plainX);
+            ref::Position(y, true, c1, c2, size * 0.75f, plainY);
+            ASSERT_EQ(Bits(fastX), Bits(plainX)) << x << " " << c1 << " " << c2 << " " << size;
+            ASSERT_EQ(Bits(fastY), Bits(plainY)) << y << " " << c1 << " " << c2 << " " << size;
+            if (x >= 1 && x <= 7) {
+              ASSERT_EQ(Bits(EvaluateX(x, c1, c2, size)), Bits(plainX)) << x << " " << c1;
+            }
+            if (y >= 1 && y <= 7) {
+              ASSERT_EQ(Bits(EvaluateY(y, c1, c2, size * 0.75f)), Bits(plainY)) << y << " " << c1;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(ReferencePass, SchemesAndChannelsOfEveryValue) {
+  for (const float valueX : kValues) {
+    for (const float valueY : kValues) {
+      for (int entry = 0; entry <= 8; ++entry) {
+        if (entry >= 1 && entry <= 4) {
+          Random fastRandom(entry), plainRandom(entry);
+          float plain = -1;
+          ASSERT_TRUE(ref::Scheme(entry, valueX, valueY, plainRandom, plain));
+          ASSERT_EQ(Bits(EvaluateScheme(entry, valueX, valueY, fastRandom)), Bits(plain))
+              << "scheme " << entry << " " << valueX << " " << valueY;
+          ASSERT_EQ(fastRandom.Next(), plainRandom.Next()) << "scheme " << entry;
+        }
+        if (entry >= 1 && entry <= 7) {
+          float plain = -1;
+          ASSERT_TRUE(ref::ChannelEntry(entry, valueX, valueY, plain));
+          ASSERT_EQ(Bits(EvaluateChannel(entry, valueX, valueY)), Bits(plain))
+              << "channel " << entry << " " << valueX << " " << valueY;
+        }
+      }
+    }
+  }
+}
+
+// Every value a counter can hold (the multiples of 0.001 below 360) through
+// the formulas that take the sine and the cosine of the same counter, and
+// through the channels that take both of the same value.
+TEST(ReferencePass, EveryCounterValue) {
+  const struct {
+    int x, y;
+  } pairs[] = {{7, 7}, {2, 1}, {5, 4}, {3, 6}};
+  for (int k = 0; k < 360000; ++k) {
+    const float c = ToSingle(k / 1000.0);
+    const float other = ToSingle((359999 - k) / 1000.0);
+    for (const auto& pair : pairs) {
+      float fastX = 0, fastY = 0, plainX = 0, plainY = 0;
+      EvaluatePositions(pair.x, pair.y, c, other, 640, 480, fastX, fastY);
+      ref::Position(pair.x, false, c, other, 640, plainX);
+      ref::Position(pair.y, true, c, other, 480, plainY);
+      ASSERT_EQ(Bits(fastX), Bits(plainX)) << pair.x << " at " << c;
+      ASSERT_EQ(Bits(fastY), Bits(plainY)) << pair.y << " at " << c;
+    }
+    DrawingParams fastParams, plainParams;
+    fastParams.ValueX = plainParams.ValueX = c;
+    fastParams.ValueY = plainParams.ValueY = other;
+    RenderState fastState, plainState;
+    ref::Boxes boxes;
+    boxes.combo[0] = boxes.combo[1] = "x";
+    boxes.combo[3] = "4 - Abs(Sin(X))*255";
+    boxes.combo[4] = "6 - Abs(Cos(X))*255";
+    boxes.combo[5] = "7 - Abs(Cos(Y))*255";
+    boxes.combo[6] = boxes.combo[7] = "0";
+    boxes.customColours = true;
+    Random fastRandom(k), plainRandom(k);
+    RenderPass(fastParams, fastState, InputsOf(boxes), fastRandom);
+    ref::Pass(plainParams, plainState, boxes, plainRandom);
+    ExpectSameState(fastParams, plainParams, fastState, plainState, "channels at " +
+                                                                        std::to_string(c));
+  }
+}
+
+// Where a pass starts from: the start-up state and states with odd
+// counters, increments, values, zoom, centre and canvas sizes.
+struct Start {
+  const char* name;
+  void (*apply)(DrawingParams&, RenderState&, ref::Boxes&);
+};
+
+const Start kStarts[] = {
+    {"start-up", [](DrawingParams&, RenderState&, ref::Boxes&) {}},
+    {"near the top of the turn",
+     [](DrawingParams&, RenderState& s, ref::Boxes&) {
+       s.C1 = 359.99f;
+       s.C2 = 359.5f;
+     }},
+    {"near the tangent's pole",
+     [](DrawingParams& p, RenderState& s, ref::Boxes&) {
+       s.C1 = 1.57f;
+       p.Increment1 = 0.001f;
+     }},
+    {"negative and tiny increments",
+     [](DrawingParams& p, RenderState&, ref::Boxes&) {
+       p.Increment1 = -0.0005f;
+       p.Increment2 = kDenorm;
+     }},
+    {"huge and non-finite increments",
+     [](DrawingParams& p, RenderState& s, ref::Boxes&) {
+       p.Increment1 = FLT_MAX;
+       p.Increment2 = kNaN;
+       s.C1 = -kInf;
+       s.C2 = kNaN;
+     }},
+    {"values left over: infinite and NaN",
+     [](DrawingParams& p, RenderState&, ref::Boxes&) {
+       p.ValueX = kInf;
+       p.ValueY = kNaN;
+       p.Red = -kInf;
+       p.Green = kNaN;
+       p.Blue = 1e30f;
+       p.PointColor = 3e7f;
+     }},
+    {"values left over: huge and denormal",
+     [](DrawingParams& p, RenderState&, ref::Boxes&) {
+       p.ValueX = -FLT_MAX;
+       p.ValueY = -kDenorm;
+       p.Red = 255.5f;
+       p.Green = -0.0f;
+       p.Blue = 32767.5f;
+       p.PointColor = -kInf;
+     }},
+    {"zoom and centre not finite",
+     [](DrawingParams& p, RenderState&, ref::Boxes&) {
+       p.ZoomX = kInf;
+       p.ZoomY = -0.0f;
+       p.CenterX = kNaN;
+       p.CenterY = -FLT_MAX;
+     }},
+    {"canvas sizes odd, scatter large",
+     [](DrawingParams&, RenderState&, ref::Boxes& b) {
+       b.canvasWidth = kInf;
+       b.canvasHeight = kDenorm;
+       b.combo[6] = "1E39";
+       b.combo[7] = "-10";
+     }},
+    {"scatter, zero centre, negative zero",
+     [](DrawingParams& p, RenderState&, ref::Boxes& b) {
+       p.ZoomX = p.ZoomY = 0;
+       p.CenterX = -0.0f;
+       p.CenterY = 0;
+       b.combo[6] = "-0";
+       b.combo[7] = "100";
+     }},
+};
+
+ref::Boxes StartUpBoxes() {
+  ref::Boxes boxes;
+  boxes.combo[0] = DefaultXText();
+  boxes.combo[1] = DefaultYText();
+  boxes.combo[2] = DefaultSchemeText();
+  boxes.combo[3] = boxes.combo[4] = boxes.combo[5] = kDefaultChannelText;
+  boxes.combo[6] = boxes.combo[7] = kDefaultDeviationText;
+  boxes.canvasWidth = 640;
+  boxes.canvasHeight = 480;
+  return boxes;
+}
+
+// Passes from `start` with the boxes as `edit` sets them.
+template <typename Edit>
+void ExpectSameFrom(const Start& start, std::uint64_t seed, int passes, Edit edit) {
+  DrawingParams params;
+  PassInputs unused;
+  test::StartUpState(params, unused);
+  RenderState state;
+  ref::Boxes boxes = StartUpBoxes();
+  start.apply(params, state, boxes);
+  edit(boxes);
+  SCOPED_TRACE(start.name);
+  ExpectSamePasses(params, state, boxes, seed, passes);
+}
+
+// Every X, Y and scheme text with both colour modes, a few channel boxes,
+// from every start, three passes each.
+TEST(ReferencePass, WholePassesOfEveryFormulaAndScheme) {
+  const auto xTexts = TextsOf(Catalogue::XFormula);
+  const auto yTexts = TextsOf(Catalogue::YFormula);
+  auto schemeTexts = TextsOf(Catalogue::ColourScheme);
+  schemeTexts.push_back(DefaultSchemeText());
+  const char* channelTriples[][3] = {
+      {"3 - 255", "3 - 255", "3 - 255"},
+      {"4 - Abs(Sin(X))*255", "5 - Abs(Sin(Y))*255", "7 - Abs(Cos(Y))*255"},
+      {"6 - Abs(Cos(X))*255", "4 - Abs(Sin(X))*255", "6 - Abs(Cos(X))*255"},
+      {"300", "2.5", "8 - x"},
+  };
+  for (const Start& start : kStarts) {
+    for (const auto& x : xTexts) {
+      for (const auto& y : yTexts) {
+        for (const auto& scheme : schemeTexts) {
+          for (const bool custom : {false, true}) {
+            for (const auto& triple : channelTriples) {
+              if (!custom && &triple != &channelTriples[0]) continue;
+              ExpectSameFrom(start, 7, 3, [&](ref::Boxes& boxes) {
+                boxes.combo[0] = x;
+                boxes.combo[1] = y;
+                boxes.combo[2] = scheme;
+                for (int i = 0; i < 3; ++i) boxes.combo[3 + i] = triple[i];
+                boxes.customColours = custom;
+              });
+              if (HasFatalFailure()) return;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// Every combination of the three channel boxes, from every start.
+TEST(ReferencePass, WholePassesOfEveryChannelCombination) {
+  const auto channels = ChannelTexts();
+  for (const Start& start : kStarts) {
+    for (const auto& red : channels) {
+      for (const auto& green : channels) {
+        for (const auto& blue : channels) {
+          ExpectSameFrom(start, 11, 2, [&](ref::Boxes& boxes) {
+            boxes.combo[3] = red;
+            boxes.combo[4] = green;
+            boxes.combo[5] = blue;
+            boxes.customColours = true;
+          });
+          if (HasFatalFailure()) return;
+        }
+      }
+    }
+  }
+}
+
+// A long run of the start-up figure, and one with scatter and scheme 4,
+// over a whole turn of C1.
+TEST(ReferencePass, WholeTurnOfTheStartUpFigure) {
+  DrawingParams params;
+  PassInputs unused;
+  test::StartUpState(params, unused);
+  ExpectSamePasses(params, RenderState{}, StartUpBoxes(), 1, 36000);
+  ref::Boxes boxes = StartUpBoxes();
+  boxes.combo[2] = ListTexts(Catalogue::ColourScheme)[3];
+  boxes.combo[6] = "10";
+  boxes.combo[7] = "100";
+  ExpectSamePasses(params, RenderState{}, boxes, 2, 36000);
+}
+
+}  // namespace
+}  // namespace kresmar

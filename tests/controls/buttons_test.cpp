@@ -1,6 +1,8 @@
 // Check boxes and option buttons: Click follows the state, from code too.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <utility>
@@ -99,6 +101,49 @@ TEST(OptionButton, GroupsInDifferentParentsAreIndependent) {
   EXPECT_TRUE(second.b->Value());
   EXPECT_FALSE(second.a->Value());
   EXPECT_TRUE(first.log.empty());
+}
+
+}  // namespace
+}  // namespace kresmar
+
+namespace kresmar {
+namespace {
+
+// Tab and Shift+Tab into a group of option buttons land on the selected one,
+// whichever it is, and the next Tab leaves the group.
+TEST(OptionButton, TabIntoTheGroupLandsOnTheSelectedButton) {
+  QWidget window;
+  auto* before = new QPushButton("before", &window);
+  auto* group = new QWidget(&window);
+  group->move(0, 30);
+  OptionButton* options[3];
+  for (int i = 0; i < 3; ++i) {
+    options[i] = new OptionButton(QStringLiteral("option %1").arg(i), group);
+    options[i]->move(0, 20 * i);
+  }
+  auto* after = new QPushButton("after", &window);
+  after->move(0, 100);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+  for (int selected : {0, 1, 2}) {
+    SCOPED_TRACE(selected);
+    options[selected]->Select();
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), options[selected]);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    QTest::keyClick(after, Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), options[selected]);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), before);
+  }
+  // A click still focuses the button clicked.
+  options[0]->Select();
+  QTest::mouseClick(options[2], Qt::LeftButton, {}, QPoint(6, 6));
+  EXPECT_EQ(QApplication::focusWidget(), options[2]);
 }
 
 }  // namespace

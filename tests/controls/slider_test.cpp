@@ -1,7 +1,9 @@
 // Slider: Change for every real change of the value, Scroll while dragging.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -128,6 +130,33 @@ TEST(Slider, ClickOnTheTrackIsOneLargeStep) {
     EXPECT_EQ(changes.count(), 2);
     slider.setStyle(nullptr);
   }
+}
+
+// The focus shows however the slider got it (Tab or a click) and goes with
+// it; the thumb stays where it was, so what changes is the focus frame.
+TEST(Slider, ShowsTheFocusWhileItHasIt) {
+  QWidget window;
+  auto* before = new QPushButton("before", &window);
+  auto* slider = new ZoomSlider;
+  slider->setParent(&window);
+  slider->move(0, 40);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  EXPECT_TRUE(slider->focusPolicy() & Qt::TabFocus);
+  EXPECT_TRUE(slider->focusPolicy() & Qt::ClickFocus);
+
+  before->setFocus();
+  const QImage unfocused = slider->grab().toImage();
+  QTest::keyClick(before, Qt::Key_Tab);
+  ASSERT_TRUE(slider->hasFocus());
+  EXPECT_NE(slider->grab().toImage(), unfocused) << "after Tab";
+  before->setFocus();
+  EXPECT_EQ(slider->grab().toImage(), unfocused) << "after the focus left";
+  QTest::mouseClick(slider, Qt::LeftButton, {}, slider->Handle().center());
+  ASSERT_TRUE(slider->hasFocus());
+  EXPECT_EQ(slider->Value(), 100);
+  EXPECT_NE(slider->grab().toImage(), unfocused) << "after a click";
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <functional>
 
 #include "canvas/canvas.h"
 #include "support/qt_test_support.h"
@@ -25,6 +27,12 @@ class MainWindowTest : public test::MainWindowFixture {
  protected:
   QString LabelText(const char* name) const { return Find<QLabel>(name)->text(); }
   QAction* Action(const char* name) const { return Find<QAction>(name); }
+  // A caption as shown: the mnemonic marks taken out.
+  static QString Visible(QString caption) {
+    caption.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    caption.remove(QLatin1Char('&'));
+    return caption.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+  }
 
   // Types into a box as a user does: select all, then the keys.
   static void Type(QWidget* box, const QString& text) {
@@ -111,28 +119,79 @@ TEST_F(MainWindowTest, MenusHoldEveryItemWithItsShortcut) {
     const char* caption;
     QKeySequence shortcut;
     bool enabled;
+    Qt::Key mnemonic;
   };
   const Item items[] = {
-      {"MenuNew", "Nový", QKeySequence(Qt::CTRL | Qt::Key_N), false},
-      {"MenuReset", "Reset", QKeySequence(Qt::SHIFT | Qt::Key_Delete), true},
-      {"MenuOpen", "Otevřít", QKeySequence(Qt::CTRL | Qt::Key_O), false},
-      {"MenuSave", "Uložit", QKeySequence(Qt::CTRL | Qt::Key_S), false},
-      {"MenuKonec", "Konec", QKeySequence(Qt::CTRL | Qt::Key_Q), true},
-      {"MenuSavePicture", "Uložit Obrázek", QKeySequence(Qt::CTRL | Qt::Key_P), true},
-      {"MenubarvaPozadi", "Barva pozadí", QKeySequence(), true},
-      {"MenuVelikostPicture", "Velikost obrázku", QKeySequence(), true},
+      {"MenuNew", "Nový", QKeySequence(Qt::CTRL | Qt::Key_N), false, Qt::Key_N},
+      {"MenuReset", "Reset", QKeySequence(Qt::SHIFT | Qt::Key_Delete), true, Qt::Key_R},
+      {"MenuOpen", "Otevřít", QKeySequence(Qt::CTRL | Qt::Key_O), false, Qt::Key_O},
+      {"MenuSave", "Uložit", QKeySequence(Qt::CTRL | Qt::Key_S), false, Qt::Key_U},
+      {"MenuKonec", "Konec", QKeySequence(Qt::CTRL | Qt::Key_Q), true, Qt::Key_K},
+      {"MenuSavePicture", "Uložit Obrázek", QKeySequence(Qt::CTRL | Qt::Key_P), true,
+       Qt::Key_U},
+      {"MenubarvaPozadi", "Barva pozadí", QKeySequence(), true, Qt::Key_B},
+      {"MenuVelikostPicture", "Velikost obrázku", QKeySequence(), true, Qt::Key_V},
   };
   for (const Item& item : items) {
     QAction* action = Action(item.name);
     ASSERT_NE(action, nullptr);
-    EXPECT_EQ(action->text(), QString::fromUtf8(item.caption)) << item.name;
+    EXPECT_EQ(Visible(action->text()), QString::fromUtf8(item.caption)) << item.name;
+    EXPECT_EQ(QKeySequence::mnemonic(action->text()), QKeySequence(Qt::ALT | item.mnemonic))
+        << item.name;
     EXPECT_EQ(action->shortcut(), item.shortcut) << item.name;
     EXPECT_EQ(action->isEnabled(), item.enabled) << item.name;
   }
   const QList<QAction*> menus = window_->menuBar()->actions();
   ASSERT_EQ(menus.size(), 2);
-  EXPECT_EQ(menus[0]->text(), QStringLiteral("Soubor"));
-  EXPECT_EQ(menus[1]->text(), QStringLiteral("Obrázek"));
+  EXPECT_EQ(Visible(menus[0]->text()), QStringLiteral("Soubor"));
+  EXPECT_EQ(Visible(menus[1]->text()), QStringLiteral("Obrázek"));
+  EXPECT_EQ(QKeySequence::mnemonic(menus[0]->text()), QKeySequence(Qt::ALT | Qt::Key_S));
+  EXPECT_EQ(QKeySequence::mnemonic(menus[1]->text()), QKeySequence(Qt::ALT | Qt::Key_O));
+}
+
+// Every menu command from the keyboard: Alt and the menu's letter open the
+// menu, the item's letter runs the command. A letter used twice in a menu
+// would only move the highlight, and a missing one would do nothing.
+TEST_F(MainWindowTest, EveryMenuCommandIsReachedFromTheKeyboard) {
+  struct Item {
+    Qt::Key menu;
+    Qt::Key item;
+    const char* name;
+    bool opensDialog;
+  };
+  const Item items[] = {
+      {Qt::Key_S, Qt::Key_R, "MenuReset", false},
+      {Qt::Key_O, Qt::Key_U, "MenuSavePicture", true},
+      {Qt::Key_O, Qt::Key_B, "MenubarvaPozadi", true},
+      {Qt::Key_O, Qt::Key_V, "MenuVelikostPicture", true},
+      {Qt::Key_S, Qt::Key_K, "MenuKonec", false},  // last: it ends the program
+  };
+  for (const Item& item : items) {
+    SCOPED_TRACE(item.name);
+    // A closed dialog hands the activation back to the main window.
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    QSignalSpy triggered(Action(item.name), &QAction::triggered);
+    QString dialogTitle;
+    if (item.opensDialog) {
+      test::WhenModalAppears([&dialogTitle](QWidget* dialog) {
+        dialogTitle = dialog->windowTitle();
+        qobject_cast<QDialog*>(dialog)->reject();
+      });
+    }
+    QTest::keyClick(window_.get(), item.menu, Qt::AltModifier);
+    QWidget* menu = QApplication::activePopupWidget();
+    ASSERT_NE(menu, nullptr);
+    QTest::keyClick(menu, item.item);
+    if (item.opensDialog) {
+      EXPECT_FALSE(dialogTitle.isEmpty());
+    }
+    EXPECT_EQ(triggered.count(), 1);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  }
+  EXPECT_TRUE(window_->IsEnding());
+  EXPECT_FALSE(window_->isVisible());
 }
 
 TEST_F(MainWindowTest, ShiftDeleteInABoxResetsInsteadOfCutting) {
@@ -233,6 +292,43 @@ TEST_F(MainWindowTest, ManualCentreFollowsTheBoxesAndTheNudges) {
   QTest::mouseClick(Find<OptionButton>("Option2"), Qt::LeftButton);
   EXPECT_EQ(p.CenterX, 100);
   EXPECT_EQ(p.CenterY, 55);
+}
+
+// Tab from "Auto redraw" and Shift+Tab from the first formula box enter the
+// centre group on the selected option, in either mode and after Reset.
+TEST_F(MainWindowTest, TabIntoTheCentreGroupLandsOnTheSelectedOption) {
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  auto* option1 = Find<OptionButton>("Option1");
+  auto* option2 = Find<OptionButton>("Option2");
+  auto* check2 = Find<CheckBox>("Check2");
+  struct Step {
+    const char* what;
+    std::function<void()> select;
+    OptionButton* selected;
+    QWidget* backtabFrom;  // manual mode enables the centre boxes
+  };
+  const Step steps[] = {
+      {"start-up", [] {}, option1, Combo(1)},
+      {"manual by click", [&] { QTest::mouseClick(option2, Qt::LeftButton); }, option2,
+       Find<TextBox>("Text1")},
+      {"automatic by click", [&] { QTest::mouseClick(option1, Qt::LeftButton); }, option1,
+       Combo(1)},
+      {"manual by program", [&] { option2->Select(); }, option2, Find<TextBox>("Text1")},
+      {"Reset", [&] { Action("MenuReset")->trigger(); }, option1, Combo(1)},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.select();
+    ASSERT_TRUE(step.selected->Value());
+    check2->setFocus();
+    QTest::keyClick(check2, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), step.selected);
+    step.backtabFrom->setFocus();
+    QWidget* from = QApplication::focusWidget();
+    QTest::keyClick(from, Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), step.selected);
+  }
 }
 
 TEST_F(MainWindowTest, NewPictureSizeInManualModeCentresTheFigure) {

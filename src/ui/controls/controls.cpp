@@ -132,11 +132,51 @@ OptionButton::OptionButton(const QString& caption, QWidget* parent)
     : QRadioButton(caption, parent) {
   setAutoExclusive(true);
   connect(this, &QAbstractButton::toggled, this, [this](bool on) {
-    if (on) emit Click();
+    if (!on) return;
+    MakeTabStop();
+    emit Click();
   });
 }
 
 void OptionButton::Select() { setChecked(true); }
+
+void OptionButton::focusInEvent(QFocusEvent* event) {
+  QRadioButton::focusInEvent(event);
+  // Tab can still arrive here when this button was the last of its group
+  // to have the focus (Qt keeps the group's Tab stop there).
+  const Qt::FocusReason reason = event->reason();
+  if ((reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason) ||
+      isChecked()) {
+    return;
+  }
+  for (OptionButton* other : Group()) {
+    if (other->isChecked() && other->isEnabled() && other->isVisible() &&
+        other->focusPolicy() != Qt::NoFocus) {
+      other->setFocus(reason);
+      return;
+    }
+  }
+}
+
+QList<OptionButton*> OptionButton::Group() const {
+  QList<OptionButton*> group;
+  if (!autoExclusive() || parentWidget() == nullptr) return group;
+  for (OptionButton* other :
+       parentWidget()->findChildren<OptionButton*>(Qt::FindDirectChildrenOnly)) {
+    if (other != this && other->autoExclusive()) group.append(other);
+  }
+  return group;
+}
+
+void OptionButton::MakeTabStop() {
+  // Qt lets Tab into an exclusive group only on the one button that has
+  // the Tab focus policy, the last one focused; here it is the selected one.
+  setFocusPolicy(static_cast<Qt::FocusPolicy>(focusPolicy() | Qt::TabFocus));
+  for (OptionButton* other : Group()) {
+    other->setFocusPolicy(
+        static_cast<Qt::FocusPolicy>(other->focusPolicy() & ~Qt::TabFocus));
+  }
+}
 
 // ----------------------------------------------------------------- Slider
 
@@ -148,6 +188,7 @@ Slider::Slider(int minimum, int maximum, int value, int smallStep,
   setPageStep(largeStep);
   setValue(value);
   setTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
   // valueChanged comes after the value is stored (sliderMoved comes
   // before), so both notifications see the new value.
   connect(this, &QAbstractSlider::valueChanged, this, [this] {
@@ -185,6 +226,18 @@ void Slider::mousePressEvent(QMouseEvent* event) {
     }
   }
   QSlider::mousePressEvent(event);
+}
+
+void Slider::paintEvent(QPaintEvent* event) {
+  QSlider::paintEvent(event);
+  if (!hasFocus()) return;
+  // Styles show a slider's focus faintly or only after Tab; a keyboard user
+  // must see which slider the arrow keys move.
+  QPainter painter(this);
+  QPen pen(palette().color(QPalette::Highlight));
+  pen.setStyle(Qt::DotLine);
+  painter.setPen(pen);
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 // -------------------------------------------------------------- ScrollBar

@@ -85,7 +85,8 @@ class CheckBox : public QCheckBox {
 };
 
 // An option button of an exclusive group (its parent). Click: it became
-// selected, by the user or by the program.
+// selected, by the user or by the program. Tab and Shift+Tab into the group
+// land on the selected button of the group.
 class OptionButton : public QRadioButton {
   Q_OBJECT
  public:
@@ -94,11 +95,17 @@ class OptionButton : public QRadioButton {
   void Select();  // selects it and deselects the others of its group
  signals:
   void Click();
+ protected:
+  void focusInEvent(QFocusEvent* event) override;
+ private:
+  QList<OptionButton*> Group() const;  // the other buttons of its group
+  void MakeTabStop();
 };
 
 // A horizontal slider. Scroll: while the thumb is dragged, after the value
 // followed the thumb. Change: the value changed (user or program), also at
-// every step of a drag. A click on the track moves by the large step.
+// every step of a drag. A click on the track moves by the large step. It
+// takes the focus by Tab and by click, and shows it with a frame.
 class Slider : public QSlider {
   Q_OBJECT
  public:
@@ -111,6 +118,7 @@ class Slider : public QSlider {
   void Change();
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 };
 
 // A scroll bar with forms semantics: the minimum stays where it was set,

@@ -118,7 +118,10 @@ MainWindow::~MainWindow() = default;
 // Building the window
 
 void MainWindow::BuildMenus() {
-  QMenu* soubor = menuBar()->addMenu(QStringLiteral("Soubor"));
+  // Every menu and item has a mnemonic (the letter after '&', Alt+letter on
+  // the bar, the letter alone in an open menu); no two share a letter within
+  // one menu.
+  QMenu* soubor = menuBar()->addMenu(QStringLiteral("&Soubor"));
   soubor->setObjectName(QStringLiteral("MenuSoubor"));
   auto add = [this](QMenu* menu, const QString& caption, const char* name,
                     const QKeySequence& shortcut, bool enabled) {
@@ -129,27 +132,27 @@ void MainWindow::BuildMenus() {
     addAction(action);  // shortcuts work from anywhere in the window
     return action;
   };
-  menuNew_ = add(soubor, QStringLiteral("Nový"), "MenuNew",
+  menuNew_ = add(soubor, QStringLiteral("&Nový"), "MenuNew",
                  QKeySequence(Qt::CTRL | Qt::Key_N), false);
-  menuReset_ = add(soubor, QStringLiteral("Reset"), "MenuReset",
+  menuReset_ = add(soubor, QStringLiteral("&Reset"), "MenuReset",
                    QKeySequence(Qt::SHIFT | Qt::Key_Delete), true);
   soubor->addSeparator()->setObjectName(QStringLiteral("no0"));
-  menuOpen_ = add(soubor, QStringLiteral("Otevřít"), "MenuOpen",
+  menuOpen_ = add(soubor, QStringLiteral("&Otevřít"), "MenuOpen",
                   QKeySequence(Qt::CTRL | Qt::Key_O), false);
-  menuSave_ = add(soubor, QStringLiteral("Uložit"), "MenuSave",
+  menuSave_ = add(soubor, QStringLiteral("&Uložit"), "MenuSave",
                   QKeySequence(Qt::CTRL | Qt::Key_S), false);
   soubor->addSeparator()->setObjectName(QStringLiteral("no1"));
-  menuKonec_ = add(soubor, QStringLiteral("Konec"), "MenuKonec",
+  menuKonec_ = add(soubor, QStringLiteral("&Konec"), "MenuKonec",
                    QKeySequence(Qt::CTRL | Qt::Key_Q), true);
 
-  QMenu* obrazek = menuBar()->addMenu(QStringLiteral("Obrázek"));
+  QMenu* obrazek = menuBar()->addMenu(QStringLiteral("&Obrázek"));
   obrazek->setObjectName(QStringLiteral("MenuObrazek"));
-  menuSavePicture_ = add(obrazek, QStringLiteral("Uložit Obrázek"),
+  menuSavePicture_ = add(obrazek, QStringLiteral("&Uložit Obrázek"),
                          "MenuSavePicture", QKeySequence(Qt::CTRL | Qt::Key_P),
                          true);
-  menuBarvaPozadi_ = add(obrazek, QStringLiteral("Barva pozadí"),
+  menuBarvaPozadi_ = add(obrazek, QStringLiteral("&Barva pozadí"),
                          "MenubarvaPozadi", QKeySequence(), true);
-  menuVelikostPicture_ = add(obrazek, QStringLiteral("Velikost obrázku"),
+  menuVelikostPicture_ = add(obrazek, QStringLiteral("&Velikost obrázku"),
                              "MenuVelikostPicture", QKeySequence(), true);
 }
 

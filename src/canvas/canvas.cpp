@@ -71,6 +71,7 @@ Canvas::Canvas(QWidget* parent) : QWidget(parent) {
   persistent_.fill(PixelOf(backgroundColor_));
   resize(persistent_.size());
   CacheTarget();
+  ResetTiles();
   // A viewport that grows shows more of the canvas.
   if (parent != nullptr) parent->installEventFilter(this);
 }
@@ -108,22 +109,59 @@ void Canvas::PlotPoint(float x, float y, std::int32_t colour) {
   // Both are at least 0 here, so the conversion floors.
   const int px = static_cast<int>(x);
   const int py = static_cast<int>(y);
-  reinterpret_cast<QRgb*>(targetBits_ + py * targetStride_)[px] = PixelOf(colour);
+  QRgb& pixel = reinterpret_cast<QRgb*>(targetBits_ + py * targetStride_)[px];
+  const QRgb wanted = PixelOf(colour);
+  if (pixel == wanted) return;
+  pixel = wanted;
 
-  if (pending_.isNull()) {
-    pending_ = QRect(px, py, 1, 1);
-  } else {
-    if (px < pending_.left()) pending_.setLeft(px);
-    if (px > pending_.right()) pending_.setRight(px);
-    if (py < pending_.top()) pending_.setTop(py);
-    if (py > pending_.bottom()) pending_.setBottom(py);
+  const int tile = (py / kTileSide) * tileColumns_ + px / kTileSide;
+  if (tileDirty_[tile] == 0) {
+    tileDirty_[tile] = 1;
+    dirtyTiles_.push_back(tile);
   }
 }
 
+void Canvas::ResetTiles() {
+  tileColumns_ = (persistent_.width() + kTileSide - 1) / kTileSide;
+  const int rows = (persistent_.height() + kTileSide - 1) / kTileSide;
+  tileDirty_.assign(static_cast<std::size_t>(tileColumns_) * rows, 0);
+  dirtyTiles_.clear();
+}
+
+QRegion Canvas::PendingRegion() const {
+  // Tiles in the order rows, then columns; neighbours in a row join into one
+  // rectangle, so the region holds few rectangles.
+  std::vector<int> tiles = dirtyTiles_;
+  std::sort(tiles.begin(), tiles.end());
+  const QRect visible = VisibleArea(pos());
+  std::vector<QRect> runs;
+  for (std::size_t i = 0; i < tiles.size();) {
+    std::size_t j = i + 1;
+    while (j < tiles.size() && tiles[j] == tiles[j - 1] + 1 &&
+           tiles[j] % tileColumns_ != 0) {
+      ++j;
+    }
+    const int row = tiles[i] / tileColumns_;
+    const int column = tiles[i] % tileColumns_;
+    const QRect run(column * kTileSide, row * kTileSide,
+                    static_cast<int>(j - i) * kTileSide, kTileSide);
+    const QRect shown = run & visible;
+    if (!shown.isEmpty()) runs.push_back(shown);
+    i = j;
+  }
+  // Sorted by rows, then columns, of one height per row and never touching
+  // in a row: the form a region is made of.
+  QRegion region;
+  region.setRects(runs.data(), static_cast<int>(runs.size()));
+  return region;
+}
+
 void Canvas::FlushPending() {
-  if (pending_.isNull()) return;
-  update(pending_);
-  pending_ = QRect();
+  if (dirtyTiles_.empty()) return;
+  const QRegion region = PendingRegion();
+  for (const int tile : dirtyTiles_) tileDirty_[tile] = 0;
+  dirtyTiles_.clear();
+  if (!region.isEmpty()) update(region);
 }
 
 namespace {
@@ -167,8 +205,9 @@ CanvasResult Canvas::SetSize(float width, float height) {
     persistent_.swap(persistent);
     screen_.swap(screen);
     CacheTarget();
-    pending_ &= persistent_.rect();
+    ResetTiles();
     resize(w, h);
+    update();  // what was pending shows with the rest
   }
   outerWidth_ = width;
   outerHeight_ = height;

@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <cstdint>
+#include <vector>
 
 namespace kresmar {
 
@@ -37,8 +38,12 @@ class Canvas : public QWidget {
   // Sets the pixel at (x, y) of the drawing area, the pixel that contains
   // the point (coordinates are floored). Points outside the area or not
   // finite change nothing. Colour numbers outside 0..16777215 keep their
-  // low 24 bits. The screen catches up at the next FlushPending().
+  // low 24 bits. A pixel that changes marks its tile; the screen catches up
+  // at the next FlushPending().
   void PlotPoint(float x, float y, std::int32_t colour);
+
+  // Side of the square tiles in which changed pixels are kept for repainting.
+  static constexpr int kTileSide = 64;
 
   // Sets the outer size. Keeps what was drawn; new area shows the
   // background colour. The drawing area is the size rounded to whole
@@ -87,10 +92,12 @@ class Canvas : public QWidget {
   // What the screen layer shows now (including points not yet flushed).
   QImage ScreenImage() const;
 
-  // Repaints the part of the screen changed by PlotPoint since the last
-  // flush. The render loop calls it at display rate.
+  // Repaints the tiles changed by PlotPoint since the last flush, as far as
+  // they are visible. The render loop calls it at display rate.
   void FlushPending();
-  bool HasPending() const { return !pending_.isNull(); }
+  bool HasPending() const { return !dirtyTiles_.empty(); }
+  // The part of the canvas the next FlushPending() repaints.
+  QRegion PendingRegion() const;
 
   // Redraws a part of the screen layer (canvas coordinates) from the
   // persistent image, as the window system does after an exposure. With the
@@ -117,6 +124,8 @@ class Canvas : public QWidget {
   QRect VisibleArea(const QPoint& position) const;
   QRect VisibleArea(const QPoint& position, const QSize& parentSize) const;
   void WatchWindow();
+  // Forgets every changed tile and sizes the tile grid to the image.
+  void ResetTiles();
 
   QImage persistent_;
   // The screen layer while the persistent mode is off (a copy of the
@@ -137,7 +146,11 @@ class Canvas : public QWidget {
   float top_ = 0;
   float outerWidth_ = 33;
   float outerHeight_ = 33;
-  QRect pending_;
+  // Changed tiles: one flag per tile (row by row) and the list of the
+  // flagged ones.
+  std::vector<std::uint8_t> tileDirty_;
+  std::vector<int> dirtyTiles_;
+  int tileColumns_ = 0;
   quint64 paintCount_ = 0;
 };
 

@@ -415,6 +415,56 @@ TEST_F(ShownCanvasTest, PlottingRepaintsOnlyWhenFlushed) {
   EXPECT_EQ(canvas->PaintCount(), before + 1);
 }
 
+TEST_F(ShownCanvasTest, APixelLeftAsItWasMarksNothing) {
+  canvas->PlotPoint(3, 3, 0);  // black on black
+  EXPECT_FALSE(canvas->HasPending());
+  canvas->PlotPoint(3, 3, kRed);
+  EXPECT_TRUE(canvas->HasPending());
+  canvas->FlushPending();
+  canvas->PlotPoint(3.7f, 3.2f, kRed);  // the same pixel, the same colour
+  canvas->PlotPoint(3, 3, kRed | 0x7F000000);  // the same colour number
+  EXPECT_FALSE(canvas->HasPending());
+
+  canvas->SetPersistentMode(false);  // the screen layer holds the same pixels
+  canvas->PlotPoint(3, 3, kRed);
+  EXPECT_FALSE(canvas->HasPending());
+  canvas->PlotPoint(3, 3, kGreen);
+  EXPECT_TRUE(canvas->HasPending());
+}
+
+TEST_F(ShownCanvasTest, AFlushRepaintsTheChangedTilesInView) {
+  ASSERT_TRUE(canvas->SetSize(256, 192).ok);
+  viewport->resize(150, 100);
+  QApplication::processEvents();
+  constexpr int t = Canvas::kTileSide;
+  static_assert(t == 64, "the points below are placed for 64-pixel tiles");
+
+  canvas->PlotPoint(1, 1, kRed);      // tile 0, 0
+  canvas->PlotPoint(70, 60, kRed);    // tile 1, 0: joins the first
+  canvas->PlotPoint(140, 90, kRed);   // tile 2, 1: partly in view
+  canvas->PlotPoint(200, 150, kRed);  // tile 3, 2: out of view
+  QRegion expected;
+  expected += QRect(0, 0, 2 * t, t);
+  expected += QRect(2 * t, t, 150 - 2 * t, 100 - t);
+  EXPECT_EQ(canvas->PendingRegion(), expected);
+
+  // Scrolled: the view shows 100..249 x 80..179 of the canvas.
+  canvas->SetLeft(-100);
+  canvas->SetTop(-80);
+  QApplication::processEvents();
+  canvas->PlotPoint(1, 1, kBlue);     // out of view now
+  EXPECT_EQ(canvas->PendingRegion(),
+            QRegion(QRect(2 * t, 80, t, 2 * t - 80)) +
+                QRegion(QRect(3 * t, 2 * t, 250 - 3 * t, 180 - 2 * t)));
+
+  const quint64 paints = canvas->PaintCount();
+  canvas->FlushPending();
+  EXPECT_FALSE(canvas->HasPending());
+  EXPECT_TRUE(canvas->PendingRegion().isEmpty());
+  QApplication::processEvents();
+  EXPECT_EQ(canvas->PaintCount(), paints + 1);
+}
+
 // What the window shows of the canvas now: the window's pixels as last
 // painted, in canvas coordinates (the visible part only).
 QImage ShownPart(const QWidget& window, const Canvas& canvas) {

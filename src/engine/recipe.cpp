@@ -276,8 +276,10 @@ std::string WriteRecipe(const Recipe& recipe) {
   return out;
 }
 
-RecipeReadResult ReadRecipe(std::string_view text) {
-  const auto fail = [](std::string message) { return RecipeReadResult{{}, std::move(message)}; };
+RecipeParseResult ReadRecipe(std::string_view text) {
+  const auto fail = [](std::string message) {
+    return RecipeParseResult{{}, std::move(message)};
+  };
 
   // The header line: "Kresmar recipe <version>".
   const std::size_t headerEnd = std::min(text.find('\n'), text.size());

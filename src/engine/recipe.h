@@ -81,11 +81,11 @@ void TakeParams(Recipe& recipe, const DrawingParams& params);
 
 std::string WriteRecipe(const Recipe& recipe);
 
-struct RecipeReadResult {
+struct RecipeParseResult {
   std::optional<Recipe> recipe;  // empty when the text was refused
   std::string error;             // why, in Czech, naming the field
 };
-RecipeReadResult ReadRecipe(std::string_view text);
+RecipeParseResult ReadRecipe(std::string_view text);
 
 // What a render of the recipe needs: the parameters and the render state it
 // starts from, and what the boxes say. The centre is the recipe's.

@@ -61,7 +61,7 @@ std::string WithLine(std::string text, const std::string& name, const std::strin
 }
 
 Recipe RoundTrip(const Recipe& recipe) {
-  const RecipeReadResult read = ReadRecipe(WriteRecipe(recipe));
+  const RecipeParseResult read = ReadRecipe(WriteRecipe(recipe));
   EXPECT_TRUE(read.recipe.has_value()) << read.error << "\n" << WriteRecipe(recipe);
   return read.recipe.value_or(Recipe{});
 }
@@ -214,7 +214,7 @@ TEST(Recipe, RefusesBadTextsNamingTheField) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const RecipeReadResult read = ReadRecipe(c.text);
+    const RecipeParseResult read = ReadRecipe(c.text);
     EXPECT_FALSE(read.recipe.has_value());
     EXPECT_NE(read.error.find(c.expected), std::string::npos) << read.error;
   }
@@ -226,7 +226,7 @@ TEST(Recipe, SkipsFieldsItDoesNotKnowAndTakesEitherLineEnd) {
   recipe.centreX = 12.5f;
   std::string text = WriteRecipe(recipe);
   text.insert(text.find("\nZoomX"), "\nLaterField \"anything\" at all\n\nOther2 7");
-  const RecipeReadResult read = ReadRecipe(text);
+  const RecipeParseResult read = ReadRecipe(text);
   ASSERT_TRUE(read.recipe.has_value()) << read.error;
   EXPECT_TRUE(SameBits(*read.recipe, recipe));
 
@@ -235,7 +235,7 @@ TEST(Recipe, SkipsFieldsItDoesNotKnowAndTakesEitherLineEnd) {
     if (c == '\n') crlf += '\r';
     crlf += c;
   }
-  const RecipeReadResult readCrlf = ReadRecipe(crlf);
+  const RecipeParseResult readCrlf = ReadRecipe(crlf);
   ASSERT_TRUE(readCrlf.recipe.has_value()) << readCrlf.error;
   EXPECT_TRUE(SameBits(*readCrlf.recipe, recipe));
 }

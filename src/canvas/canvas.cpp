@@ -13,25 +13,15 @@
 #include <cmath>
 #include <cstring>
 
+#include "canvas/pixel_rules.h"
 #include "engine/numbers.h"
 
 namespace kresmar {
 
 namespace {
 
-// A colour number (red in the lowest byte) as an RGB32 pixel. Bits above
-// the 24 colour bits are dropped.
-inline QRgb PixelOf(std::int32_t colour) {
-  const auto c = static_cast<std::uint32_t>(colour);
-  return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-}
-
-// The side of the drawing area for an outer side (finite): the nearest
-// whole number, halves to even, at least 1.
-double AreaSide(float outer) {
-  const double side = RoundHalfEven(outer);
-  return side < 1.0 ? 1.0 : side;
-}
+inline QRgb PixelOf(std::int32_t colour) { return CanvasPixel(colour); }
+double AreaSide(float outer) { return CanvasAreaSide(outer); }
 
 // Copies the pixels of `area` from one RGB32 image to the same place in
 // another; the parts outside either image are left out.
@@ -96,10 +86,7 @@ const QImage& Canvas::Displayed() const {
 }
 
 void Canvas::PlotPoint(float x, float y, std::int32_t colour) {
-  // Written so that NaN fails the test as well.
-  if (!(x >= 0.0f && x < targetWidth_ && y >= 0.0f && y < targetHeight_)) {
-    return;
-  }
+  if (!CanvasPointInside(x, y, targetWidth_, targetHeight_)) return;
   // A copy taken of the image since the last change still shares its
   // pixels; write to pixels of our own instead.
   if (!target_->isDetached()) {
@@ -179,7 +166,7 @@ CanvasResult Canvas::CheckSize(float width, float height) {
   }
   const double w = AreaSide(width);
   const double h = AreaSide(height);
-  if (w > kMaxSide || h > kMaxSide || w * h > static_cast<double>(kMaxPixels)) {
+  if (!CanvasSizeWithinLimits(width, height)) {
     return {false,
             QStringLiteral("Obrázek %1 × %2 bodů je příliš velký (nejvýše %3 "
                            "bodů na stranu a %4 bodů celkem).")

@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "canvas/pixel_rules.h"
+
 namespace kresmar {
 
 // Result of an operation that can fail, with a reason for the user.
@@ -32,8 +34,8 @@ class Canvas : public QWidget {
   explicit Canvas(QWidget* parent = nullptr);
 
   // Largest drawing area the canvas accepts (either side, and in all).
-  static constexpr int kMaxSide = 32767;
-  static constexpr qint64 kMaxPixels = 64LL * 1024 * 1024;
+  static constexpr int kMaxSide = kCanvasMaxSide;
+  static constexpr qint64 kMaxPixels = kCanvasMaxPixels;
 
   // Sets the pixel at (x, y) of the drawing area, the pixel that contains
   // the point (coordinates are floored). Points outside the area or not

@@ -1,0 +1,44 @@
+// How the canvas turns sizes and points into pixels, shared by the window's
+// canvas and the renderer without a window. Plain C++.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/numbers.h"
+
+namespace kresmar {
+
+// Largest drawing area a canvas takes (either side, and in all).
+inline constexpr int kCanvasMaxSide = 32767;
+inline constexpr std::int64_t kCanvasMaxPixels = 64LL * 1024 * 1024;
+
+// The side of the drawing area for an outer side (finite): the nearest
+// whole number, halves to even, at least 1.
+inline double CanvasAreaSide(float outer) {
+  const double side = RoundHalfEven(outer);
+  return side < 1.0 ? 1.0 : side;
+}
+
+// Whether a drawing area of these outer sides (finite) is within the limits.
+inline bool CanvasSizeWithinLimits(float width, float height) {
+  const double w = CanvasAreaSide(width);
+  const double h = CanvasAreaSide(height);
+  return w <= kCanvasMaxSide && h <= kCanvasMaxSide &&
+         w * h <= static_cast<double>(kCanvasMaxPixels);
+}
+
+// A colour number (red in the lowest byte) as a 32-bit 0xAARRGGBB pixel,
+// opaque. Bits above the 24 colour bits are dropped.
+inline std::uint32_t CanvasPixel(std::int32_t colour) {
+  const auto c = static_cast<std::uint32_t>(colour);
+  return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+
+// Whether a point lands on a drawing area of `width` x `height` pixels; it
+// then sets the pixel that contains it (the coordinates floored). Written so
+// that NaN lands nowhere.
+inline bool CanvasPointInside(float x, float y, float width, float height) {
+  return x >= 0.0f && x < width && y >= 0.0f && y < height;
+}
+
+}  // namespace kresmar

@@ -1,0 +1,388 @@
+#include "render/render_options.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <numeric>
+#include <system_error>
+
+#include "canvas/pixel_rules.h"
+#include "engine/formulas.h"
+#include "engine/numbers.h"
+#include "engine/render_pass.h"
+
+namespace kresmar {
+
+namespace {
+
+std::string Quoted(std::string_view text) { return "„" + std::string(text) + "“"; }
+
+// A whole decimal number, nothing before or after it.
+template <typename T>
+bool ReadWhole(std::string_view text, T& value) {
+  const char* end = text.data() + text.size();
+  const auto result = std::from_chars(text.data(), end, value);
+  return !text.empty() && result.ec == std::errc() && result.ptr == end;
+}
+
+// A decimal number such as 12, -0.5 or 1e3 and nothing else; it must be
+// finite. The value is what the window's box would read from the same text.
+bool ReadDecimal(std::string_view text, double& value) {
+  double parsed = 0;
+  if (!ReadWhole(text, parsed) || !std::isfinite(parsed)) return false;
+  value = TextToNumber(text);
+  return true;
+}
+
+// "A,B" or "AxB": two decimals around one separator.
+bool ReadPair(std::string_view text, std::string_view separators, float& a, float& b) {
+  const std::size_t at = text.find_first_of(separators);
+  if (at == std::string_view::npos) return false;
+  double first = 0;
+  double second = 0;
+  if (!ReadDecimal(text.substr(0, at), first) || !ReadDecimal(text.substr(at + 1), second)) {
+    return false;
+  }
+  a = ToSingle(first);
+  b = ToSingle(second);
+  return true;
+}
+
+// A box text: exactly an entry's number stands for that entry's list text,
+// anything else is taken as typed.
+std::string BoxText(std::string_view value, Catalogue catalogue) {
+  const auto texts = ListTexts(catalogue);
+  int entry = 0;
+  if (ReadWhole(value, entry) && entry >= 1 && entry <= static_cast<int>(texts.size()) &&
+      std::to_string(entry) == value) {
+    return std::string(texts[entry - 1]);
+  }
+  return std::string(value);
+}
+
+bool ReadColour(std::string_view text, std::int32_t& colour) {
+  if (text.size() == 7 && text[0] == '#') {
+    unsigned rgb = 0;
+    const auto result = std::from_chars(text.data() + 1, text.data() + 7, rgb, 16);
+    if (result.ec != std::errc() || result.ptr != text.data() + 7) return false;
+    // #RRGGBB to red + 256 * green + 65536 * blue.
+    colour = static_cast<std::int32_t>(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) |
+                                       ((rgb & 0xFF) << 16));
+    return true;
+  }
+  return ReadWhole(text, colour) && colour >= 0 && colour <= 16777215;
+}
+
+// What an option does with its value; an empty result when it reads, else
+// what it expects.
+using Reader = std::function<std::string(std::string_view, RenderOptions&)>;
+
+struct OptionSpec {
+  std::string_view name;
+  Reader read;
+};
+
+Reader BoxOption(int box, Catalogue catalogue) {
+  return [box, catalogue](std::string_view value, RenderOptions& o) {
+    o.settings.boxes[box] = BoxText(value, catalogue);
+    return std::string();
+  };
+}
+
+Reader ScatterOption(int box) {
+  return [box](std::string_view value, RenderOptions& o) -> std::string {
+    double number = 0;
+    if (!ReadDecimal(value, number)) return "čeká se číslo";
+    o.settings.boxes[box] = std::string(value);
+    return {};
+  };
+}
+
+Reader ZoomOption(std::optional<float> SettingOverrides::*field) {
+  return [field](std::string_view value, RenderOptions& o) -> std::string {
+    int zoom = 0;
+    if (!ReadWhole(value, zoom) || zoom < -500 || zoom > 500) {
+      return "čeká se celé číslo od -500 do 500";
+    }
+    o.settings.*field = static_cast<float>(zoom);
+    return {};
+  };
+}
+
+Reader IncrementOption(std::optional<std::string> SettingOverrides::*field) {
+  return [field](std::string_view value, RenderOptions& o) -> std::string {
+    double number = 0;
+    if (!ReadDecimal(value, number)) return "čeká se číslo";
+    o.settings.*field = std::string(value);
+    return {};
+  };
+}
+
+const std::vector<OptionSpec>& Options() {
+  static const std::vector<OptionSpec> options = {
+      {"--x-formula", BoxOption(0, Catalogue::XFormula)},
+      {"--y-formula", BoxOption(1, Catalogue::YFormula)},
+      {"--colour-scheme", BoxOption(2, Catalogue::ColourScheme)},
+      {"--red", BoxOption(3, Catalogue::Channel)},
+      {"--green", BoxOption(4, Catalogue::Channel)},
+      {"--blue", BoxOption(5, Catalogue::Channel)},
+      {"--scatter-x", ScatterOption(6)},
+      {"--scatter-y", ScatterOption(7)},
+      {"--custom-colours",
+       [](std::string_view value, RenderOptions& o) -> std::string {
+         if (value != "0" && value != "1") return "čeká se 0 nebo 1";
+         o.settings.customColours = value == "1";
+         return {};
+       }},
+      {"--zoom-x", ZoomOption(&SettingOverrides::zoomX)},
+      {"--zoom-y", ZoomOption(&SettingOverrides::zoomY)},
+      {"--centre",
+       [](std::string_view value, RenderOptions& o) -> std::string {
+         float x = 0;
+         float y = 0;
+         if (!ReadPair(value, ",", x, y)) return "čeká se X,Y, například 320,240";
+         o.settings.centre = {x, y};
+         return {};
+       }},
+      {"--increment-1", IncrementOption(&SettingOverrides::increment1)},
+      {"--increment-2", IncrementOption(&SettingOverrides::increment2)},
+      {"--size",
+       [](std::string_view value, RenderOptions& o) -> std::string {
+         float w = 0;
+         float h = 0;
+         if (!ReadPair(value, "xX", w, h)) return "čeká se ŠÍŘKAxVÝŠKA, například 640x480";
+         if (!(w >= 1 && h >= 1)) return "strana obrázku musí být nejméně 1";
+         if (!CanvasSizeWithinLimits(w, h)) {
+           return "obrázek je příliš velký (nejvýše 32767 bodů na stranu a 67108864 bodů "
+                  "celkem)";
+         }
+         o.settings.size = {w, h};
+         return {};
+       }},
+      {"--background",
+       [](std::string_view value, RenderOptions& o) -> std::string {
+         std::int32_t colour = 0;
+         if (!ReadColour(value, colour)) return "čeká se číslo barvy od 0 do 16777215 nebo #RRGGBB";
+         o.settings.background = colour;
+         return {};
+       }},
+      {"--seed",
+       [](std::string_view value, RenderOptions& o) -> std::string {
+         std::uint64_t seed = 0;
+         if (!ReadWhole(value, seed)) return "čeká se celé číslo od 0 do 18446744073709551615";
+         o.settings.seed = seed;
+         return {};
+       }},
+      {"--passes",
+       [](std::string_view value, RenderOptions& o) -> std::string {
+         std::uint64_t passes = 0;
+         if (!ReadWhole(value, passes)) return "čeká se celé číslo od 0 do 18446744073709551615";
+         o.passes = passes;
+         return {};
+       }},
+      {"--recipe",
+       [](std::string_view value, RenderOptions& o) -> std::string {
+         if (value.empty()) return "čeká se název souboru PNG";
+         o.recipePath = std::string(value);
+         return {};
+       }},
+  };
+  return options;
+}
+
+// The format an output name asks for by its extension, whatever its case.
+std::optional<OutputFormat> FormatOf(std::string_view name) {
+  const std::size_t slash = name.find_last_of("/\\");
+  const std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  const std::size_t dot = file.rfind('.');
+  if (dot == std::string_view::npos) return std::nullopt;
+  std::string extension(file.substr(dot + 1));
+  for (char& c : extension) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  if (extension == "png") return OutputFormat::Png;
+  if (extension == "bmp") return OutputFormat::Bmp;
+  return std::nullopt;
+}
+
+// Passes until a counter that starts at 0 is at 0 again, if it ever is.
+std::optional<std::uint64_t> CounterPeriod(float increment) {
+  // The counter stays on a grid of 0.001 below 360, so it takes at most
+  // 360000 values: if it is not back at 0 by then, it never is.
+  float counter = 0;
+  for (std::uint64_t pass = 1; pass <= 360'001; ++pass) {
+    counter = AdvanceCounter(counter, increment);
+    if (counter == 0.0f) return pass;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+ParsedCommandLine ParseRenderCommandLine(const std::vector<std::string>& args) {
+  ParsedCommandLine parsed;
+  for (const std::string& arg : args) {
+    if (arg == "--") break;
+    if (arg == "--help" || arg == "-h") {
+      parsed.action = RenderAction::Help;
+      return parsed;
+    }
+    if (arg == "--version") parsed.action = RenderAction::Version;
+  }
+  if (parsed.action == RenderAction::Version) return parsed;
+
+  const auto fail = [&](std::string message) {
+    parsed.error = std::move(message);
+    return parsed;
+  };
+  std::vector<std::string> positional;
+  std::vector<std::string_view> given;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      positional.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    const std::size_t equals = arg.find('=');
+    const std::string_view name = std::string_view(arg).substr(0, equals);
+    const OptionSpec* spec = nullptr;
+    for (const OptionSpec& option : Options()) {
+      if (option.name == name) spec = &option;
+    }
+    if (spec == nullptr) {
+      return fail("Neznámá volba " + std::string(name) + " (kresmar-render --help vypíše volby).");
+    }
+    for (const std::string_view earlier : given) {
+      if (earlier == spec->name) return fail("Volba " + std::string(name) + " je zadána víckrát.");
+    }
+    given.push_back(spec->name);
+    std::string_view value;
+    if (equals != std::string::npos) {
+      value = std::string_view(arg).substr(equals + 1);
+    } else if (i + 1 < args.size()) {
+      value = args[++i];
+    } else {
+      return fail("Volbě " + std::string(name) + " chybí hodnota.");
+    }
+    const std::string problem = spec->read(value, parsed.options);
+    if (!problem.empty()) {
+      return fail("Volba " + std::string(name) + ": " + Quoted(value) + " nelze použít, " +
+                  problem + ".");
+    }
+  }
+  if (positional.empty()) return fail("Chybí výstupní soubor (kresmar-render [volby] VÝSTUP).");
+  if (positional.size() > 1) {
+    return fail("Výstupní soubor smí být jen jeden, zadány jsou " + Quoted(positional[0]) +
+                " a " + Quoted(positional[1]) + ".");
+  }
+  const auto format = FormatOf(positional[0]);
+  if (!format) {
+    return fail("Výstupní soubor " + Quoted(positional[0]) +
+                " musí mít příponu .png nebo .bmp.");
+  }
+  parsed.options.output = positional[0];
+  parsed.options.format = *format;
+  return parsed;
+}
+
+void ApplyOverrides(const SettingOverrides& settings, Recipe& recipe) {
+  for (std::size_t i = 0; i < settings.boxes.size(); ++i) {
+    if (settings.boxes[i]) recipe.boxes[i] = *settings.boxes[i];
+  }
+  if (settings.customColours) recipe.customColours = *settings.customColours;
+  if (settings.zoomX) recipe.zoomX = *settings.zoomX;
+  if (settings.zoomY) recipe.zoomY = *settings.zoomY;
+  if (settings.background) recipe.background = *settings.background;
+  // The counter dialog's rule: increment = step x multiplier.
+  const auto increment = [](const std::string& text, std::string& stepText, float& multiplier,
+                            float& value) {
+    stepText = text;
+    multiplier = 1;
+    value = ToSingle(static_cast<double>(ToSingle(TextToNumber(text))) * 1);
+  };
+  if (settings.increment1) {
+    increment(*settings.increment1, recipe.counter1StepText, recipe.counter1Multiplier,
+              recipe.increment1);
+  }
+  if (settings.increment2) {
+    increment(*settings.increment2, recipe.counter2StepText, recipe.counter2Multiplier,
+              recipe.increment2);
+  }
+  if (settings.size) {
+    recipe.pictureWidth = settings.size->first;
+    recipe.pictureHeight = settings.size->second;
+  }
+  if (settings.centre) {
+    recipe.manualCentre = true;
+    recipe.centreX = settings.centre->first;
+    recipe.centreY = settings.centre->second;
+  } else if (!recipe.manualCentre) {
+    recipe.centreX = AutoCentre(recipe.pictureWidth);
+    recipe.centreY = AutoCentre(recipe.pictureHeight);
+  }
+  if (settings.seed) {
+    recipe.seed = *settings.seed;
+    recipe.startDraws = 0;
+  }
+}
+
+std::optional<std::uint64_t> CycleLength(float increment1, float increment2,
+                                         std::uint64_t limit) {
+  const auto p1 = CounterPeriod(increment1);
+  const auto p2 = CounterPeriod(increment2);
+  if (!p1 || !p2) return std::nullopt;
+  // Each counter is at 0 exactly every period passes; both together at the
+  // least common multiple (both periods are at most 360001, so it fits).
+  const std::uint64_t cycle = std::lcm(*p1, *p2);
+  if (cycle > limit) return std::nullopt;
+  return cycle;
+}
+
+std::string RenderHelpText() {
+  return R"(Použití: kresmar-render [volby] VÝSTUP
+
+Nakreslí obrazec programu Kresmar bez okna a uloží ho do souboru VÝSTUP:
+s příponou .png jako PNG s receptem obrazce, s příponou .bmp jako BMP.
+
+Nastavení (bez nich platí výchozí nastavení programu po spuštění):
+  --x-formula TEXT      text pole X algoritmus; samotné číslo položky (1 až 7)
+                        znamená text té položky, jiný text platí tak, jak je
+  --y-formula TEXT      text pole Y algoritmus
+  --colour-scheme TEXT  text pole Algoritmus barev (položky 1 až 4)
+  --red TEXT            text pole červené složky vlastních barev (položky 1 až 7;
+  --green TEXT            jiný text, například 200, je zadaná hodnota)
+  --blue TEXT
+  --custom-colours 0|1  Vlastní barvy
+  --zoom-x N            zvětšení osy X, celé číslo od -500 do 500
+  --zoom-y N            zvětšení osy Y
+  --centre X,Y          ruční střed (bez volby automatický střed uprostřed obrázku)
+  --scatter-x N         odchylka X (číslo)
+  --scatter-y N         odchylka Y
+  --increment-1 N       přírůstek čítače C1 (krok N, násobek 1)
+  --increment-2 N       přírůstek čítače C2
+  --size ŠxV            velikost obrázku v bodech, nejvýše 32767 na stranu
+                        a 67108864 bodů celkem
+  --background BARVA    barva pozadí: číslo červená + 256 × zelená + 65536 × modrá,
+                        nebo #RRGGBB
+  --recipe OBRÁZEK.png  nastavení z receptu obrázku PNG; volby ho přepíší
+
+Kreslení:
+  --passes N            počet průchodů. Bez volby s --recipe počet z receptu,
+                        jinak jeden celý cyklus: dokud nejsou oba čítače ve stejném
+                        průchodu opět na 0 (nejvýše 100000000 průchodů)
+  --seed N              semínko náhodné posloupnosti (odchylka, barvy 4); bez volby
+                        semínko z receptu, jinak 1
+
+  --help                vypíše tuto nápovědu
+  --version             vypíše verzi
+
+Návratový kód: 0 obrázek uložen, 2 chybné volby, 1 kreslení nebo uložení selhalo.
+)";
+}
+
+}  // namespace kresmar

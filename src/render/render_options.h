@@ -1,0 +1,75 @@
+// The command line of kresmar-render, read into what to render. Plain C++.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/recipe.h"
+
+namespace kresmar {
+
+enum class OutputFormat { Png, Bmp };
+
+// The settings the options give; each replaces the recipe's value.
+struct SettingOverrides {
+  std::array<std::optional<std::string>, 8> boxes;  // Combo1..Combo8
+  std::optional<bool> customColours;
+  std::optional<float> zoomX;
+  std::optional<float> zoomY;
+  std::optional<std::pair<float, float>> centre;  // the manual centre
+  std::optional<std::string> increment1;          // as typed
+  std::optional<std::string> increment2;
+  std::optional<std::pair<float, float>> size;
+  std::optional<std::int32_t> background;
+  std::optional<std::uint64_t> seed;
+};
+
+struct RenderOptions {
+  std::string output;
+  OutputFormat format = OutputFormat::Png;
+  std::optional<std::string> recipePath;  // --recipe
+  std::optional<std::uint64_t> passes;
+  SettingOverrides settings;
+};
+
+enum class RenderAction { Render, Help, Version };
+
+struct ParsedCommandLine {
+  RenderAction action = RenderAction::Render;
+  RenderOptions options;
+  std::string error;  // bad usage when not empty: one line, in Czech
+};
+
+// Reads the arguments after the program's name. --help and --version win
+// over everything else on the line, also over errors in it.
+ParsedCommandLine ParseRenderCommandLine(const std::vector<std::string>& args);
+
+// The seed of the random sequence when neither an option nor a recipe
+// gives one.
+inline constexpr std::uint64_t kDefaultRenderSeed = 1;
+
+// Puts the options' settings into `recipe`. --centre selects the manual
+// centre; with the automatic centre the centre follows the picture size.
+// An increment goes in as the counter dialog's step text with the
+// multiplier 1. A seed starts the sequence afresh (no numbers drawn before
+// the render).
+void ApplyOverrides(const SettingOverrides& settings, Recipe& recipe);
+
+// The passes of one whole cycle from both counters at 0: until both are at
+// 0 again on the same pass. Empty when they never are together, or not
+// within `limit` passes.
+std::optional<std::uint64_t> CycleLength(float increment1, float increment2,
+                                         std::uint64_t limit);
+
+// The longest cycle the renderer draws without --passes.
+inline constexpr std::uint64_t kCycleLimit = 100'000'000;
+
+// The text of --help.
+std::string RenderHelpText();
+
+}  // namespace kresmar

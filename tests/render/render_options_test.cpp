@@ -1,0 +1,188 @@
+#include "render/render_options.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <string>
+#include <vector>
+
+#include "engine/formulas.h"
+#include "engine/render_pass.h"
+
+namespace kresmar {
+namespace {
+
+ParsedCommandLine Parse(std::vector<std::string> args) { return ParseRenderCommandLine(args); }
+
+TEST(RenderCommandLine, ReadsEveryOptionAsTheWindowsControlWould) {
+  const ParsedCommandLine parsed = Parse({
+      "--x-formula", "4",             "--y-formula=5 - mine",
+      "--colour-scheme", "4",         "--red", "7",
+      "--green", "200",               "--blue", "",
+      "--custom-colours", "1",        "--zoom-x", "-500",
+      "--zoom-y=0",                   "--centre", "-12.5,1e3",
+      "--scatter-x", "10",            "--scatter-y", "0.5",
+      "--increment-1", "0.02",        "--increment-2", "-7",
+      "--size", "800x600.5",          "--background", "#102030",
+      "--seed", "18446744073709551615", "--passes", "0",
+      "--recipe", "in.png",           "OUT.PnG",
+  });
+  ASSERT_EQ(parsed.error, "");
+  ASSERT_EQ(parsed.action, RenderAction::Render);
+  const RenderOptions& o = parsed.options;
+  EXPECT_EQ(o.output, "OUT.PnG");
+  EXPECT_EQ(o.format, OutputFormat::Png);
+  EXPECT_EQ(o.recipePath, "in.png");
+  EXPECT_EQ(o.passes, 0u);
+  const SettingOverrides& s = o.settings;
+  // An entry's number stands for its list text; any other text as typed.
+  EXPECT_EQ(s.boxes[0], std::string(ListTexts(Catalogue::XFormula)[3]));
+  EXPECT_EQ(s.boxes[1], "5 - mine");
+  EXPECT_EQ(s.boxes[2], std::string(ListTexts(Catalogue::ColourScheme)[3]));
+  EXPECT_EQ(s.boxes[3], std::string(ListTexts(Catalogue::Channel)[6]));
+  EXPECT_EQ(s.boxes[4], "200");
+  EXPECT_EQ(s.boxes[5], "");
+  EXPECT_EQ(s.boxes[6], "10");
+  EXPECT_EQ(s.boxes[7], "0.5");
+  EXPECT_EQ(s.customColours, true);
+  EXPECT_EQ(s.zoomX, -500.0f);
+  EXPECT_EQ(s.zoomY, 0.0f);
+  ASSERT_TRUE(s.centre.has_value());
+  EXPECT_EQ(s.centre->first, -12.5f);
+  EXPECT_EQ(s.centre->second, 1000.0f);
+  EXPECT_EQ(s.increment1, "0.02");
+  EXPECT_EQ(s.increment2, "-7");
+  ASSERT_TRUE(s.size.has_value());
+  EXPECT_EQ(s.size->first, 800.0f);
+  EXPECT_EQ(s.size->second, 600.5f);
+  EXPECT_EQ(s.background, 0x10 + 256 * 0x20 + 65536 * 0x30);
+  EXPECT_EQ(s.seed, 18446744073709551615u);
+
+  // A number that is not exactly an entry's is a typed text.
+  EXPECT_EQ(Parse({"--x-formula", "07", "a.bmp"}).options.settings.boxes[0], "07");
+  EXPECT_EQ(Parse({"--colour-scheme", "5", "a.bmp"}).options.settings.boxes[2], "5");
+  EXPECT_EQ(Parse({"--background", "16777215", "a.BMP"}).options.format, OutputFormat::Bmp);
+  EXPECT_EQ(Parse({"--", "-odd.png"}).options.output, "-odd.png");
+}
+
+TEST(RenderCommandLine, HelpAndVersionWinOverEverythingElse) {
+  EXPECT_EQ(Parse({"--help"}).action, RenderAction::Help);
+  EXPECT_EQ(Parse({"--bogus", "-h"}).action, RenderAction::Help);
+  EXPECT_EQ(Parse({"--version", "--zoom-x", "x"}).action, RenderAction::Version);
+  EXPECT_EQ(Parse({"--version", "--help"}).action, RenderAction::Help);
+  EXPECT_EQ(Parse({"--", "--help"}).error, "Výstupní soubor „--help“ musí mít příponu .png nebo .bmp.");
+  const std::string help = RenderHelpText();
+  for (const char* option :
+       {"--x-formula", "--y-formula", "--colour-scheme", "--red", "--green", "--blue",
+        "--custom-colours", "--zoom-x", "--zoom-y", "--centre", "--scatter-x", "--scatter-y",
+        "--increment-1", "--increment-2", "--size", "--background", "--recipe", "--passes",
+        "--seed", "--help", "--version"}) {
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  }
+}
+
+TEST(RenderCommandLine, RefusesBadUsageWithAMessageNamingIt) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string expected;  // part of the message
+  };
+  const std::vector<Case> cases = {
+      {{}, "Chybí výstupní soubor"},
+      {{"a.png", "b.png"}, "jen jeden"},
+      {{"picture"}, "příponu .png nebo .bmp"},
+      {{"picture.jpg"}, "příponu .png nebo .bmp"},
+      {{"dir.png/picture"}, "příponu"},
+      {{"--zoom", "5", "a.png"}, "Neznámá volba --zoom"},
+      {{"-x", "a.png"}, "Neznámá volba -x"},
+      {{"--zoom-x=5", "--zoom-x", "6", "a.png"}, "--zoom-x je zadána víckrát"},
+      {{"a.png", "--zoom-x"}, "Volbě --zoom-x chybí hodnota"},
+      {{"--zoom-x", "501", "a.png"}, "--zoom-x: „501“"},
+      {{"--zoom-y", "1.5", "a.png"}, "--zoom-y"},
+      {{"--zoom-y", "", "a.png"}, "--zoom-y"},
+      {{"--centre", "320", "a.png"}, "--centre"},
+      {{"--centre", "320,abc", "a.png"}, "--centre"},
+      {{"--centre", "320, 240", "a.png"}, "--centre"},
+      {{"--scatter-x", "abc", "a.png"}, "--scatter-x"},
+      {{"--scatter-y", "12abc", "a.png"}, "--scatter-y"},
+      {{"--increment-1", "nan", "a.png"}, "--increment-1"},
+      {{"--increment-2", "0,8", "a.png"}, "--increment-2"},
+      {{"--size", "640", "a.png"}, "--size"},
+      {{"--size", "0x480", "a.png"}, "nejméně 1"},
+      {{"--size", "32768x1", "a.png"}, "příliš velký"},
+      {{"--size", "8193x8192", "a.png"}, "příliš velký"},
+      {{"--background", "16777216", "a.png"}, "--background"},
+      {{"--background", "#12345", "a.png"}, "--background"},
+      {{"--background", "-1", "a.png"}, "--background"},
+      {{"--custom-colours", "yes", "a.png"}, "--custom-colours"},
+      {{"--seed", "-1", "a.png"}, "--seed"},
+      {{"--passes", "1e6", "a.png"}, "--passes"},
+      {{"--passes", "18446744073709551616", "a.png"}, "--passes"},
+      {{"--recipe", "", "a.png"}, "--recipe"},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& arg : c.args) line += " [" + arg + "]";
+    SCOPED_TRACE(line);
+    const ParsedCommandLine parsed = Parse(c.args);
+    EXPECT_NE(parsed.error.find(c.expected), std::string::npos) << parsed.error;
+    EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << "one line";
+  }
+  // Beyond the float range the centre saturates, as the window's box does.
+  EXPECT_EQ(Parse({"--centre", "1e39,-1e39", "a.png"}).options.settings.centre,
+            std::make_pair(FLT_MAX, -FLT_MAX));
+  // The largest sizes that fit.
+  EXPECT_EQ(Parse({"--size", "32767x2048", "a.png"}).error, "");
+  EXPECT_EQ(Parse({"--size", "8192x8192", "a.png"}).error, "");
+}
+
+TEST(RenderCommandLine, OverridesGoIntoTheRecipeAsTheWindowWouldHoldThem) {
+  Recipe recipe = DefaultRecipe();
+  recipe.seed = 77;
+  recipe.startDraws = 5;
+  ApplyOverrides(Parse({"--size", "1001x99", "a.png"}).options.settings, recipe);
+  // The automatic centre follows the size.
+  EXPECT_EQ(recipe.centreX, 500.0f);
+  EXPECT_EQ(recipe.centreY, 49.0f);
+  EXPECT_FALSE(recipe.manualCentre);
+  EXPECT_EQ(recipe.seed, 77u);
+  EXPECT_EQ(recipe.startDraws, 5u);
+
+  ApplyOverrides(
+      Parse({"--centre", "1,2", "--increment-1", "1e-3", "--seed", "9", "--size", "10x10", "a.png"})
+          .options.settings,
+      recipe);
+  EXPECT_TRUE(recipe.manualCentre);
+  EXPECT_EQ(recipe.centreX, 1.0f);
+  EXPECT_EQ(recipe.centreY, 2.0f);
+  EXPECT_EQ(recipe.counter1StepText, "1e-3");
+  EXPECT_EQ(recipe.counter1Multiplier, 1.0f);
+  EXPECT_EQ(recipe.increment1, 0.001f);
+  EXPECT_EQ(recipe.increment2, 0.8f);
+  EXPECT_EQ(recipe.seed, 9u);
+  EXPECT_EQ(recipe.startDraws, 0u);
+  // The result is a recipe the reader takes.
+  EXPECT_TRUE(ReadRecipe(WriteRecipe(recipe)).recipe.has_value());
+
+  // A manual centre stays when only the size changes.
+  ApplyOverrides(Parse({"--size", "640x480", "a.png"}).options.settings, recipe);
+  EXPECT_EQ(recipe.centreX, 1.0f);
+}
+
+TEST(CycleLength, IsWhenBothCountersAreBackAtZeroOnTheSamePass) {
+  EXPECT_EQ(CycleLength(0.01f, 0.8f, kCycleLimit), 36000u);  // the defaults
+  // C1 with 7: 7, 14, ..., 357, then 0 on pass 52; C2 with 0.8 every 450.
+  EXPECT_EQ(CycleLength(7, 0.8f, kCycleLimit), 11700u);
+  // Counters that never leave 0, or drop back to it at once.
+  EXPECT_EQ(CycleLength(0, 0.0004f, kCycleLimit), 1u);
+  EXPECT_EQ(CycleLength(360, FLT_MAX, kCycleLimit), 1u);
+  // Backwards: 359.99, 359.98, ..., 0.01, 0.
+  EXPECT_EQ(CycleLength(-0.01f, 0.8f, kCycleLimit), 36000u);
+  EXPECT_EQ(CycleLength(0.001f, 0.8f, kCycleLimit), 360000u);
+  EXPECT_EQ(CycleLength(0.001f, 0.8f, 359999), std::nullopt);
+  // 360000 and 51429 passes: together only after 6171480000.
+  EXPECT_EQ(CycleLength(0.001f, 0.007f, kCycleLimit), std::nullopt);
+  EXPECT_EQ(CycleLength(0.001f, 0.007f, 6171480000), 6171480000u);
+}
+
+}  // namespace
+}  // namespace kresmar

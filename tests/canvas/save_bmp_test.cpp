@@ -8,27 +8,13 @@
 #include <QTemporaryDir>
 
 #include "canvas/canvas.h"
-
-#if defined(__linux__)
-#include <sys/mount.h>
-#include <sys/resource.h>
-
-#include <csignal>
-#endif
+#include "support/file_util.h"
 
 namespace kresmar {
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.readAll();
-}
-
-bool WriteAll(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
+using test::ReadAll;
+using test::WriteAll;
 
 // A small figure with an odd width, so the rows of the file need padding.
 void DrawFigure(Canvas& canvas) {
@@ -54,10 +40,7 @@ class SaveBmpTest : public testing::Test {
     DrawFigure(canvas);
   }
   QString Path(const QString& name) const { return dir.filePath(name); }
-  QStringList Entries() const {
-    return QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
-                                      QDir::Hidden);
-  }
+  QStringList Entries() const { return test::Entries(dir.path()); }
 
   QTemporaryDir dir;
   Canvas canvas;
@@ -126,34 +109,29 @@ TEST_F(SaveBmpTest, NamesThatCannotBeWrittenFailAndKeepFiles) {
 // A save that breaks off midway (the disk is full, the file may not grow)
 // keeps the existing file's old bytes and leaves no temporary file behind.
 #if defined(__linux__)
-void ExpectFailedSaveKeepsOldFile(const Canvas& canvas, const QString& folder) {
+void ExpectFailedSaveKeepsOldFile(const Canvas& canvas, const QString& folder,
+                                  const QString& reason) {
   const QString target = folder + "/picture.bmp";
   const QByteArray old(100, 'x');
   ASSERT_TRUE(WriteAll(target, old));
   const CanvasResult result = canvas.SaveAsBmp(target);
   EXPECT_FALSE(result.ok);
-  EXPECT_FALSE(result.reason.isEmpty());
+  EXPECT_EQ(result.reason.toStdString(), reason.toStdString());
   EXPECT_EQ(ReadAll(target), old);
-  EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
-                                   QDir::Hidden),
-            QStringList({"picture.bmp"}));
+  EXPECT_EQ(test::Entries(folder), QStringList({"picture.bmp"}));
 }
 
+// The system's words for a full disk reach the user.
 TEST_F(SaveBmpTest, FullDiskKeepsTheOldFile) {
   ASSERT_TRUE(canvas.SetSize(640, 480).ok);  // about 900 KB of BMP
-  const QString mountPoint = Path("small");
-  ASSERT_TRUE(QDir(dir.path()).mkdir("small"));
-  if (mount("tmpfs", mountPoint.toLocal8Bit().constData(), "tmpfs", 0,
-            "size=64k") != 0) {
-    GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
-  }
-  ExpectFailedSaveKeepsOldFile(canvas, mountPoint);
-  EXPECT_EQ(umount(mountPoint.toLocal8Bit().constData()), 0);
+  const test::SmallDisk disk(Path("small"), "200k");
+  if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+  ExpectFailedSaveKeepsOldFile(
+      canvas, Path("small"), QStringLiteral("Zápis do souboru selhal: No space left on device"));
 }
 
 // With the file size limited, the writes fail midway (a large picture) or
-// only at the final flush (a picture small enough to sit in the write
-// buffer until then).
+// only at the end (a picture small enough to be written in one block).
 TEST_F(SaveBmpTest, FileSizeLimitKeepsTheOldFile) {
   const struct {
     int width, height;
@@ -163,15 +141,10 @@ TEST_F(SaveBmpTest, FileSizeLimitKeepsTheOldFile) {
     SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
     ASSERT_TRUE(canvas.SetSize(static_cast<float>(c.width),
                                static_cast<float>(c.height)).ok);
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = c.limit;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    ExpectFailedSaveKeepsOldFile(canvas, dir.path());
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    const test::FileSizeLimit limit(c.limit);
+    ASSERT_TRUE(limit.Ok());
+    ExpectFailedSaveKeepsOldFile(canvas, dir.path(),
+                                 QStringLiteral("Zápis do souboru selhal: File too large"));
   }
 }
 #endif

@@ -1,0 +1,343 @@
+#include "canvas/picture_file.h"
+
+#include <QFile>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <array>
+
+namespace kresmar {
+
+namespace {
+
+// A Czech sentence for the user, with the system's own words after it.
+QString Reason(const QString& what, const QString& detail) {
+  return detail.isEmpty() ? what + QLatin1Char('.')
+                          : QStringLiteral("%1: %2").arg(what, detail);
+}
+
+constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
+constexpr qsizetype kSignatureSize = 8;
+// The last chunk of every PNG: length 0, "IEND", its CRC.
+constexpr char kIendChunk[] = "\0\0\0\0IEND\xae\x42\x60\x82";
+constexpr qsizetype kIendSize = 12;
+// PNG chunk lengths are at most 2^31 - 1.
+constexpr quint32 kMaxChunkLength = 0x7fffffffU;
+// Blocks in which files are written and read.
+constexpr qsizetype kBlock = 64 * 1024;
+
+constexpr std::array<quint32, 256> MakeCrcTable() {
+  std::array<quint32, 256> table{};
+  for (quint32 n = 0; n < 256; ++n) {
+    quint32 c = n;
+    for (int k = 0; k < 8; ++k) c = (c & 1U) ? 0xedb88320U ^ (c >> 1) : c >> 1;
+    table[n] = c;
+  }
+  return table;
+}
+constexpr std::array<quint32, 256> kCrcTable = MakeCrcTable();
+
+void AppendBigEndian(QByteArray& out, quint32 value) {
+  out.append(static_cast<char>(value >> 24));
+  out.append(static_cast<char>(value >> 16));
+  out.append(static_cast<char>(value >> 8));
+  out.append(static_cast<char>(value));
+}
+
+quint32 BigEndian(const char* p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  return (quint32{u[0]} << 24) | (quint32{u[1]} << 16) | (quint32{u[2]} << 8) | u[3];
+}
+
+QByteArray RecipeChunk(const QByteArray& recipe) {
+  QByteArray body("iTXt");
+  body.append(kRecipeKeyword);
+  // Keyword end, not compressed, method 0, no language, no translated keyword.
+  body.append("\0\0\0\0\0", 5);
+  body.append(recipe);
+  QByteArray chunk;
+  chunk.reserve(body.size() + 8);
+  AppendBigEndian(chunk, static_cast<quint32>(body.size() - 4));
+  chunk.append(body);
+  AppendBigEndian(chunk, Crc32(body));
+  return chunk;
+}
+
+// The device the image writer writes to: passes the bytes on to the save
+// file in blocks, keeping back the last 12 so that a chunk can still go in
+// before IEND. An unbuffered file with each short write retried reports the
+// system's reason (a full disk among them); a buffered one turns a short
+// write into an error without a reason.
+class FileSink final : public QIODevice {
+ public:
+  FileSink(QSaveFile& file, qsizetype keepBack) : file_(file), keepBack_(keepBack) {
+    open(QIODevice::WriteOnly);
+  }
+  bool isSequential() const override { return true; }
+
+  // The failure of the file, in the system's words; empty while none.
+  bool Failed() const { return failed_; }
+  QString Failure() const { return failure_; }
+  // The bytes kept back.
+  QByteArray Tail() const { return pending_.right(keepBack_); }
+
+  // Writes what is pending, with `insert` before the kept-back tail.
+  bool Finish(const QByteArray& insert) {
+    if (failed_) return false;
+    const qsizetype head = pending_.size() - qMin(pending_.size(), keepBack_);
+    return Pass(pending_.constData(), head) && Pass(insert.constData(), insert.size()) &&
+           Pass(pending_.constData() + head, pending_.size() - head);
+  }
+
+ protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char* data, qint64 size) override {
+    if (failed_) return -1;
+    pending_.append(data, size);
+    if (pending_.size() >= kBlock + keepBack_) {
+      const qsizetype head = pending_.size() - keepBack_;
+      if (!Pass(pending_.constData(), head)) return -1;
+      pending_.remove(0, head);
+    }
+    return size;
+  }
+
+ private:
+  bool Pass(const char* data, qint64 size) {
+    while (size > 0) {
+      const qint64 written = file_.write(data, size);
+      if (written <= 0) {
+        failed_ = true;
+        failure_ = file_.errorString();
+        return false;
+      }
+      data += written;
+      size -= written;
+    }
+    return true;
+  }
+
+  QSaveFile& file_;
+  const qsizetype keepBack_;
+  QByteArray pending_;
+  bool failed_ = false;
+  QString failure_;
+};
+
+}  // namespace
+
+quint32 Crc32(QByteArrayView bytes, quint32 crc) {
+  crc = ~crc;
+  for (const char byte : bytes) {
+    crc = kCrcTable[(crc ^ static_cast<unsigned char>(byte)) & 0xffU] ^ (crc >> 8);
+  }
+  return ~crc;
+}
+
+PictureResult SavePicture(const QImage& image, const QString& fileName,
+                          PictureFormat format, const QByteArray& recipe) {
+  const QString writeFailed = QStringLiteral("Zápis do souboru selhal");
+  const bool withRecipe = format == PictureFormat::Png && !recipe.isEmpty();
+  if (withRecipe && recipe.size() > kMaxRecipeBytes) {
+    return {false, Reason(writeFailed, QStringLiteral("recept je delší než %1 bajtů")
+                                           .arg(kMaxRecipeBytes))};
+  }
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    return {false, Reason(QStringLiteral("Soubor nelze otevřít pro zápis"),
+                          file.errorString())};
+  }
+  FileSink sink(file, withRecipe ? kIendSize : 0);
+  QImageWriter writer(&sink, format == PictureFormat::Png ? QByteArrayLiteral("PNG")
+                                                          : QByteArrayLiteral("BMP"));
+  bool written = writer.write(image);
+  QString detail = sink.Failed() ? sink.Failure() : writer.errorString();
+  if (written && withRecipe && sink.Tail() != QByteArrayView(kIendChunk, kIendSize)) {
+    written = false;
+    detail = QStringLiteral("obrázek PNG nekončí blokem IEND");
+  }
+  if (written) {
+    written = sink.Finish(withRecipe ? RecipeChunk(recipe) : QByteArray()) &&
+              file.flush() && file.error() == QFileDevice::NoError;
+    detail = sink.Failed() ? sink.Failure() : file.errorString();
+  }
+  if (!written) {
+    file.cancelWriting();
+    return {false, Reason(writeFailed, detail)};
+  }
+  if (!file.commit()) {
+    return {false, Reason(QStringLiteral("Soubor nelze dokončit"), file.errorString())};
+  }
+  return {};
+}
+
+namespace {
+
+RecipeReadResult Failure(RecipeReadError error, QString reason) {
+  return {error, {}, std::move(reason)};
+}
+
+RecipeReadResult Damaged(const QString& detail) {
+  return Failure(RecipeReadError::Damaged,
+                 QStringLiteral("Obrázek PNG je poškozený: %1.").arg(detail));
+}
+
+RecipeReadResult Unreadable(const QIODevice& device) {
+  return Failure(RecipeReadError::Unreadable,
+                 Reason(QStringLiteral("Soubor nelze přečíst"), device.errorString()));
+}
+
+// Reads exactly `size` bytes; false when the device ends first or fails,
+// told apart by `failed`.
+bool ReadExactly(QIODevice& device, char* out, qint64 size, bool& failed) {
+  while (size > 0) {
+    const qint64 got = device.read(out, size);
+    if (got < 0) failed = true;
+    if (got <= 0) return false;
+    out += got;
+    size -= got;
+  }
+  return true;
+}
+
+bool IsChunkType(const char* type) {
+  for (int i = 0; i < 4; ++i) {
+    const char c = type[i];
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+  }
+  return true;
+}
+
+// The recipe from the data of an iTXt chunk with the keyword "Kresmar"
+// (keyword and its NUL already taken off).
+RecipeReadResult RecipeFromItxt(QByteArrayView rest) {
+  if (rest.size() < 2) return Damaged(QStringLiteral("blok Kresmar je neúplný"));
+  const char compressed = rest[0];
+  const char method = rest[1];
+  rest = rest.sliced(2);
+  // Language tag and translated keyword, each ended by NUL.
+  for (int field = 0; field < 2; ++field) {
+    const qsizetype end = rest.indexOf('\0');
+    if (end < 0) return Damaged(QStringLiteral("blok Kresmar je neúplný"));
+    rest = rest.sliced(end + 1);
+  }
+  QByteArray text;
+  if (compressed == 0) {
+    text = rest.toByteArray();
+  } else if (compressed == 1 && method == 0) {
+    if (rest.isEmpty()) return Damaged(QStringLiteral("recept nelze rozbalit"));
+    if (rest.size() > kMaxCompressedRecipeBytes) {
+      return Damaged(QStringLiteral("recept je příliš dlouhý"));
+    }
+    // qUncompress wants the unpacked size in front; it grows its buffer when
+    // the size given is too small, within what the compressed size allows.
+    QByteArray packed;
+    packed.reserve(rest.size() + 4);
+    AppendBigEndian(packed, static_cast<quint32>(kMaxRecipeBytes));
+    packed.append(rest);
+    text = qUncompress(packed);
+    if (text.isEmpty()) return Damaged(QStringLiteral("recept nelze rozbalit"));
+  } else {
+    return Damaged(QStringLiteral("blok Kresmar má neznámou kompresi"));
+  }
+  if (text.size() > kMaxRecipeBytes) return Damaged(QStringLiteral("recept je příliš dlouhý"));
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString decoded = decoder.decode(text);  // decodes only when taken
+  if (decoder.hasError()) return Damaged(QStringLiteral("recept není text v UTF-8"));
+  return {RecipeReadError::None, std::move(text), {}};
+}
+
+}  // namespace
+
+RecipeReadResult ReadPngRecipe(QIODevice& device) {
+  bool failed = false;
+  char signature[kSignatureSize];
+  if (!ReadExactly(device, signature, kSignatureSize, failed) ||
+      QByteArrayView(signature, kSignatureSize) != QByteArrayView(kPngSignature, kSignatureSize)) {
+    if (failed) return Unreadable(device);
+    return Failure(RecipeReadError::NotPng, QStringLiteral("Soubor není obrázek PNG."));
+  }
+  // The most of an iTXt chunk that is kept: keyword, its header and the
+  // longest recipe.
+  constexpr qint64 kMaxKept = kMaxRecipeBytes + 80 + 4;
+  const QString cutOff = QStringLiteral("soubor je zkrácený");
+  RecipeReadResult found = Failure(
+      RecipeReadError::NoRecipe, QStringLiteral("Obrázek PNG neobsahuje recept programu Kresmar."));
+  bool haveRecipe = false;
+  QByteArray block(kBlock, Qt::Uninitialized);
+  for (;;) {
+    char header[8];
+    if (!ReadExactly(device, header, 8, failed)) {
+      return failed ? Unreadable(device) : Damaged(cutOff);
+    }
+    const quint32 length = BigEndian(header);
+    const char* type = header + 4;
+    if (length > kMaxChunkLength || !IsChunkType(type)) {
+      return Damaged(QStringLiteral("blok má neplatnou hlavičku"));
+    }
+    const QByteArrayView typeName(type, 4);
+    quint32 crc = Crc32(typeName);
+    // The start of an iTXt chunk is kept until its keyword is known; the
+    // rest of it only when it is the recipe.
+    const bool text = !haveRecipe && typeName == "iTXt";
+    QByteArray kept;
+    bool keeping = text;
+    bool recipeTooLong = false;
+    qint64 left = length;
+    while (left > 0) {
+      const qint64 step = qMin<qint64>(left, kBlock);
+      if (!ReadExactly(device, block.data(), step, failed)) {
+        return failed ? Unreadable(device) : Damaged(cutOff);
+      }
+      const QByteArrayView piece(block.constData(), step);
+      crc = Crc32(piece, crc);
+      if (keeping) {
+        if (kept.size() + step > kMaxKept) {
+          recipeTooLong = true;
+          keeping = false;
+        } else {
+          kept.append(piece);
+        }
+        // Another program's text chunk: nothing more of it is needed.
+        const qsizetype nul = kept.indexOf('\0');
+        if (keeping && (nul >= 0 ? QByteArrayView(kept).first(nul) != kRecipeKeyword
+                                 : kept.size() > 79)) {
+          keeping = false;
+          kept.clear();
+        }
+      }
+      left -= step;
+    }
+    char stored[4];
+    if (!ReadExactly(device, stored, 4, failed)) {
+      return failed ? Unreadable(device) : Damaged(cutOff);
+    }
+    if (BigEndian(stored) != crc) {
+      return Damaged(QStringLiteral("blok %1 má chybný kontrolní součet")
+                         .arg(QLatin1StringView(type, 4)));
+    }
+    if (text) {
+      const QByteArray keyword = QByteArray(kRecipeKeyword) + '\0';
+      if (recipeTooLong && kept.startsWith(keyword)) {
+        return Damaged(QStringLiteral("recept je příliš dlouhý"));
+      }
+      if (kept.startsWith(keyword)) {
+        found = RecipeFromItxt(QByteArrayView(kept).sliced(keyword.size()));
+        if (!found.ok()) return found;
+        haveRecipe = true;
+      }
+    }
+    if (typeName == "IEND") return found;
+  }
+}
+
+RecipeReadResult ReadPictureRecipe(const QString& fileName) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly)) {
+    return Failure(RecipeReadError::Unreadable,
+                   Reason(QStringLiteral("Soubor nelze otevřít pro čtení"), file.errorString()));
+  }
+  return ReadPngRecipe(file);
+}
+
+}  // namespace kresmar

@@ -1,0 +1,76 @@
+// Picture files: an image saved as BMP or PNG, and the recipe text that a
+// PNG written by the program carries.
+//
+// Saving writes a temporary file next to the target, which replaces the
+// target only once it is complete: a failed save leaves an existing file as
+// it was and no temporary file behind. The file name is used exactly as
+// given (no suffix added); the format is the caller's choice, not the
+// name's.
+//
+// The recipe is UTF-8 text in an uncompressed iTXt chunk with the keyword
+// "Kresmar", placed just before the end of the PNG. It is read back byte
+// for byte by walking the file's chunks (Qt's own text reading changes
+// blanks and line breaks). Only Qt Gui is needed, no application object.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QIODevice>
+#include <QImage>
+#include <QString>
+#include <QtGlobal>
+
+namespace kresmar {
+
+enum class PictureFormat { Bmp, Png };
+
+// Result of a save, with a reason for the user.
+struct PictureResult {
+  bool ok = true;
+  QString reason;  // empty when ok
+};
+
+// Keyword of the PNG text chunk that holds the recipe.
+inline constexpr char kRecipeKeyword[] = "Kresmar";
+// Longest recipe text, in UTF-8 bytes, that is written or read.
+inline constexpr qsizetype kMaxRecipeBytes = 1024 * 1024;
+// Longest compressed recipe text accepted when reading (another program
+// may have compressed the chunk). It bounds the memory that unpacking can
+// take, whatever the file claims.
+inline constexpr qsizetype kMaxCompressedRecipeBytes = 16 * 1024;
+
+// Writes the image under exactly this name in the given format (BMP:
+// 24-bit for an RGB32 image). A PNG gets the recipe when it is not empty;
+// a BMP has no place for one and ignores it. A recipe longer than
+// kMaxRecipeBytes is refused before anything is written. The reason of a
+// failure is Czech, with the system's own words where it gave some.
+PictureResult SavePicture(const QImage& image, const QString& fileName,
+                          PictureFormat format, const QByteArray& recipe = {});
+
+enum class RecipeReadError {
+  None,
+  Unreadable,  // the file cannot be opened or read
+  NotPng,      // it does not begin as a PNG file
+  Damaged,     // a chunk is cut off, has a bad checksum or a bad recipe
+  NoRecipe,    // a whole PNG without the recipe chunk
+};
+
+struct RecipeReadResult {
+  RecipeReadError error = RecipeReadError::None;
+  QByteArray recipe;  // UTF-8 text, when there is no error
+  QString reason;     // Czech, for the user, when there is an error
+  bool ok() const { return error == RecipeReadError::None; }
+};
+
+// The recipe of the PNG file of this name. Every chunk up to IEND must be
+// whole and have a correct checksum; the first iTXt chunk "Kresmar" is the
+// recipe, compressed or not. Lengths in the file are never trusted for
+// memory: what is kept is bounded by the limits above.
+RecipeReadResult ReadPictureRecipe(const QString& fileName);
+// The same from an open device, read from its current position.
+RecipeReadResult ReadPngRecipe(QIODevice& device);
+
+// CRC-32 as PNG chunks (and zlib) use it; crc continues an earlier sum.
+quint32 Crc32(QByteArrayView bytes, quint32 crc = 0);
+
+}  // namespace kresmar

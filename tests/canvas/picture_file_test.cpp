@@ -1,0 +1,383 @@
+// Picture files without any window: these tests run without an application
+// object, as a program without a display uses the library.
+#include "canvas/picture_file.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <vector>
+
+#include "support/file_util.h"
+
+namespace kresmar {
+namespace {
+
+using test::Entries;
+using test::ReadAll;
+using test::WriteAll;
+
+QImage Figure(int width, int height, bool noise) {
+  QImage image(width, height, QImage::Format_RGB32);
+  QRandomGenerator random(7);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      image.setPixel(x, y, noise ? random.generate() | 0xff000000U
+                                 : qRgb(x * 7 % 256, y * 3 % 256, (x ^ y) & 255));
+    }
+  }
+  return image;
+}
+
+QByteArray BigEndian(quint32 value) {
+  QByteArray out(4, '\0');
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<char>(value >> (24 - 8 * i));
+  return out;
+}
+
+quint32 ReadBigEndian(const QByteArray& bytes, qsizetype at) {
+  quint32 value = 0;
+  for (int i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+QByteArray Chunk(const QByteArray& type, const QByteArray& data) {
+  return BigEndian(static_cast<quint32>(data.size())) + type + data +
+         BigEndian(Crc32(type + data));
+}
+
+struct PngChunk {
+  QByteArray type;
+  QByteArray data;
+  bool crcOk;
+};
+
+// The chunks of a well-formed PNG, checked independently of the reader.
+std::vector<PngChunk> Chunks(const QByteArray& png) {
+  std::vector<PngChunk> chunks;
+  qsizetype at = 8;
+  while (at + 12 <= png.size()) {
+    const quint32 length = ReadBigEndian(png, at);
+    const QByteArray type = png.mid(at + 4, 4);
+    const QByteArray data = png.mid(at + 8, length);
+    chunks.push_back({type, data, Crc32(type + data) == ReadBigEndian(png, at + 8 + length)});
+    at += 12 + length;
+  }
+  EXPECT_EQ(at, png.size()) << "the chunks do not fill the file";
+  return chunks;
+}
+
+RecipeReadResult ReadBytes(const QByteArray& bytes) {
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  return ReadPngRecipe(buffer);
+}
+
+TEST(Crc32Test, KnownValues) {
+  EXPECT_EQ(Crc32(""), 0U);
+  EXPECT_EQ(Crc32("123456789"), 0xcbf43926U);
+  EXPECT_EQ(Crc32("IEND"), 0xae426082U);
+  // A sum continued over pieces equals the sum of the whole.
+  EXPECT_EQ(Crc32("6789", Crc32("12345")), 0xcbf43926U);
+}
+
+class PictureFileTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+  QString Path(const QString& name) const { return dir.filePath(name); }
+
+  QTemporaryDir dir;
+};
+
+TEST_F(PictureFileTest, PngKeepsTheRecipeByteForByte) {
+  const QImage image = Figure(37, 23, false);
+  QByteArray longRecipe;
+  for (int i = 0; longRecipe.size() < 200000; ++i) {
+    longRecipe += "řádek " + QByteArray::number(i) + " \t  ";
+  }
+  const QByteArray recipes[] = {
+      "kresmar-recipe 1\ncombo1=7 - x  *  sin(C1)\n\n\tend\n",
+      QStringLiteral("Vlastní barvy: ěščřžýáíé ŮÚ ďťň\r\npozadí=0\n").toUtf8(),
+      longRecipe,
+      QByteArray(kMaxRecipeBytes, 'x'),
+  };
+  for (const QByteArray& recipe : recipes) {
+    SCOPED_TRACE(recipe.left(30).toStdString());
+    const QString path = Path("picture.png");
+    const PictureResult saved = SavePicture(image, path, PictureFormat::Png, recipe);
+    ASSERT_TRUE(saved.ok) << saved.reason.toStdString();
+    EXPECT_TRUE(saved.reason.isEmpty());
+
+    const RecipeReadResult read = ReadPictureRecipe(path);
+    ASSERT_TRUE(read.ok()) << read.reason.toStdString();
+    EXPECT_EQ(read.recipe, recipe);
+    EXPECT_TRUE(read.reason.isEmpty());
+
+    // libpng reads the same picture and the same text.
+    QImageReader reader(path, "PNG");
+    const QImage back = reader.read();
+    EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), image);
+    EXPECT_EQ(back.text(kRecipeKeyword), QString::fromUtf8(recipe));
+
+    const QByteArray bytes = ReadAll(path);
+    ASSERT_TRUE(bytes.startsWith("\x89PNG\r\n\x1a\n"));
+    const std::vector<PngChunk> chunks = Chunks(bytes);
+    ASSERT_GE(chunks.size(), 4U);
+    for (const PngChunk& chunk : chunks) EXPECT_TRUE(chunk.crcOk) << chunk.type.toStdString();
+    EXPECT_EQ(chunks.front().type, "IHDR");
+    // The recipe goes in uncompressed, just before the end.
+    EXPECT_EQ(chunks[chunks.size() - 2].type, "iTXt");
+    EXPECT_EQ(chunks[chunks.size() - 2].data,
+              QByteArray("Kresmar\0\0\0\0\0", 12) + recipe);
+    EXPECT_EQ(chunks.back().type, "IEND");
+  }
+  EXPECT_EQ(Entries(dir.path()), QStringList({"picture.png"}));
+}
+
+TEST_F(PictureFileTest, FormatIsTheCallersNotTheNames) {
+  const QImage image = Figure(37, 23, false);
+  const struct {
+    const char* name;
+    PictureFormat format;
+    const char* start;
+  } cases[] = {
+      {"a.bmp", PictureFormat::Png, "\x89PNG"},
+      {"a", PictureFormat::Png, "\x89PNG"},
+      {"b.png", PictureFormat::Bmp, "BM"},
+      {"Obrázek", PictureFormat::Bmp, "BM"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = Path(QString::fromUtf8(c.name));
+    ASSERT_TRUE(SavePicture(image, path, c.format, "recept").ok);
+    const QByteArray bytes = ReadAll(path);
+    EXPECT_TRUE(bytes.startsWith(c.start));
+    QImageReader reader(path, c.format == PictureFormat::Png ? "PNG" : "BMP");
+    EXPECT_EQ(reader.read().convertToFormat(QImage::Format_RGB32), image);
+  }
+  // A BMP has no place for the recipe: 24 bits a pixel, rows padded to 112.
+  EXPECT_EQ(ReadAll(Path("b.png")).size(), 54 + 112 * 23);
+  EXPECT_EQ(Entries(dir.path()).size(), 4);
+}
+
+TEST_F(PictureFileTest, PngWithoutRecipeHasNoTextChunk) {
+  ASSERT_TRUE(SavePicture(Figure(5, 5, false), Path("a.png"), PictureFormat::Png).ok);
+  for (const PngChunk& chunk : Chunks(ReadAll(Path("a.png")))) {
+    EXPECT_NE(chunk.type, "iTXt");
+  }
+  const RecipeReadResult read = ReadPictureRecipe(Path("a.png"));
+  EXPECT_EQ(read.error, RecipeReadError::NoRecipe);
+  EXPECT_EQ(read.reason, QStringLiteral("Obrázek PNG neobsahuje recept programu Kresmar."));
+}
+
+// Another program may have written the chunk compressed, as Qt itself does
+// for text that is not Latin-1, and put other text chunks before it.
+TEST_F(PictureFileTest, ReadsACompressedRecipeFromAnotherWriter) {
+  const QString recipe = QStringLiteral("Vlastní barvy=1 ěščř x = ") + QString(3000, u'ž');
+  {
+    QImageWriter writer(Path("qt.png"), "PNG");
+    writer.setText("Popis", QStringLiteral("jiný text ů"));
+    writer.setText(kRecipeKeyword, recipe);
+    ASSERT_TRUE(writer.write(Figure(8, 8, false)));
+  }
+  bool compressed = false;
+  for (const PngChunk& chunk : Chunks(ReadAll(Path("qt.png")))) {
+    if (chunk.type == "iTXt" && chunk.data.startsWith("Kresmar\0")) {
+      compressed = chunk.data[8] == 1;
+    }
+  }
+  ASSERT_TRUE(compressed) << "Qt wrote the chunk uncompressed; this case needs another writer";
+  const RecipeReadResult read = ReadPictureRecipe(Path("qt.png"));
+  ASSERT_TRUE(read.ok()) << read.reason.toStdString();
+  EXPECT_EQ(read.recipe, recipe.toUtf8());
+}
+
+TEST_F(PictureFileTest, ReadErrors) {
+  const QString goodPath = Path("good.png");
+  ASSERT_TRUE(SavePicture(Figure(40, 30, true), goodPath, PictureFormat::Png, "recept").ok);
+  const QByteArray good = ReadAll(goodPath);
+  const QByteArray signature("\x89PNG\r\n\x1a\n");
+  const QByteArray ihdr = good.mid(8, 25);
+  const QByteArray iend = good.right(12);
+  const qsizetype recipeAt = good.size() - 12 - 30;  // the recipe chunk, 18 bytes of data
+  ASSERT_EQ(good.mid(recipeAt + 4, 11), "iTXtKresmar");
+  auto withByte = [&](qsizetype at, char value) {
+    QByteArray bytes = good;
+    bytes[at] = value;
+    return bytes;
+  };
+  auto recipeChunk = [](const QByteArray& afterKeyword) {
+    return Chunk("iTXt", QByteArray("Kresmar\0", 8) + afterKeyword);
+  };
+  auto png = [&](const QByteArray& chunks) { return signature + ihdr + chunks + iend; };
+  QByteArray bomb = qCompress(QByteArray(2 * kMaxRecipeBytes, 'a')).mid(4);
+  ASSERT_LT(bomb.size(), kMaxCompressedRecipeBytes);
+
+  const struct {
+    const char* what;
+    QByteArray bytes;
+    RecipeReadError error;
+    const char* reason;
+  } cases[] = {
+      {"empty file", "", RecipeReadError::NotPng, "Soubor není obrázek PNG."},
+      {"half a signature", signature.left(5), RecipeReadError::NotPng, "není obrázek PNG"},
+      {"another format", "BM6\0\0\0\0\0\0\0\0\0\0", RecipeReadError::NotPng, "není obrázek PNG"},
+      {"signature only", signature, RecipeReadError::Damaged,
+       "Obrázek PNG je poškozený: soubor je zkrácený."},
+      {"cut in the picture data", good.left(good.size() / 2), RecipeReadError::Damaged,
+       "soubor je zkrácený"},
+      {"cut in the recipe", good.left(recipeAt + 20), RecipeReadError::Damaged,
+       "soubor je zkrácený"},
+      {"IEND without its checksum", good.left(good.size() - 4), RecipeReadError::Damaged,
+       "soubor je zkrácený"},
+      {"no IEND", good.left(good.size() - 12), RecipeReadError::Damaged, "soubor je zkrácený"},
+      {"bad checksum in the header", withByte(20, 0x7f), RecipeReadError::Damaged,
+       "blok IHDR má chybný kontrolní součet"},
+      {"bad checksum in the recipe", withByte(recipeAt + 21, 'R'), RecipeReadError::Damaged,
+       "blok iTXt má chybný kontrolní součet"},
+      {"bad chunk type", withByte(12, '@'), RecipeReadError::Damaged, "neplatnou hlavičku"},
+      {"length over 2^31 - 1", withByte(8, '\x80'), RecipeReadError::Damaged,
+       "neplatnou hlavičku"},
+      {"huge length, little data", png(BigEndian(0x7fffffffU) + "IDAT" + QByteArray(100, 'x')),
+       RecipeReadError::Damaged, "soubor je zkrácený"},
+      {"huge recipe chunk, little data",
+       png(BigEndian(0x7fffffffU) + "iTXtKresmar" + QByteArray(200000, 'x')),
+       RecipeReadError::Damaged, "soubor je zkrácený"},
+      {"recipe over the limit", png(recipeChunk(QByteArray(4, '\0') + QByteArray(kMaxRecipeBytes + 1, 'x'))),
+       RecipeReadError::Damaged, "recept je příliš dlouhý"},
+      {"no recipe chunk", png(Chunk("iTXt", QByteArray("Jiny\0\0\0\0\0text", 13))),
+       RecipeReadError::NoRecipe, "neobsahuje recept"},
+      {"recipe after IEND", png({}) + recipeChunk(QByteArray(4, '\0') + "x"),
+       RecipeReadError::NoRecipe, "neobsahuje recept"},
+      {"keyword only", png(recipeChunk({})), RecipeReadError::Damaged, "neúplný"},
+      {"unknown compression", png(recipeChunk(QByteArray("\2\0\0\0x", 5))),
+       RecipeReadError::Damaged, "neznámou kompresi"},
+      {"compressed garbage", png(recipeChunk(QByteArray("\1\0\0\0garbage", 11))),
+       RecipeReadError::Damaged, "recept nelze rozbalit"},
+      {"compressed, unpacks too long", png(recipeChunk(QByteArray("\1\0\0\0", 4) + bomb)),
+       RecipeReadError::Damaged, "recept je příliš dlouhý"},
+      {"compressed over the limit",
+       png(recipeChunk(QByteArray("\1\0\0\0", 4) + QByteArray(kMaxCompressedRecipeBytes + 1, 'x'))),
+       RecipeReadError::Damaged, "recept je příliš dlouhý"},
+      {"not UTF-8", png(recipeChunk(QByteArray("\0\0\0\0a\xff", 6))), RecipeReadError::Damaged,
+       "není text v UTF-8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = Path("case.png");
+    ASSERT_TRUE(WriteAll(path, c.bytes));
+    for (const RecipeReadResult& read : {ReadPictureRecipe(path), ReadBytes(c.bytes)}) {
+      EXPECT_EQ(read.error, c.error);
+      EXPECT_FALSE(read.ok());
+      EXPECT_TRUE(read.recipe.isEmpty());
+      EXPECT_TRUE(read.reason.contains(QString::fromUtf8(c.reason))) << read.reason.toStdString();
+    }
+  }
+
+  // The first recipe counts; data after IEND is not read.
+  const RecipeReadResult two =
+      ReadBytes(png(recipeChunk(QByteArray(4, '\0') + "první") +
+                    recipeChunk(QByteArray(4, '\0') + "druhý")) + "garbage");
+  ASSERT_TRUE(two.ok()) << two.reason.toStdString();
+  EXPECT_EQ(two.recipe, "první");
+
+  for (const QString& path : {Path("missing.png"), dir.path()}) {
+    SCOPED_TRACE(path.toStdString());
+    const RecipeReadResult read = ReadPictureRecipe(path);
+    EXPECT_EQ(read.error, RecipeReadError::Unreadable);
+    EXPECT_TRUE(read.reason.startsWith(QStringLiteral("Soubor nelze otevřít pro čtení: ")))
+        << read.reason.toStdString();
+  }
+}
+
+TEST_F(PictureFileTest, FailedSavesKeepFilesAndLeaveNoTemporary) {
+  const QImage image = Figure(37, 23, false);
+  ASSERT_TRUE(WriteAll(Path("old.png"), "old bytes"));
+  ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+  const struct {
+    QString name;
+    QByteArray recipe;
+    const char* reason;
+  } cases[] = {
+      {Path("missing/a.png"), "r", "Soubor nelze otevřít pro zápis: "},
+      {Path("folder"), "r", "Soubor nelze otevřít pro zápis: "},
+      {Path("old.png"), QByteArray(kMaxRecipeBytes + 1, 'x'),
+       "Zápis do souboru selhal: recept je delší než 1048576 bajtů"},
+      {Path("old.png"), "r", nullptr},  // a null image cannot be written
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.toStdString());
+    for (const PictureFormat format : {PictureFormat::Png, PictureFormat::Bmp}) {
+      const bool refusedRecipe = c.recipe.size() > kMaxRecipeBytes;
+      if (refusedRecipe && format == PictureFormat::Bmp) continue;  // BMP ignores the recipe
+      const PictureResult result =
+          SavePicture(c.reason ? image : QImage(), c.name, format, c.recipe);
+      EXPECT_FALSE(result.ok);
+      if (c.reason) {
+        EXPECT_TRUE(result.reason.startsWith(QString::fromUtf8(c.reason)))
+            << result.reason.toStdString();
+      } else {
+        EXPECT_TRUE(result.reason.startsWith(QStringLiteral("Zápis do souboru selhal")))
+            << result.reason.toStdString();
+      }
+    }
+  }
+  EXPECT_EQ(ReadAll(Path("old.png")), "old bytes");
+  EXPECT_TRUE(Entries(Path("folder")).isEmpty());
+  EXPECT_EQ(Entries(dir.path()), QStringList({"folder", "old.png"}));
+}
+
+#if defined(__linux__)
+// Saves into `folder` over an existing file and expects the system's reason.
+void ExpectSaveFailsWith(PictureFormat format, const QImage& image, const QString& folder,
+                         const QString& reason) {
+  const QString target = folder + "/picture";
+  const QByteArray old(100, 'x');
+  ASSERT_TRUE(WriteAll(target, old));
+  const PictureResult result = SavePicture(image, target, format, "recept");
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.reason.toStdString(), reason.toStdString());
+  EXPECT_EQ(ReadAll(target), old);
+  EXPECT_EQ(Entries(folder), QStringList({"picture"}));
+}
+
+// A disk that fills up during the save: the default 640 x 480 picture (900
+// KB as BMP, as much as PNG when it is noise) on a 200 KB file system.
+TEST_F(PictureFileTest, FullDiskGivesTheSystemsReason) {
+  const test::SmallDisk disk(Path("small"), "200k");
+  if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+  const QImage image = Figure(640, 480, true);
+  for (const PictureFormat format : {PictureFormat::Bmp, PictureFormat::Png}) {
+    ExpectSaveFailsWith(format, image, Path("small"),
+                        QStringLiteral("Zápis do souboru selhal: No space left on device"));
+  }
+}
+
+// With the file size limited the writes fail midway (a large picture) or at
+// the end (a picture small enough to be written in one block).
+TEST_F(PictureFileTest, FileSizeLimitGivesTheSystemsReason) {
+  const struct {
+    int width, height;
+    rlim_t limit;
+  } cases[] = {{640, 480, 8192}, {37, 23, 1024}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    const QImage image = Figure(c.width, c.height, true);
+    const test::FileSizeLimit limit(c.limit);
+    ASSERT_TRUE(limit.Ok());
+    for (const PictureFormat format : {PictureFormat::Bmp, PictureFormat::Png}) {
+      ExpectSaveFailsWith(format, image, dir.path(),
+                          QStringLiteral("Zápis do souboru selhal: File too large"));
+    }
+  }
+}
+#endif
+
+}  // namespace
+}  // namespace kresmar

@@ -4,12 +4,13 @@
 
 #include <QApplication>
 #include <QExposeEvent>
-#include <QScreen>
 #include <QTest>
 #include <QWindow>
 #include <cmath>
 #include <limits>
 #include <memory>
+
+#include "support/qt_test_support.h"
 
 #if defined(__linux__)
 #include <sys/resource.h>
@@ -465,15 +466,6 @@ TEST_F(ShownCanvasTest, AFlushRepaintsTheChangedTilesInView) {
   EXPECT_EQ(canvas->PaintCount(), paints + 1);
 }
 
-// What the window shows of the canvas now: the window's pixels as last
-// painted, in canvas coordinates (the visible part only).
-QImage ShownPart(const QWidget& window, const Canvas& canvas) {
-  const QRect visible =
-      canvas.visibleRegion().boundingRect().translated(canvas.mapTo(&window, QPoint(0, 0)));
-  QImage shown = window.screen()->grabWindow(window.winId()).toImage();
-  return shown.copy(visible).convertToFormat(QImage::Format_RGB32);
-}
-
 TEST_F(ShownCanvasTest, ExposureRedrawsTheVisiblePartFromTheImage) {
   ASSERT_NE(window.windowHandle(), nullptr);
   canvas->PlotPoint(20, 20, kRed);  // mode on: survives every exposure
@@ -483,7 +475,7 @@ TEST_F(ShownCanvasTest, ExposureRedrawsTheVisiblePartFromTheImage) {
   canvas->PlotPoint(55, 45, kBlue);  // outside the 50 x 40 view
   canvas->FlushPending();
   QApplication::processEvents();
-  ASSERT_EQ(ShownPart(window, *canvas).pixel(5, 5), qRgb(0, 255, 0));
+  ASSERT_EQ(test::ShownPart(*canvas).pixel(5, 5), qRgb(0, 255, 0));
 
   // The window system shows the window again from its own copy, which
   // still holds the points drawn with the mode off.
@@ -497,7 +489,7 @@ TEST_F(ShownCanvasTest, ExposureRedrawsTheVisiblePartFromTheImage) {
 
   // And the window shows the persistent image there once it has painted.
   QApplication::processEvents();
-  const QImage shown = ShownPart(window, *canvas);
+  const QImage shown = test::ShownPart(*canvas);
   ASSERT_EQ(shown.size(), QSize(50, 40));
   EXPECT_EQ(shown, canvas->PersistentImage().copy(0, 0, 50, 40));
 }

@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -32,6 +33,7 @@
 #include "engine/render_pass.h"
 #include "ui/controls/controls.h"
 #include "main_window_fixture.h"
+#include "support/qt_test_support.h"
 #include "ui/main/main_window.h"
 
 namespace kresmar {
@@ -360,6 +362,53 @@ TEST_F(RenderLoopTest, BackgroundColourRecoloursTheCanvasWhileDrawing) {
   menu->trigger();
   EXPECT_EQ(canvas->PersistentImage(), before);
   EXPECT_EQ(canvas->BackgroundColor(), 10 + 256 * 20 + 65536 * 30);
+}
+
+// A modal window opened from the running loop: while it is up, the screen
+// shows the persistent image and the status text the last point.
+TEST_F(RenderLoopTest, TheScreenIsCurrentWhileAModalWindowIsUp) {
+  // The display timer is kept from firing, so only the catching up before
+  // the dispatch waits can bring the screen up to date.
+  Find<QTimer>("RefreshTimer")->setInterval(60 * 60 * 1000);
+  Combo(3)->SetText(QStringLiteral("4 - Int(Abs((Sin(Rnd(1))*(255^3))))"));
+  Combo(7)->SetText(QStringLiteral("100"));
+  Combo(8)->SetText(QStringLiteral("100"));
+  const Canvas* canvas = window_->DrawingCanvas();
+  const auto* label8 = Find<QLabel>("Label8");
+  const std::string separator = QLocale().decimalPoint().toStdString();
+
+  const struct {
+    const char* name;
+    std::function<void()> open;
+  } cases[] = {
+      {"save dialog",
+       [this] { window_->findChild<QAction*>(QStringLiteral("MenuSavePicture"))->trigger(); }},
+      {"Auto redraw warning", [this] { Find<CheckBox>("Check2")->click(); }},
+      {"picture size dialog",
+       [this] { window_->findChild<QAction*>(QStringLiteral("MenuVelikostPicture"))->trigger(); }},
+      {"colour dialog",
+       [this] { window_->findChild<QAction*>(QStringLiteral("MenubarvaPozadi"))->trigger(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool checked = false;
+    Draw([&](quint64 pass) {
+      if (pass < 3000) return true;
+      WhenModal<QDialog>([&](QDialog* modal) {
+        checked = true;
+        const QRect visible = test::VisiblePart(*canvas);
+        EXPECT_EQ(visible.size(), QSize(500, 480));
+        EXPECT_TRUE(test::ShownPart(*canvas) == canvas->PersistentImage().copy(visible));
+        EXPECT_EQ(label8->text().toStdString(),
+                  StatusText(window_->State().PointX, window_->State().PointY, separator));
+        modal->reject();
+      });
+      c.open();
+      if (stop_->isEnabled()) stop_->click();
+      return false;
+    });
+    EXPECT_TRUE(checked);
+  }
 }
 
 class SavePictureTest : public RenderLoopTest {

@@ -3,6 +3,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPixmap>
+#include <QRect>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -28,6 +32,22 @@ inline void WhenModalAppears(std::function<void(QWidget*)> action,
     }
   });
   timer->start();
+}
+
+// What the screen shows of `widget` now: the window's pixels as last painted
+// (on the offscreen platform, its backing store), cut to the widget's
+// visible part, in widget coordinates from that part's top-left corner.
+inline QImage ShownPart(const QWidget& widget) {
+  const QWidget* window = widget.window();
+  const QRect visible = widget.visibleRegion().boundingRect();
+  const QImage shown = window->screen()->grabWindow(window->winId()).toImage();
+  return shown.copy(visible.translated(widget.mapTo(window, QPoint(0, 0))))
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+// The widget's visible part in its own coordinates.
+inline QRect VisiblePart(const QWidget& widget) {
+  return widget.visibleRegion().boundingRect();
 }
 
 }  // namespace kresmar::test

@@ -2,6 +2,7 @@
 // the screen catching up at display rate.
 #include "ui/main/main_window.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -31,6 +32,13 @@ void MainWindow::SetUpRefresh() {
   refreshTimer_->setObjectName(QStringLiteral("RefreshTimer"));
   refreshTimer_->setInterval(kRefreshIntervalMs);
   connect(refreshTimer_, &QTimer::timeout, this, &MainWindow::RefreshScreen);
+  // Whenever the dispatch is about to wait (a dialog or a message box opened
+  // from inside the loop, where the user looks at the figure) the screen
+  // catches up first. The loop's own dispatch never waits.
+  connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+          this, [this] {
+            if (loopRunning_) RefreshScreen();
+          });
 }
 
 void MainWindow::StartClicked() {

@@ -11,15 +11,78 @@ include(GNUInstallDirs)
 
 set(KRESMAR_PACKAGING_DIR "${PROJECT_SOURCE_DIR}/packaging")
 set(KRESMAR_ICON_SIZES 16 32 48 64 128 256)
+# The id the desktop entry and the AppStream metadata share.
+set(KRESMAR_APP_ID "io.github.kresmar.Kresmar")
+# Debian's place for the package's documentation (GNUInstallDirs would use
+# the project's capitalised name).
+set(KRESMAR_INSTALL_DOCDIR "${CMAKE_INSTALL_DATADIR}/doc/kresmar")
 
-# Qt's project setup gives executables an install RUNPATH of $ORIGIN and
-# $ORIGIN/../lib for bundled libraries; the installed program uses the
-# system's Qt only, so it needs none.
-set_target_properties(kresmar PROPERTIES INSTALL_RPATH "")
-install(TARGETS kresmar RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+# Directories in the package are rwxr-xr-x whatever the builder's umask.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-install(FILES "${KRESMAR_PACKAGING_DIR}/kresmar.desktop"
+# Manual pages and the changelog are installed gzip-compressed, made at build
+# time. Without gzip (a Windows build) they are left out.
+find_program(KRESMAR_GZIP gzip)
+if(NOT KRESMAR_GZIP)
+  message(STATUS "gzip not found: manual pages and the changelog will not be installed")
+endif()
+
+# kresmar_install_gzipped(SOURCE DESTINATION NAME): compresses SOURCE into
+# the build tree and installs it as DESTINATION/NAME.
+function(kresmar_install_gzipped source destination name)
+  if(NOT KRESMAR_GZIP)
+    return()
+  endif()
+  set(output "${CMAKE_BINARY_DIR}/packaging/${destination}/${name}")
+  get_filename_component(output_dir "${output}" DIRECTORY)
+  file(MAKE_DIRECTORY "${output_dir}")
+  add_custom_command(
+    OUTPUT "${output}"
+    COMMAND "${CMAKE_COMMAND}" -DGZIP=${KRESMAR_GZIP} -DINPUT=${source} -DOUTPUT=${output}
+            -P "${PROJECT_SOURCE_DIR}/cmake/gzip.cmake"
+    DEPENDS "${source}" "${PROJECT_SOURCE_DIR}/cmake/gzip.cmake"
+    COMMENT "Compressing ${name}"
+    VERBATIM)
+  string(MAKE_C_IDENTIFIER "kresmar_gzip_${destination}_${name}" target)
+  add_custom_target(${target} ALL DEPENDS "${output}")
+  install(FILES "${output}" DESTINATION "${destination}")
+endfunction()
+
+# kresmar_install_man_page(PAGE): installs packaging/PAGE (for example
+# kresmar.1) compressed into the manual section its suffix names.
+function(kresmar_install_man_page page)
+  string(REGEX MATCH "[0-9]$" section "${page}")
+  kresmar_install_gzipped("${KRESMAR_PACKAGING_DIR}/${page}"
+                          "${CMAKE_INSTALL_MANDIR}/man${section}" "${page}.gz")
+endfunction()
+
+# kresmar_install_program(TARGET): installs an executable of the package.
+function(kresmar_install_program target)
+  # Qt's project setup gives executables an install RUNPATH of $ORIGIN and
+  # $ORIGIN/../lib for bundled libraries; the installed programs use the
+  # system's Qt only, so they need none.
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH "")
+  install(TARGETS ${target} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+  # A stripped install (the package) also drops the compilers' .comment
+  # section, as Debian's own stripping does.
+  if(CMAKE_OBJCOPY AND NOT WIN32)
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${target}>\"
+          COMMAND_ERROR_IS_FATAL ANY)
+      endif()")
+  endif()
+endfunction()
+
+kresmar_install_program(kresmar)
+kresmar_install_man_page(kresmar.1)
+
+install(FILES "${KRESMAR_PACKAGING_DIR}/${KRESMAR_APP_ID}.desktop"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+install(FILES "${KRESMAR_PACKAGING_DIR}/${KRESMAR_APP_ID}.metainfo.xml"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
 
 foreach(size IN LISTS KRESMAR_ICON_SIZES)
   install(FILES "${KRESMAR_PACKAGING_DIR}/icons/kresmar-${size}.png"
@@ -29,23 +92,33 @@ endforeach()
 install(FILES "${KRESMAR_PACKAGING_DIR}/icons/kresmar.svg"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
 
+# The licence in Debian's machine-readable form, and the changelog.
+install(FILES "${KRESMAR_PACKAGING_DIR}/debian/copyright"
+        DESTINATION "${KRESMAR_INSTALL_DOCDIR}")
+kresmar_install_gzipped("${KRESMAR_PACKAGING_DIR}/debian/changelog"
+                        "${KRESMAR_INSTALL_DOCDIR}" changelog.gz)
+
 # Debian package. The .deb installs under /usr whatever CMAKE_INSTALL_PREFIX
 # the build tree was configured with.
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "kresmar")
-set(CPACK_PACKAGE_VENDOR "Kresmar developers")
+set(CPACK_PACKAGE_VENDOR "The Kresmar developers")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
-set(CPACK_PACKAGE_CONTACT "Kresmar developers <kresmar@example.invalid>")
+set(CPACK_PACKAGE_CONTACT "The Kresmar developers <kresmar@example.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Drawing figures from points driven by trigonometric formulas")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 
 set(CPACK_DEBIAN_PACKAGE_NAME "kresmar")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Kresmar developers <kresmar@example.invalid>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Kresmar developers <kresmar@example.invalid>")
 set(CPACK_DEBIAN_PACKAGE_SECTION "graphics")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://github.com/kresmar/kresmar")
+# Control files 0644 (0755 for scripts), as dpkg-deb would make them.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # CPack puts the summary above this text and indents every line itself.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Kresmar draws figures made of single points: two steadily advancing

@@ -8,7 +8,7 @@ packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
           qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core)
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool
-             x11-utils imagemagick libx11-dev)
+             x11-utils imagemagick libx11-dev desktop-file-utils appstream)
 fi
 
 missing=()

@@ -23,17 +23,15 @@ as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-# Tools: command -> Debian package.
+# Tools: command -> Debian package (the build's own come with
+# build-package.sh).
 need=()
-for pair in cmake:cmake cpack:cmake dpkg-shlibdeps:dpkg-dev Xvfb:xvfb \
+for pair in Xvfb:xvfb \
             xdotool:xdotool wmctrl:wmctrl openbox:openbox; do
   command -v "${pair%%:*}" >/dev/null 2>&1 || need+=("${pair#*:}")
 done
 # The stand-in convert/import some machines carry cannot grab a screen.
 [ -x /usr/bin/import ] || need+=(imagemagick)
-[ -e /usr/lib/x86_64-linux-gnu/cmake/Qt6Widgets/Qt6WidgetsConfig.cmake ] ||
-  [ -n "$(find /usr/lib -path '*cmake/Qt6Widgets/Qt6WidgetsConfig.cmake' -print -quit 2>/dev/null)" ] ||
-  need+=(qt6-base-dev)
 if [ ${#need[@]} -gt 0 ]; then
   log "installing ${need[*]}"
   as_root apt-get update -q
@@ -41,12 +39,7 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 log "building the package in $BUILD"
-cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release \
-  -DKRESMAR_BUILD_TESTS=OFF -DKRESMAR_BUILD_BENCH=OFF -DKRESMAR_ENGINE_ONLY=OFF
-cmake --build "$BUILD" --target kresmar -j"$(nproc)"
-rm -f "$BUILD"/kresmar_*.deb
-(cd "$BUILD" && cpack -G DEB)
-DEB="$(ls "$BUILD"/kresmar_*.deb)"
+DEB="$(KRESMAR_PACKAGE_BUILD_DIR="$BUILD" "$ROOT/scripts/build-package.sh" | tail -n1)"
 [ -f "$DEB" ] || fail "cpack made no package"
 dpkg-deb --field "$DEB" Package Version Depends
 
@@ -55,14 +48,24 @@ log "installing $DEB"
 # installed files.
 as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --reinstall "$DEB"
 [ -x /usr/bin/kresmar ] || fail "/usr/bin/kresmar is not installed"
-for f in /usr/share/applications/kresmar.desktop \
+APP_ID=io.github.kresmar.Kresmar
+for f in /usr/share/applications/$APP_ID.desktop \
+         /usr/share/metainfo/$APP_ID.metainfo.xml \
+         /usr/share/man/man1/kresmar.1.gz \
+         /usr/share/doc/kresmar/copyright /usr/share/doc/kresmar/changelog.gz \
          /usr/share/icons/hicolor/scalable/apps/kresmar.svg \
          /usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/kresmar.png; do
   [ -f "$f" ] || fail "$f is not installed"
 done
 if command -v desktop-file-validate >/dev/null 2>&1; then
-  desktop-file-validate /usr/share/applications/kresmar.desktop
+  desktop-file-validate /usr/share/applications/$APP_ID.desktop
 fi
+if command -v appstreamcli >/dev/null 2>&1; then
+  appstreamcli validate --no-net /usr/share/metainfo/$APP_ID.metainfo.xml
+fi
+# The command line answers without a display.
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM /usr/bin/kresmar --version ||
+  fail "kresmar --version failed"
 
 # A display nobody uses.
 display=""

@@ -21,7 +21,7 @@ int main(int argc, char* argv[]) {
   kresmar::ReportIgnoredArguments(kresmar::ParseCommandLine(QCoreApplication::arguments()));
 
   QApplication::setApplicationName(QStringLiteral("Kresmar"));
-  QApplication::setDesktopFileName(QStringLiteral("kresmar"));
+  QApplication::setDesktopFileName(QStringLiteral("io.github.kresmar.Kresmar"));
 
   // The platform's own buttons and dialogs speak the user's language.
   QTranslator qtTranslator;

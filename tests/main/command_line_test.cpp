@@ -3,11 +3,15 @@
 // arguments.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include "ui/main/command_line.h"
+#include "ui/main/main_window.h"
 
 namespace kresmar {
 namespace {
@@ -64,11 +68,44 @@ TEST(CommandLineTest, IgnoredArgumentsLineIsOneLineThatShowsEveryArgument) {
                            "\"say \\\"hi\\\"\" \"c:\\\\dir\" \"\\x1b\"\n"));
 }
 
-TEST(CommandLineTest, HelpListsTheOptionsAndTheWindowsKeys) {
+// The keys the help names after "Klávesy", one a line, the key first.
+QStringList HelpKeys() {
   const QString help = HelpText();
-  for (const char* text : {"--help", "--version", "Enter", "Esc", "Ctrl+P", "Shift+Del", "Ctrl+Q"}) {
-    EXPECT_TRUE(help.contains(QLatin1String(text))) << text;
+  QStringList keys;
+  const QStringList lines = help.mid(help.indexOf(QStringLiteral("Klávesy"))).split(QLatin1Char('\n'));
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    if (!lines[i].startsWith(QLatin1String("  "))) continue;
+    keys.append(lines[i].trimmed().section(QLatin1Char(' '), 0, 0));
   }
+  return keys;
+}
+
+TEST(CommandLineTest, HelpNamesTheOptionsAndExactlyTheKeysOfTheWindow) {
+  const QString help = HelpText();
+  EXPECT_TRUE(help.contains(QLatin1String("-h, --help")));
+  EXPECT_TRUE(help.contains(QLatin1String("-v, --version")));
+
+  // What the window itself answers to: the shortcuts of its enabled menu
+  // commands, Alt with the mnemonic of each menu, and Enter and Esc for
+  // START and STOP (handled by the window, not by an action).
+  MainWindow window;
+  QStringList windowKeys{QStringLiteral("Enter"), QStringLiteral("Esc")};
+  for (const QAction* action : window.findChildren<QAction*>()) {
+    if (action->menu() != nullptr) {
+      const QString title = action->text();
+      const qsizetype amp = title.indexOf(QLatin1Char('&'));
+      if (amp >= 0 && amp + 1 < title.size()) {
+        windowKeys.append(QStringLiteral("Alt+") + title.at(amp + 1).toUpper());
+      }
+    } else if (action->isEnabled() && !action->shortcut().isEmpty()) {
+      windowKeys.append(action->shortcut().toString(QKeySequence::PortableText));
+    }
+  }
+  windowKeys.removeDuplicates();
+  QStringList helpKeys = HelpKeys();
+  windowKeys.sort();
+  helpKeys.sort();
+  EXPECT_EQ(helpKeys.join(QLatin1Char(' ')).toStdString(), windowKeys.join(QLatin1Char(' ')).toStdString());
 }
 
 // The program as built, with no display of any kind in its environment.

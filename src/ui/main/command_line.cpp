@@ -136,7 +136,10 @@ QString HelpText() {
       "  Esc        STOP, přestane kreslit\n"
       "  Ctrl+P     Uložit Obrázek\n"
       "  Shift+Del  Reset, výchozí nastavení\n"
-      "  Ctrl+Q     Konec\n");
+      "  Ctrl+Q     Konec\n"
+      "  Alt+S      nabídka Soubor\n"
+      "  Alt+O      nabídka Obrázek\n"
+      "V otevřené nabídce vybere příkaz jeho podtržené písmeno.\n");
 }
 
 QString VersionText() {

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
+#include <functional>
+#include <utility>
 
 #include "test_util.h"
 #include "ui/controls/controls.h"
@@ -211,6 +214,59 @@ TEST(ComboBox, TypingAnEntryAndPressingEnterOrLeavingIsNoClick) {
   ASSERT_TRUE(other->hasFocus());
   EXPECT_EQ(box->Text(), "0.001");
   EXPECT_EQ(clicks.count(), 0);
+}
+
+// A text longer than the box, left by the user or set by the program,
+// shows from its first character: its text looks as in a box that was
+// never edited. Each way of leaving the box is a case.
+TEST(ComboBox, ALongTextShowsFromItsBeginningOnceLeftOrSet) {
+  const QString text = QStringLiteral("7 - Sin(C1) * Cos(C2) + Sin(C2) * Cos(C1) - Tan(C1)");
+  QWidget window;
+  auto* box = new ComboBox(&window);
+  auto* reference = new ComboBox(&window);
+  auto* other = new TextBox(&window);
+  box->setGeometry(0, 0, 120, 22);
+  reference->setGeometry(0, 30, 120, 22);
+  other->move(0, 60);
+  reference->SetText(text);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  const QImage start = reference->lineEdit()->grab().toImage();
+
+  const std::pair<const char*, std::function<void()>> ways[] = {
+      {"Tab", [&] { QTest::keyClick(box, Qt::Key_Tab); }},
+      {"click elsewhere", [&] { QTest::mouseClick(other, Qt::LeftButton); }},
+      {"focus moved by the program", [&] { other->setFocus(); }},
+  };
+  for (const auto& [what, leave] : ways) {
+    SCOPED_TRACE(what);
+    box->setFocus();
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box, text);
+    ASSERT_EQ(box->lineEdit()->cursorPosition(), text.size());
+    ASSERT_NE(box->lineEdit()->grab().toImage(), start);
+    QSignalSpy changes(box, &ComboBox::Change);
+    leave();
+    ASSERT_FALSE(box->hasFocus());
+    EXPECT_EQ(box->lineEdit()->cursorPosition(), 0);
+    EXPECT_EQ(box->lineEdit()->grab().toImage(), start);
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(box->Text(), text);
+  }
+
+  // Set by the program while the user is at its end, unchanged or not.
+  for (const QString& set : {text, QStringLiteral("x") + text}) {
+    box->setFocus();
+    box->lineEdit()->end(false);
+    QSignalSpy changes(box, &ComboBox::Change);
+    box->SetText(set);
+    EXPECT_EQ(box->lineEdit()->cursorPosition(), 0) << set.toStdString();
+    EXPECT_EQ(changes.count(), set == text ? 0 : 1);
+  }
+  box->SetText(text);
+  other->setFocus();
+  EXPECT_EQ(box->lineEdit()->grab().toImage(), start);
 }
 
 TEST(ComboBox, EnterAndEscTravelOnToTheWindow) {

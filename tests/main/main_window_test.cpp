@@ -201,6 +201,31 @@ TEST_F(MainWindowTest, ShiftDeleteInABoxResetsInsteadOfCutting) {
   EXPECT_EQ(formula->Text(), QString::fromUtf8(DefaultXText().data()));
 }
 
+// The entry number of a long formula stays readable: after Tab out of the
+// box, and after "Reset" from the box itself or from the menu, also where
+// Reset leaves the text as it was.
+TEST_F(MainWindowTest, FormulaBoxesShowTheirBeginningAfterTabAndReset) {
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  const QString longFormula =
+      QStringLiteral("7 - Sin(C1) * Cos(C2) + Sin(C2) * Cos(C1) + Tan(C1) * Tan(C2)");
+  ComboBox* formula = Combo(1);
+  Type(formula, longFormula);
+  ASSERT_EQ(formula->lineEdit()->cursorPosition(), longFormula.size());
+  QTest::keyClick(formula, Qt::Key_Tab);
+  EXPECT_EQ(formula->lineEdit()->cursorPosition(), 0);
+  EXPECT_EQ(formula->Text(), longFormula);
+
+  Type(formula, longFormula);
+  QTest::keyClick(formula->lineEdit(), Qt::Key_Delete, Qt::ShiftModifier);
+  EXPECT_EQ(formula->lineEdit()->cursorPosition(), 0);
+
+  ComboBox* scheme = Combo(3);  // its default text is longer than the box
+  scheme->lineEdit()->end(false);
+  Action("MenuReset")->trigger();
+  EXPECT_EQ(scheme->lineEdit()->cursorPosition(), 0);
+}
+
 TEST_F(MainWindowTest, ResetRestoresTheDefaultsAndRefillsTheLists) {
   Find<OptionButton>("Option2")->Select();
   Type(Find<TextBox>("Text1"), QStringLiteral("17"));

@@ -64,6 +64,13 @@ class ComboLineEdit : public TextBox {
     ++finishing_;
     TextBox::focusOutEvent(event);
     --finishing_;
+    // A box left for another control shows its text from the beginning
+    // (the entry number of a long formula). Its own list, another window
+    // or a dialog take the focus only for a while: the place is kept.
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+      setCursorPosition(0);
+    }
   }
 
  private:
@@ -86,10 +93,10 @@ void ComboBox::OnActivated() {
 }
 
 void ComboBox::SetText(const QString& text) {
-  if (text == currentText()) return;
-  setEditText(text);
-  // A long formula shows from its beginning unless the user is editing it.
-  if (!edit_->hasFocus()) edit_->setCursorPosition(0);
+  if (text != currentText()) setEditText(text);
+  // A text from the program shows from its beginning, also an unchanged one
+  // and in a box being edited ("Reset" from the keyboard).
+  edit_->setCursorPosition(0);
 }
 
 template <typename F>

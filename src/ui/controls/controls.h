@@ -51,13 +51,16 @@ class ComboLineEdit;
 // text.
 //
 // Typing never completes the text from the list, and Enter or leaving the
-// box with a typed text that matches an entry is no Click.
+// box with a typed text that matches an entry is no Click. A text longer
+// than the box shows from its beginning once the box is left and after the
+// program set it.
 class ComboBox : public QComboBox {
   Q_OBJECT
  public:
   explicit ComboBox(QWidget* parent = nullptr);
   QString Text() const { return currentText(); }
-  void SetText(const QString& text);  // notifies only on a real change
+  // Notifies only on a real change; puts the cursor at the beginning.
+  void SetText(const QString& text);
   void AddItem(const QString& text);  // keeps the current text
   void ClearList();                   // keeps the current text
  signals:

@@ -2,7 +2,10 @@
 // settings and pass count give the window's persistent image pixel for pixel.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "canvas/canvas.h"
@@ -75,6 +78,29 @@ TEST_F(RendererTest, DefaultsAndOneCycleGiveTheWindowsDefaultFigure) {
   EXPECT_EQ(drawn.c1, window_->State().C1);
   EXPECT_EQ(drawn.c2, window_->State().C2);
   EXPECT_GT(DrawnPixels(window), 10000);
+
+  // The program, with no display: by default one whole cycle, which for the
+  // defaults is 36000 passes; and the 36000 passes asked for.
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::vector<QStringList> runs = {
+      {QStringLiteral("cycle.bmp")},
+      {QStringLiteral("--passes"), QStringLiteral("36000"), QStringLiteral("passes.png")}};
+  for (const QStringList& args : runs) {
+    SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(dir.path());
+    process.start(QStringLiteral(KRESMAR_RENDER_PROGRAM), args);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    const QImage saved =
+        QImage(dir.filePath(args.last())).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(Differences(saved, window, &first), 0) << "first at " << first;
+  }
 }
 
 // Other boxes, custom colours and a changed zoom, a start from counters that

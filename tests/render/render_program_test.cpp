@@ -1,0 +1,290 @@
+// kresmar-render run as a program, with no display: what it writes, what it
+// refuses, and the recipe it leaves in a PNG.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <string>
+#include <vector>
+
+#include "canvas/picture_file.h"
+#include "engine/formulas.h"
+#include "engine/recipe.h"
+#include "render/render_figure.h"
+#include "support/file_util.h"
+
+namespace kresmar {
+namespace {
+
+struct Finished {
+  int status = -1;
+  QString out;
+  QString err;
+};
+
+// Runs the renderer in `folder` with no display at all.
+Finished Render(const QStringList& args, const QString& folder, int timeoutMs = 120000) {
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    environment.remove(QString::fromLatin1(name));
+  }
+  process.setProcessEnvironment(environment);
+  process.setWorkingDirectory(folder);
+  process.start(QStringLiteral(KRESMAR_RENDER_PROGRAM), args);
+  Finished run;
+  if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit) {
+    process.kill();
+    process.waitForFinished();
+    return run;
+  }
+  run.status = process.exitCode();
+  run.out = QString::fromUtf8(process.readAllStandardOutput());
+  run.err = QString::fromUtf8(process.readAllStandardError());
+  return run;
+}
+
+std::optional<Recipe> RecipeOf(const QString& png) {
+  const kresmar::RecipeReadResult read = ReadPictureRecipe(png);
+  EXPECT_TRUE(read.ok()) << read.reason.toStdString();
+  const RecipeParseResult parsed = ReadRecipe(read.recipe.toStdString());
+  EXPECT_TRUE(parsed.recipe.has_value()) << parsed.error;
+  return parsed.recipe;
+}
+
+class RenderProgram : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+  QString Path(const QString& name) const { return dir_.filePath(name); }
+
+  QTemporaryDir dir_;
+};
+
+TEST_F(RenderProgram, HelpAndVersionPrintAndSucceed) {
+  const Finished help = Render({QStringLiteral("--help")}, dir_.path());
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.startsWith(QStringLiteral("Použití: kresmar-render [volby] VÝSTUP")));
+  EXPECT_EQ(help.err, QString());
+  const Finished version = Render({QStringLiteral("--version")}, dir_.path());
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, QStringLiteral("kresmar-render %1\n").arg(QString::fromUtf8(
+                             ProgramVersion().data(), qsizetype(ProgramVersion().size()))));
+  EXPECT_TRUE(test::Entries(dir_.path()).isEmpty());
+}
+
+// Every refusal: one line on standard error, its exit status, and nothing
+// left in the folder.
+TEST_F(RenderProgram, RefusesBadInputAndWritesNothing) {
+  QFile text(Path(QStringLiteral("text.png")));
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write("not a picture\n");
+  text.close();
+  QImage plain(4, 4, QImage::Format_RGB32);
+  plain.fill(Qt::red);
+  ASSERT_TRUE(plain.save(Path(QStringLiteral("plain.png")), "PNG"));
+  ASSERT_TRUE(SavePicture(plain, Path(QStringLiteral("future.png")), PictureFormat::Png,
+                          QByteArrayLiteral("Kresmar recipe 2\nZoomX 100\n"))
+                  .ok);
+  ASSERT_TRUE(SavePicture(plain, Path(QStringLiteral("missing.png")), PictureFormat::Png,
+                          QByteArrayLiteral("Kresmar recipe 1\nZoomX 100\n"))
+                  .ok);
+  ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("folder.png")));
+  const QStringList before = test::Entries(dir_.path());
+
+  struct Case {
+    QStringList args;
+    int status;
+    QString message;  // part of the line
+  };
+  const QString out = QStringLiteral("out.png");
+  const std::vector<Case> cases = {
+      {{}, 2, QStringLiteral("Chybí výstupní soubor")},
+      {{QStringLiteral("out.jpg")}, 2, QStringLiteral("příponu .png nebo .bmp")},
+      {{QStringLiteral("a.png"), QStringLiteral("b.bmp")}, 2, QStringLiteral("jen jeden")},
+      {{QStringLiteral("--zoom"), QStringLiteral("5"), out}, 2, QStringLiteral("Neznámá volba --zoom")},
+      {{QStringLiteral("--zoom-x"), QStringLiteral("abc"), out}, 2, QStringLiteral("--zoom-x: „abc“")},
+      {{QStringLiteral("--scatter-x=1,5"), out}, 2, QStringLiteral("--scatter-x")},
+      {{QStringLiteral("--passes"), QStringLiteral("-3"), out}, 2, QStringLiteral("--passes")},
+      {{QStringLiteral("--seed"), QStringLiteral("x"), out}, 2, QStringLiteral("--seed")},
+      {{QStringLiteral("--size"), QStringLiteral("32768x10"), out}, 2, QStringLiteral("příliš velký")},
+      {{QStringLiteral("--size"), QStringLiteral("9000x8000"), out}, 2, QStringLiteral("příliš velký")},
+      {{QStringLiteral("--increment-1"), QStringLiteral("0.001"), QStringLiteral("--increment-2"),
+        QStringLiteral("0.007"), out},
+       2,
+       QStringLiteral("volbou --passes")},
+      {{QStringLiteral("--recipe"), QStringLiteral("none.png"), out}, 1, QStringLiteral("none.png")},
+      {{QStringLiteral("--recipe"), QStringLiteral("text.png"), out}, 1, QStringLiteral("text.png")},
+      {{QStringLiteral("--recipe"), QStringLiteral("plain.png"), out}, 1, QStringLiteral("plain.png")},
+      {{QStringLiteral("--recipe"), QStringLiteral("future.png"), out}, 1, QStringLiteral("verze 2")},
+      {{QStringLiteral("--recipe"), QStringLiteral("missing.png"), out}, 1,
+       QStringLiteral("chybí pole ProgramVersion")},
+      {{QStringLiteral("--recipe"), QStringLiteral("folder.png"), out}, 1, QStringLiteral("folder.png")},
+      {{QStringLiteral("nowhere/out.png")}, 1, QStringLiteral("neexistuje")},
+      {{QStringLiteral("folder.png")}, 1, QStringLiteral("je složka")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+    const Finished run = Render(c.args, dir_.path());
+    EXPECT_EQ(run.status, c.status) << run.err.toStdString();
+    EXPECT_TRUE(run.err.startsWith(QStringLiteral("kresmar-render: "))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
+    EXPECT_EQ(run.err.count(QLatin1Char('\n')), 1) << run.err.toStdString();
+    EXPECT_EQ(run.out, QString());
+    EXPECT_EQ(test::Entries(dir_.path()), before);
+  }
+}
+
+#if defined(__linux__)
+// A folder the renderer may not write to (not for root, whom nothing stops),
+// and an image that cannot be allocated under a small address space limit.
+TEST_F(RenderProgram, RefusesAnUnwritableFolderAndAnImageTooLargeForMemory) {
+  const QString locked = Path(QStringLiteral("locked"));
+  ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("locked")));
+  QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+  if (geteuid() != 0) {
+    const Finished run = Render({QStringLiteral("locked/out.png")}, dir_.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("nelze zapisovat"))) << run.err.toStdString();
+    EXPECT_TRUE(test::Entries(locked).isEmpty());
+  }
+  QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+  QProcess process;
+  process.setWorkingDirectory(dir_.path());
+  process.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), QStringLiteral("ulimit -v 200000 && exec \"$0\" --size "
+                                                      "8192x8192 --passes 1 big.png"),
+                 QStringLiteral(KRESMAR_RENDER_PROGRAM)});
+  ASSERT_TRUE(process.waitForFinished(60000));
+  const QString err = QString::fromUtf8(process.readAllStandardError());
+  EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
+  EXPECT_TRUE(err.contains(QStringLiteral("není dost paměti"))) << err.toStdString();
+  EXPECT_FALSE(QFile::exists(Path(QStringLiteral("big.png"))));
+}
+#endif
+
+// The options go into the PNG's recipe; --recipe of that PNG draws the same
+// picture again, and options override the recipe's settings.
+TEST_F(RenderProgram, RecipeWrittenAndReadBackGivesTheSameSettingsAndPicture) {
+  const Finished first = Render(
+      {QStringLiteral("--x-formula"), QStringLiteral("5"), QStringLiteral("--y-formula"),
+       QStringLiteral("4 - vlastní = text"), QStringLiteral("--colour-scheme=4"),
+       QStringLiteral("--red"), QStringLiteral("4"), QStringLiteral("--green"), QStringLiteral("99"),
+       QStringLiteral("--blue"), QStringLiteral("7"), QStringLiteral("--zoom-x"), QStringLiteral("150"),
+       QStringLiteral("--zoom-y"), QStringLiteral("-80"), QStringLiteral("--centre"),
+       QStringLiteral("300.5,200"), QStringLiteral("--scatter-x"), QStringLiteral("3"),
+       QStringLiteral("--scatter-y"), QStringLiteral("0.5"), QStringLiteral("--increment-1"),
+       QStringLiteral("0.03"), QStringLiteral("--increment-2"), QStringLiteral("1.6"),
+       QStringLiteral("--size"), QStringLiteral("500x400"), QStringLiteral("--background"),
+       QStringLiteral("#203040"), QStringLiteral("--seed"), QStringLiteral("4242"),
+       QStringLiteral("--passes"), QStringLiteral("20000"), QStringLiteral("first.png")},
+      dir_.path());
+  ASSERT_EQ(first.status, 0) << first.err.toStdString();
+  EXPECT_EQ(first.err, QString());
+  const std::optional<Recipe> recipe = RecipeOf(Path(QStringLiteral("first.png")));
+  ASSERT_TRUE(recipe.has_value());
+  EXPECT_EQ(recipe->boxes[0], ListTexts(Catalogue::XFormula)[4]);
+  EXPECT_EQ(recipe->boxes[1], "4 - vlastní = text");
+  EXPECT_EQ(recipe->boxes[2], ListTexts(Catalogue::ColourScheme)[3]);
+  EXPECT_EQ(recipe->boxes[3], ListTexts(Catalogue::Channel)[3]);
+  EXPECT_EQ(recipe->boxes[4], "99");
+  EXPECT_EQ(recipe->boxes[5], ListTexts(Catalogue::Channel)[6]);
+  EXPECT_EQ(recipe->boxes[6], "3");
+  EXPECT_EQ(recipe->boxes[7], "0.5");
+  EXPECT_FALSE(recipe->customColours);
+  EXPECT_EQ(recipe->zoomX, 150.0f);
+  EXPECT_EQ(recipe->zoomY, -80.0f);
+  EXPECT_TRUE(recipe->manualCentre);
+  EXPECT_EQ(recipe->centreX, 300.5f);
+  EXPECT_EQ(recipe->centreY, 200.0f);
+  EXPECT_EQ(recipe->increment1, 0.03f);
+  EXPECT_EQ(recipe->increment2, 1.6f);
+  EXPECT_EQ(recipe->counter1StepText, "0.03");
+  EXPECT_EQ(recipe->counter2Multiplier, 1.0f);
+  EXPECT_EQ(recipe->pictureWidth, 500.0f);
+  EXPECT_EQ(recipe->pictureHeight, 400.0f);
+  EXPECT_EQ(recipe->background, 0x20 + 256 * 0x30 + 65536 * 0x40);
+  EXPECT_EQ(recipe->seed, 4242u);
+  EXPECT_EQ(recipe->passes, 20000u);
+  EXPECT_FALSE(recipe->changed);
+  EXPECT_EQ(recipe->startDraws, 0u);
+  EXPECT_EQ(recipe->programVersion, ProgramVersion());
+  // The counters at the end: 20000 passes of 0.03 and 1.6.
+  EXPECT_FLOAT_EQ(recipe->c1, 240.0f);
+  EXPECT_FLOAT_EQ(recipe->c2, 320.0f);
+
+  const QImage picture(Path(QStringLiteral("first.png")));
+  ASSERT_EQ(picture.size(), QSize(500, 400));
+
+  // The recipe alone, as BMP: the same pixels.
+  const Finished again = Render({QStringLiteral("--recipe"), QStringLiteral("first.png"),
+                            QStringLiteral("again.BMP")},
+                           dir_.path());
+  ASSERT_EQ(again.status, 0) << again.err.toStdString();
+  const QImage replayed(Path(QStringLiteral("again.BMP")), "BMP");
+  EXPECT_EQ(replayed.convertToFormat(QImage::Format_RGB32),
+            picture.convertToFormat(QImage::Format_RGB32));
+
+  // Another seed changes the scatter and the colours; the rest stays.
+  const Finished other = Render({QStringLiteral("--recipe"), QStringLiteral("first.png"),
+                            QStringLiteral("--seed"), QStringLiteral("1"),
+                            QStringLiteral("--zoom-x"), QStringLiteral("-150"),
+                            QStringLiteral("other.png")},
+                           dir_.path());
+  ASSERT_EQ(other.status, 0) << other.err.toStdString();
+  const std::optional<Recipe> otherRecipe = RecipeOf(Path(QStringLiteral("other.png")));
+  ASSERT_TRUE(otherRecipe.has_value());
+  Recipe expected = *recipe;
+  expected.seed = 1;
+  expected.zoomX = -150;
+  EXPECT_EQ(*otherRecipe, expected);
+  EXPECT_NE(QImage(Path(QStringLiteral("other.png"))), picture);
+}
+
+// A picture of 8192 x 8192: drawn and saved whole, the figure where the
+// engine puts it.
+TEST_F(RenderProgram, RendersAPictureOf8192By8192) {
+  const Finished run = Render({QStringLiteral("--size"), QStringLiteral("8192x8192"),
+                          QStringLiteral("big.png")},
+                         dir_.path(), 600000);
+  ASSERT_EQ(run.status, 0) << run.err.toStdString();
+  const std::optional<Recipe> recipe = RecipeOf(Path(QStringLiteral("big.png")));
+  ASSERT_TRUE(recipe.has_value());
+  EXPECT_EQ(recipe->passes, 36000u);
+  EXPECT_EQ(recipe->centreX, 4096.0f);
+
+  QImage expected = BlankPicture(*recipe);
+  Recipe start = *recipe;
+  start.passes = 0;
+  RenderFigure(start, recipe->passes, expected);
+  // The image is larger than Qt's reader takes by default.
+  QImageReader::setAllocationLimit(0);
+  const QImage picture =
+      QImage(Path(QStringLiteral("big.png"))).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(picture.size(), QSize(8192, 8192));
+  EXPECT_TRUE(picture == expected);
+  // X formula 7 on a canvas 8192 wide reaches 4096 +- 100 x (2048 + 60) / 100.
+  int left = 8192;
+  int right = -1;
+  for (int y = 0; y < 8192; y += 4) {
+    const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+    for (int x = 0; x < 8192; ++x) {
+      if ((line[x] & 0xFFFFFF) != 0) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+  }
+  EXPECT_GE(left, 1988);
+  EXPECT_LT(left, 2100);
+  EXPECT_GT(right, 6100);
+  EXPECT_LE(right, 6204);
+}
+
+}  // namespace
+}  // namespace kresmar

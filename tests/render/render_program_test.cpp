@@ -154,6 +154,9 @@ TEST_F(RenderProgram, RefusesAnUnwritableFolderAndAnImageTooLargeForMemory) {
   }
   QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
   QProcess process;
   process.setWorkingDirectory(dir_.path());
   process.start(QStringLiteral("/bin/sh"),

@@ -160,7 +160,8 @@ QString AsText(double value) {
 
 }  // namespace
 
-CanvasResult Canvas::CheckSize(float width, float height) {
+CanvasResult Canvas::CheckSize(float width, float height, const QString& widthName,
+                               const QString& heightName) {
   if (!std::isfinite(width) || !std::isfinite(height)) {
     return {false, QStringLiteral("Velikost obrázku musí být konečné číslo.")};
   }
@@ -170,7 +171,8 @@ CanvasResult Canvas::CheckSize(float width, float height) {
     return {false,
             QStringLiteral("Obrázek %1 × %2 bodů je příliš velký (nejvýše %3 "
                            "bodů na stranu a %4 bodů celkem).")
-                .arg(AsText(w), AsText(h), QString::number(kMaxSide),
+                .arg(widthName.isEmpty() ? AsText(w) : widthName,
+                     heightName.isEmpty() ? AsText(h) : heightName, QString::number(kMaxSide),
                      QString::number(kMaxPixels))};
   }
   return {};

@@ -54,8 +54,12 @@ class Canvas : public QWidget {
   // above, or out of memory) nothing changes and the reason, in Czech, is
   // returned.
   CanvasResult SetSize(float width, float height);
-  // Whether SetSize would accept the size (the limits, not the memory).
-  static CanvasResult CheckSize(float width, float height);
+  // Whether SetSize would accept the size (the limits, not the memory). A
+  // refusal names each side by its name where one is given (the size as the
+  // user typed it), otherwise by its number.
+  static CanvasResult CheckSize(float width, float height,
+                                const QString& widthName = {},
+                                const QString& heightName = {});
 
   // Mode on: fills the persistent image with the background colour and the
   // screen follows. Mode off: draws the screen again from the persistent

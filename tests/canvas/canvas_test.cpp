@@ -313,6 +313,14 @@ TEST_F(CanvasTest, TooLargeOrNotFiniteSizeChangesNothing) {
   EXPECT_EQ(canvas.SetSize(40000, 40000).reason,
             QStringLiteral("Obrázek 40000 × 40000 bodů je příliš velký (nejvýše "
                            "32767 bodů na stranu a 67108864 bodů celkem)."));
+  // The sides as the user typed them, where given, instead of the numbers
+  // (a typed 1e50 is held as the largest float).
+  EXPECT_EQ(Canvas::CheckSize(FLT_MAX, 480, QStringLiteral("1e50"), QStringLiteral("480")).reason,
+            QStringLiteral("Obrázek 1e50 × 480 bodů je příliš velký (nejvýše "
+                           "32767 bodů na stranu a 67108864 bodů celkem)."));
+  EXPECT_EQ(Canvas::CheckSize(10, 32768, {}, QStringLiteral("32768")).reason,
+            QStringLiteral("Obrázek 10 × 32768 bodů je příliš velký (nejvýše "
+                           "32767 bodů na stranu a 67108864 bodů celkem)."));
   // The largest sizes that pass.
   EXPECT_TRUE(Canvas::CheckSize(32767, 2048).ok);  // 67106816 pixels
   EXPECT_TRUE(Canvas::CheckSize(8192, 8192).ok);   // exactly 67108864

@@ -40,8 +40,9 @@ class PictureSizeDialogTest : public ::testing::Test {
     dialog.reset();
     dialog = std::make_unique<PictureSizeDialog>(
         params,
-        [this](float w, float h) {
+        [this](float w, float h, const QString& widthName, const QString& heightName) {
           asked.emplace_back(w, h);
+          names.emplace_back(widthName, heightName);
           return problem;
         },
         [this] { ++inicializaceCalls; });
@@ -93,6 +94,7 @@ class PictureSizeDialogTest : public ::testing::Test {
   DrawingParams params;
   QString problem;  // what sizeProblem answers
   std::vector<std::pair<float, float>> asked;
+  std::vector<std::pair<QString, QString>> names;  // the sides as typed
   int inicializaceCalls = 0;
   std::unique_ptr<PictureSizeDialog> dialog;
 };
@@ -333,6 +335,7 @@ TEST_F(PictureSizeDialogTest, RefusedSizeWarnsAndKeepsTheDialogOpen) {
   EXPECT_EQ(text, problem);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0], std::pair(50000.0f, 768.0f));
+  EXPECT_EQ(names[0], std::pair(QStringLiteral("50000"), QStringLiteral("768")));
   EXPECT_TRUE(dialog->isVisible());
   ExpectNothingStored(1366, 768);
   EXPECT_EQ(Text1()->Text(), "50000");
@@ -389,8 +392,9 @@ TEST_F(PictureSizeDialogTest, HugeWidthsStayFiniteAndDrawnInsideTheDialog) {
 TEST_F(PictureSizeDialogTest, ExecRunsModallyUntilOk) {
   params.PictureWidth = 640;
   params.PictureHeight = 480;
-  PictureSizeDialog modal(params, [](float, float) { return QString(); },
-                          [this] { ++inicializaceCalls; });
+  PictureSizeDialog modal(
+      params, [](float, float, const QString&, const QString&) { return QString(); },
+      [this] { ++inicializaceCalls; });
   bool sawDialog = false;
   test::WhenModalAppears([&](QWidget* w) {
     sawDialog = w == &modal;

@@ -168,5 +168,19 @@ TEST(AcceptedSize, BoxTextsNotAboveZeroBecomeOne) {
   }
 }
 
+// A refusal quotes each side as typed, also beyond the float range, and
+// calls a side that "OK" makes 1 by that number.
+TEST(SideName, TheTypedTextOrOne) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"50000", "50000"},     {" 1e50\t", "1e50"},  {"1E+39", "1E+39"},
+      {"4 0000", "4 0000"},   {"12abc", "12abc"},    {"0.25", "0.25"},
+      {"", "1"},              {"abc", "1"},          {"-1e50", "1"},
+      {"0", "1"},
+  };
+  for (const auto& [text, name] : cases) {
+    EXPECT_EQ(SideName(text), name) << '"' << text << '"';
+  }
+}
+
 }  // namespace
 }  // namespace kresmar

@@ -257,7 +257,8 @@ TEST_F(LayoutTest, APictureTooLargeToMakeIsRefusedWithAReason) {
     auto* width = dialog->findChild<TextBox*>(QStringLiteral("Text1"));
     width->setFocus();
     QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(width, QStringLiteral("40000"));
+    // Beyond the float range: the refusal quotes it as typed.
+    QTest::keyClicks(width, QStringLiteral("1e50"));
     QTimer::singleShot(0, [&, dialog] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       ASSERT_NE(box, nullptr);
@@ -271,7 +272,9 @@ TEST_F(LayoutTest, APictureTooLargeToMakeIsRefusedWithAReason) {
     QTest::keyClick(width, Qt::Key_Return);
   });
   Find<QPushButton>("Command5")->click();
-  EXPECT_TRUE(warning.contains(QStringLiteral("40000")));
+  EXPECT_TRUE(warning.startsWith(QStringLiteral("Obrázek 1e50 × "))) << warning.toStdString();
+  // Not the largest float that the width is held as.
+  EXPECT_FALSE(warning.contains(QStringLiteral("402823E+38"))) << warning.toStdString();
   EXPECT_TRUE(stillOpen);
   EXPECT_EQ(window_->Params().PictureWidth, 640);
   EXPECT_EQ(canvas->InnerWidth(), 640);

@@ -77,10 +77,9 @@ void PreviewShape::paintEvent(QPaintEvent*) {
   if (drawn_.rightEdge) painter.drawLine(w - 1, 0, w - 1, h - 1);
 }
 
-PictureSizeDialog::PictureSizeDialog(
-    DrawingParams& params,
-    std::function<QString(float width, float height)> sizeProblem,
-    std::function<void()> inicializace, QWidget* parent)
+PictureSizeDialog::PictureSizeDialog(DrawingParams& params, SizeProblem sizeProblem,
+                                     std::function<void()> inicializace,
+                                     QWidget* parent)
     : QDialog(parent),
       params_(params),
       sizeProblem_(std::move(sizeProblem)),
@@ -243,9 +242,13 @@ void PictureSizeDialog::UpdatePreview() {
 }
 
 void PictureSizeDialog::Accept() {
-  const PictureSize size = AcceptedSize(Utf8(text1_->Text()), Utf8(text2_->Text()));
+  const std::string widthText = Utf8(text1_->Text());
+  const std::string heightText = Utf8(text2_->Text());
+  const PictureSize size = AcceptedSize(widthText, heightText);
   const QString problem =
-      sizeProblem_ ? sizeProblem_(size.width, size.height) : QString();
+      sizeProblem_ ? sizeProblem_(size.width, size.height, FromUtf8(SideName(widthText)),
+                                  FromUtf8(SideName(heightText)))
+                   : QString();
   if (!problem.isEmpty()) {
     QMessageBox::warning(this, kCaption, problem);
     return;  // the dialog stays open and nothing is stored

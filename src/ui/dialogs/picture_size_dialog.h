@@ -42,11 +42,14 @@ class PreviewShape : public QWidget {
 class PictureSizeDialog : public QDialog {
   Q_OBJECT
  public:
-  // `sizeProblem` tells why a size cannot be used (empty when it can);
+  // `sizeProblem` tells why a size cannot be used (empty when it can); the
+  // names are the sides as the user typed them, for the reason to quote.
   // `inicializace` applies the stored size in the main window. Runs the
   // load sequence from `params`.
-  PictureSizeDialog(DrawingParams& params,
-                    std::function<QString(float width, float height)> sizeProblem,
+  using SizeProblem = std::function<QString(float width, float height,
+                                            const QString& widthName,
+                                            const QString& heightName)>;
+  PictureSizeDialog(DrawingParams& params, SizeProblem sizeProblem,
                     std::function<void()> inicializace,
                     QWidget* parent = nullptr);
 
@@ -69,7 +72,7 @@ class PictureSizeDialog : public QDialog {
   void Select(AspectMode mode);
 
   DrawingParams& params_;
-  std::function<QString(float, float)> sizeProblem_;
+  SizeProblem sizeProblem_;
   std::function<void()> inicializace_;
   std::string separator_;
 

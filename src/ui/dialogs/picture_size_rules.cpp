@@ -96,4 +96,12 @@ PictureSize AcceptedSize(std::string_view widthText,
           AtLeastOne(ReadBoxNumber(heightText))};
 }
 
+std::string SideName(std::string_view boxText) {
+  if (!(ReadBoxNumber(boxText) > 0)) return "1";
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (!boxText.empty() && blank(boxText.front())) boxText.remove_prefix(1);
+  while (!boxText.empty() && blank(boxText.back())) boxText.remove_suffix(1);
+  return std::string(boxText);
+}
+
 }  // namespace kresmar

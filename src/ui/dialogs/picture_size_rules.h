@@ -75,4 +75,9 @@ struct PictureSize {
 PictureSize AcceptedSize(std::string_view widthText,
                          std::string_view heightText);
 
+// How a refused size names one side: the box's text without the blanks
+// around it, as the user typed it (also a number beyond the float range,
+// which the side itself cannot hold), or "1" where "OK" makes the side 1.
+std::string SideName(std::string_view boxText);
+
 }  // namespace kresmar

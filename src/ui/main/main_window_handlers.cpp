@@ -223,7 +223,9 @@ void MainWindow::CountersClicked() {
 void MainWindow::PictureSizeClicked() {
   PictureSizeDialog dialog(
       params_,
-      [](float width, float height) { return Canvas::CheckSize(width, height).reason; },
+      [](float width, float height, const QString& widthName, const QString& heightName) {
+        return Canvas::CheckSize(width, height, widthName, heightName).reason;
+      },
       [this] { Inicializace(); }, this);
   dialog.exec();
 }

@@ -80,6 +80,8 @@ class Canvas : public QWidget {
   // complete: a failed save leaves an existing file as it was. The reason
   // of a failure is for the user.
   CanvasResult SaveAsBmp(const QString& fileName) const;
+  // The same as PNG, carrying the recipe text (UTF-8) when it is not empty.
+  CanvasResult SaveAsPng(const QString& fileName, const QByteArray& recipe) const;
 
   // Position in the viewport; the widget moves to the nearest whole pixels.
   float Left() const { return left_; }

@@ -8,4 +8,9 @@ CanvasResult Canvas::SaveAsBmp(const QString& fileName) const {
   return {result.ok, result.reason};
 }
 
+CanvasResult Canvas::SaveAsPng(const QString& fileName, const QByteArray& recipe) const {
+  const PictureResult result = SavePicture(persistent_, fileName, PictureFormat::Png, recipe);
+  return {result.ok, result.reason};
+}
+
 }  // namespace kresmar

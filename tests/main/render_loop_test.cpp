@@ -28,8 +28,10 @@
 #include <functional>
 
 #include "canvas/canvas.h"
+#include "canvas/picture_file.h"
 #include "engine/formulas.h"
 #include "engine/numbers.h"
+#include "engine/recipe.h"
 #include "engine/render_pass.h"
 #include "ui/controls/controls.h"
 #include "main_window_fixture.h"
@@ -411,17 +413,23 @@ TEST_F(RenderLoopTest, TheScreenIsCurrentWhileAModalWindowIsUp) {
   }
 }
 
+const QString kBmpFilter = QStringLiteral("Rastrový obrázek BMP (*.bmp)");
+const QString kPngFilter = QStringLiteral("Obrázek PNG (*.png)");
+
 class SavePictureTest : public RenderLoopTest {
  protected:
-  // Answers the save dialog with `fileName` (or cancels it when empty) and,
-  // when an error box appears after it, records its title and text.
-  void Save(const QString& fileName) {
+  // Answers the save dialog with `fileName` (or cancels it when empty), with
+  // `filter` chosen unless it is empty, and, when an error box appears
+  // after it, records its title and text.
+  void Save(const QString& fileName, const QString& filter = {}) {
     dialogTitle_.clear();
     errorTitle_.clear();
     errorText_.clear();
-    WhenModal<QFileDialog>([this, fileName](QFileDialog* dialog) {
+    WhenModal<QFileDialog>([this, fileName, filter](QFileDialog* dialog) {
       dialogTitle_ = dialog->windowTitle();
       nameFilters_ = dialog->nameFilters();
+      firstFilter_ = dialog->selectedNameFilter();
+      if (!filter.isEmpty()) dialog->selectNameFilter(filter);
       directory_ = dialog->directory().absolutePath();
       confirmsOverwrite_ = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
       if (fileName.isEmpty()) {
@@ -450,7 +458,7 @@ class SavePictureTest : public RenderLoopTest {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
 
-  QString dialogTitle_, errorTitle_, errorText_, directory_;
+  QString dialogTitle_, errorTitle_, errorText_, directory_, firstFilter_;
   QStringList nameFilters_;
   bool confirmsOverwrite_ = true;
   QPointer<QTimer> errorWatcher_;
@@ -462,7 +470,8 @@ TEST_F(SavePictureTest, WritesThePersistentImageUnderExactlyTheName) {
   const QString name = folder_.filePath(QStringLiteral("figure"));
   Save(name);
   EXPECT_EQ(dialogTitle_, QStringLiteral("Uložit obrázek"));
-  EXPECT_EQ(nameFilters_, QStringList{QStringLiteral("Rastrový obrázek BMP (*.bmp)")});
+  EXPECT_EQ(nameFilters_, QStringList({kBmpFilter, kPngFilter}));
+  EXPECT_EQ(firstFilter_, QStringLiteral("Rastrový obrázek BMP"));  // shown without the pattern
   EXPECT_FALSE(confirmsOverwrite_);
   EXPECT_TRUE(errorTitle_.isEmpty());
   ASSERT_TRUE(QFile::exists(name));
@@ -529,6 +538,43 @@ TEST_F(SavePictureTest, AFailedSaveSaysSoAndKeepsTheOldFile) {
   EXPECT_EQ(Contents(plain), QByteArray("old contents"));
 }
 
+TEST_F(SavePictureTest, TheChosenFilterDecidesTheFormat) {
+  DrawPasses(3000);
+  const struct {
+    const char* name;
+    const QString& filter;
+    bool png;
+  } cases[] = {
+      {"figure", kPngFilter, true},
+      {"figure.bmp", kPngFilter, true},
+      {"figure.png", kBmpFilter, false},
+      {"obrázek", kBmpFilter, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString name = folder_.filePath(QString::fromUtf8(c.name));
+    Save(name, c.filter);
+    EXPECT_TRUE(errorTitle_.isEmpty()) << errorText_.toStdString();
+    EXPECT_TRUE(Contents(name).startsWith(c.png ? QByteArray("\x89PNG") : QByteArray("BM")));
+    EXPECT_EQ(QImage(name, c.png ? "PNG" : "BMP").convertToFormat(QImage::Format_RGB32),
+              window_->DrawingCanvas()->PersistentImage());
+    const RecipeReadResult read = ReadPictureRecipe(name);
+    if (!c.png) {
+      EXPECT_EQ(read.error, RecipeReadError::NotPng);
+      continue;
+    }
+    ASSERT_TRUE(read.ok()) << read.reason.toStdString();
+    const RecipeParseResult parsed = ReadRecipe(read.recipe.toStdString());
+    ASSERT_TRUE(parsed.recipe.has_value()) << parsed.error;
+    EXPECT_EQ(*parsed.recipe, window_->PictureRecipe());
+    EXPECT_EQ(parsed.recipe->passes, 3000u);
+    EXPECT_FALSE(parsed.recipe->changed);
+  }
+  // Each name exactly as typed, and nothing else.
+  EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);
+  EXPECT_TRUE(start_->isEnabled());
+}
+
 #if defined(__linux__)
 TEST_F(SavePictureTest, AWriteThatBreaksOffMidwayKeepsTheOldFile) {
   // A full disk: a tmpfs far smaller than the picture.
@@ -548,12 +594,126 @@ TEST_F(SavePictureTest, AWriteThatBreaksOffMidwayKeepsTheOldFile) {
   Save(name);
   EXPECT_EQ(errorTitle_, QStringLiteral("Chyba"));
   EXPECT_TRUE(errorText_.startsWith(QStringLiteral("Obrázek se nepodařilo uložit.\n")));
+  EXPECT_TRUE(errorText_.endsWith(QStringLiteral("\nZápis do souboru selhal: No space left on device")))
+      << errorText_.toStdString();
   EXPECT_EQ(Contents(name), QByteArray("the old picture"));
   EXPECT_EQ(QDir(mountPoint).entryList(QDir::Files), QStringList{QStringLiteral("figure.bmp")});
   EXPECT_TRUE(start_->isEnabled());
   EXPECT_EQ(umount(point.constData()), 0);
 }
 #endif
+
+// The recipe of the picture on the canvas follows the drawing since the
+// canvas was last emptied.
+using StartUpRecipeTest = test::MainWindowFixture;
+
+TEST_F(StartUpRecipeTest, IsTheDefaultRecipeWithTheClocksSeed) {
+  const Recipe recipe = window_->PictureRecipe();
+  Recipe expected = DefaultRecipe();
+  expected.seed = window_->RandomSequence().SeedUsed();
+  EXPECT_EQ(recipe, expected);
+  EXPECT_EQ(recipe.passes, 0u);
+  EXPECT_EQ(recipe.startDraws, 0u);
+}
+
+class RecipeTrackingTest : public RenderLoopTest {
+ protected:
+  void SetUp() override {
+    RenderLoopTest::SetUp();
+    erase_ = Find<QPushButton>("Command3");
+    erase_->click();  // the drawing starts from the seed the tests set
+  }
+  QPushButton* erase_ = nullptr;
+};
+
+TEST_F(RecipeTrackingTest, CountsPassesSinceTheCanvasWasEmptied) {
+  Recipe recipe = window_->PictureRecipe();
+  EXPECT_EQ(recipe.seed, 12345u);
+  EXPECT_EQ(recipe.passes, 0u);
+
+  DrawPasses(500);
+  recipe = window_->PictureRecipe();
+  EXPECT_EQ(recipe.passes, 500u);
+  EXPECT_FALSE(recipe.changed);
+  EXPECT_EQ(recipe.seed, 12345u);
+  EXPECT_EQ(recipe.startDraws, 0u);
+  EXPECT_EQ(recipe.startC1, 0.0f);
+  EXPECT_EQ(recipe.c1, window_->State().C1);
+  EXPECT_EQ(recipe.c2, window_->State().C2);
+  DrawPasses(200);  // a second START goes on counting
+  EXPECT_EQ(window_->PictureRecipe().passes, 700u);
+
+  Combo(1)->SetText(QStringLiteral("3"));
+  EXPECT_TRUE(window_->PictureRecipe().changed);
+  EXPECT_EQ(window_->PictureRecipe().boxes[0], "3");
+
+  // ERASE starts afresh from where the counters and the sequence stand; a
+  // setting changed before the first pass is simply the recipe's.
+  const float c1 = window_->State().C1;
+  erase_->click();
+  Combo(2)->SetText(QStringLiteral("5"));
+  recipe = window_->PictureRecipe();
+  EXPECT_EQ(recipe.passes, 0u);
+  EXPECT_FALSE(recipe.changed);
+  EXPECT_EQ(recipe.startC1, c1);
+  EXPECT_EQ(recipe.startDraws, window_->RandomSequence().Draws());
+  DrawPasses(10);
+  EXPECT_EQ(window_->PictureRecipe().passes, 10u);
+  EXPECT_FALSE(window_->PictureRecipe().changed);
+}
+
+TEST_F(RecipeTrackingTest, EverySettingOfTheRecipeMarksAChange) {
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    bool changes;
+  } cases[] = {
+      {"a formula box", [this] { Combo(1)->SetText(QStringLiteral("2")); }, true},
+      {"a scatter box", [this] { Combo(8)->SetText(QStringLiteral("3")); }, true},
+      {"custom colours", [this] { Find<CheckBox>("Check1")->SetValue(1); }, true},
+      {"a zoom", [this] { Find<Slider>("Slider2")->SetValue(150); }, true},
+      {"the centre mode", [this] { Find<OptionButton>("Option2")->Select(); }, true},
+      {"a centre value", [this] { Find<TextBox>("Text1")->SetText(QStringLiteral("100")); },
+       true},
+      {"the counter dialog",
+       [this] {
+         Find<QPushButton>("Command4")->click();
+         auto* dialog = window_->findChild<QDialog*>(QStringLiteral("Form2"));
+         ASSERT_NE(dialog, nullptr);
+         auto* slider = dialog->findChild<Slider*>(QStringLiteral("Slider1"));
+         ASSERT_NE(slider, nullptr);
+         slider->SetValue(slider->Value() == 1 ? 2 : 1);
+         dialog->close();
+       },
+       true},
+      {"the picture size",
+       [this] {
+         window_->Params().PictureWidth = 700;
+         window_->Inicializace();
+       },
+       true},
+      {"Auto redraw off",
+       [this] {
+         WhenModal<QMessageBox>([](QMessageBox* box) {
+           box->button(QMessageBox::Yes)->click();
+         });
+         Find<CheckBox>("Check2")->SetValue(0);
+       },
+       true},
+      {"the zoom link alone", [this] { Find<CheckBox>("Check3")->SetValue(1); }, false},
+      {"a box set to its own text", [this] { Combo(1)->SetText(Combo(1)->Text()); }, false},
+      {"Reset of the defaults", [this] { window_->ResetDefaults(); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    window_->ResetDefaults();
+    erase_->click();
+    DrawPasses(5);
+    ASSERT_FALSE(window_->PictureRecipe().changed);
+    c.change();
+    EXPECT_EQ(window_->PictureRecipe().changed, c.changes);
+  }
+}
 
 }  // namespace
 }  // namespace kresmar

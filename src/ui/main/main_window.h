@@ -9,6 +9,7 @@
 
 #include "engine/drawing_params.h"
 #include "engine/random.h"
+#include "engine/recipe.h"
 #include "engine/render_pass.h"
 
 class QAction;
@@ -54,6 +55,9 @@ class MainWindow : public QMainWindow {
   bool IsEnding() const { return ending_; }
   // Number of passes drawn since the window was made (for measurements).
   quint64 PassCount() const { return passCount_; }
+  // The recipe of the picture on the canvas: the settings as they are now
+  // and the drawing since the canvas was last emptied. A PNG save writes it.
+  Recipe PictureRecipe() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -67,6 +71,11 @@ class MainWindow : public QMainWindow {
   void BuildOptionsPanel(QWidget* client);
   void BuildCentreGroup(QWidget* panel);
   void ConnectHandlers();
+  // Tells the recipe tracker of every change to a setting of the recipe,
+  // in the main window and in the counter dialog.
+  void WatchRecipeSettings();
+  void WatchCounterDialog();
+  void CanvasEmptied();
   void Load();
 
   // Handlers.
@@ -104,6 +113,7 @@ class MainWindow : public QMainWindow {
   RenderState state_;
   Random random_;
   PassInputs inputs_;
+  RecipeTracker tracker_;
   std::string decimalSeparator_;
   bool ending_ = false;
   bool loopRunning_ = false;

@@ -75,7 +75,12 @@ void MainWindow::ResetDefaults() {
 }
 
 void MainWindow::Inicializace() {
+  const float oldWidth = canvas_->OuterWidth();
+  const float oldHeight = canvas_->OuterHeight();
   const CanvasResult sized = canvas_->SetSize(params_.PictureWidth, params_.PictureHeight);
+  if (canvas_->OuterWidth() != oldWidth || canvas_->OuterHeight() != oldHeight) {
+    tracker_.SettingChanged();
+  }
   if (!sized.ok) {
     // The canvas keeps its size and its figure; the stored size follows it.
     params_.PictureWidth = canvas_->OuterWidth();
@@ -104,6 +109,7 @@ void MainWindow::EraseClicked() {
   canvas_->SetPersistentMode(!canvas_->PersistentMode());
   canvas_->Clear();
   canvas_->SetPersistentMode(!canvas_->PersistentMode());
+  CanvasEmptied();
 }
 
 void MainWindow::AutoRedrawClicked() {
@@ -130,6 +136,7 @@ void MainWindow::BackgroundColourClicked() {
   const QColor colour = QColorDialog::getColor(Qt::white, this);
   if (!colour.isValid()) return;
   canvas_->SetBackgroundColor(colour.red() + 256 * colour.green() + 65536 * colour.blue());
+  CanvasEmptied();
 }
 
 void MainWindow::SavePictureClicked() {
@@ -141,17 +148,37 @@ void MainWindow::SavePictureClicked() {
                          QStringLiteral("Fractals");
   const QString startIn = QFileInfo(folder).isDir() ? QDir::toNativeSeparators(folder)
                                                     : QString();
+  // The chosen filter decides the format; the name stays as typed. With the
+  // patterns hidden, Qt's own dialog reports the chosen filter without its
+  // pattern, a native one with it.
+  const QString png = QStringLiteral("Obrázek PNG");
+  QString chosenFilter;
   const QString fileName = QFileDialog::getSaveFileName(
       this, QStringLiteral("Uložit obrázek"), startIn,
-      QStringLiteral("Rastrový obrázek BMP (*.bmp)"), nullptr,
+      QStringLiteral("Rastrový obrázek BMP (*.bmp);;%1 (*.png)").arg(png), &chosenFilter,
       QFileDialog::DontConfirmOverwrite | QFileDialog::HideNameFilterDetails);
   if (fileName.isEmpty()) return;
-  const CanvasResult saved = canvas_->SaveAsBmp(fileName);
+  const CanvasResult saved =
+      chosenFilter.startsWith(png)
+          ? canvas_->SaveAsPng(fileName, QByteArray::fromStdString(WriteRecipe(PictureRecipe())))
+          : canvas_->SaveAsBmp(fileName);
   if (!saved.ok) {
     QMessageBox::critical(this, QStringLiteral("Chyba"),
                           QStringLiteral("Obrázek se nepodařilo uložit.\n%1\n%2")
                               .arg(QDir::toNativeSeparators(fileName), saved.reason));
   }
+}
+
+Recipe MainWindow::PictureRecipe() const {
+  Recipe recipe;
+  for (int i = 0; i < 8; ++i) recipe.boxes[i] = Utf8(combo_[i + 1]->Text());
+  recipe.customColours = check1_->Value() == 1;
+  recipe.manualCentre = option2_->Value();
+  TakeParams(recipe, params_);
+  recipe.background = canvas_->BackgroundColor();
+  recipe.autoRedraw = check2_->Value() == 1;
+  tracker_.Fill(recipe, state_);
+  return recipe;
 }
 
 // ---------------------------------------------------------------------------
@@ -214,6 +241,7 @@ void MainWindow::CountersClicked() {
     // A closed dialog is gone for the program at once, even where its
     // deletion waits for the render loop to return.
     connect(form2_, &QDialog::finished, this, [this] { form2_ = nullptr; });
+    WatchCounterDialog();
   }
   form2_->show();
   form2_->raise();

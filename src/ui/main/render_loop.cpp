@@ -71,6 +71,7 @@ void MainWindow::RenderLoop() {
     const PlottedPoint point = RenderPass(params_, state_, inputs_, random_);
     statusDirty_ = true;
     canvas_->PlotPoint(point.x, point.y, point.colour);
+    tracker_.PassDrawn(canvas_->PersistentMode());
     ++passCount_;
   }
   refreshTimer_->stop();

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "ui/main/console_output.h"
+
 #ifndef KRESMAR_VERSION
 #define KRESMAR_VERSION "unknown"
 #endif
@@ -40,7 +42,7 @@ bool SpellsOption(const QString& argument, const QStringList& names) {
 }
 
 void Print(std::FILE* stream, const QString& text) {
-  const QByteArray bytes = text.toLocal8Bit();
+  const QByteArray bytes = PrepareConsoleOutput() ? text.toUtf8() : text.toLocal8Bit();
   std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
   std::fflush(stream);
 }

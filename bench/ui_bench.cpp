@@ -3,13 +3,24 @@
 // with the same window shown, and how often the canvas is repainted while
 // drawing.
 //
-//   kresmar_ui_bench [passes]
+// Each scenario runs one warm-up, then alternating rounds: bare dispatch,
+// render loop, bare dispatch, render loop, ... Every loop round starts from
+// an erased canvas. Neither loop runs a timer of its own: the bare loop
+// dispatches a fixed number of times, and the render loop is stopped from
+// the program's own display timer once it has drawn enough passes.
+//
+//   kresmar_ui_bench [passes per round] [rounds] [scenario]
+//
+// With a scenario number (1 to 4) only that scenario is measured, for a
+// profiler.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "canvas/canvas.h"
 #include "ui/controls/controls.h"
@@ -22,23 +33,34 @@ struct LoopFigures {
   double paintsPerSecond = 0;
 };
 
-// Runs the render loop from START until `passes` passes are drawn.
+template <typename T>
+T* Find(const kresmar::MainWindow& window, const char* name) {
+  T* found = window.findChild<T*>(QLatin1String(name));
+  if (found == nullptr) {
+    std::fprintf(stderr, "kresmar_ui_bench: no %s in the main window\n", name);
+    std::exit(1);
+  }
+  return found;
+}
+
+// Runs the render loop from START until at least `passes` passes are drawn.
 LoopFigures MeasureRenderLoop(kresmar::MainWindow& window, quint64 passes) {
-  auto* start = window.findChild<QPushButton*>(QStringLiteral("Command1"));
-  auto* stop = window.findChild<QPushButton*>(QStringLiteral("Command2"));
+  auto* start = Find<QPushButton>(window, "Command1");
+  auto* stop = Find<QPushButton>(window, "Command2");
+  Find<QPushButton>(window, "Command3")->click();  // ERASE
+  QCoreApplication::processEvents();
   const quint64 first = window.PassCount();
   const quint64 paintsBefore = window.DrawingCanvas()->PaintCount();
-  QTimer watcher;
-  watcher.setInterval(0);
-  QObject::connect(&watcher, &QTimer::timeout, [&] {
-    if (window.PassCount() - first + 1 >= passes) stop->click();
-  });
-  watcher.start();
+  // Looked at only when the display timer fires, 60 times a second.
+  const QMetaObject::Connection watch =
+      QObject::connect(Find<QTimer>(window, "RefreshTimer"), &QTimer::timeout, [&] {
+        if (window.PassCount() - first >= passes && stop->isEnabled()) stop->click();
+      });
   QElapsedTimer clock;
   clock.start();
   start->click();  // returns when the loop has ended
   const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-  watcher.stop();
+  QObject::disconnect(watch);
   LoopFigures figures;
   figures.passesPerSecond = static_cast<double>(window.PassCount() - first) / seconds;
   figures.paintsPerSecond =
@@ -46,43 +68,80 @@ LoopFigures MeasureRenderLoop(kresmar::MainWindow& window, quint64 passes) {
   return figures;
 }
 
-// The same number of dispatches with nothing drawn, and the same watcher.
+// The same number of dispatches with nothing drawn.
 double MeasureBareDispatch(quint64 passes) {
-  quint64 count = 0;
-  bool stopped = false;
-  QTimer watcher;
-  watcher.setInterval(0);
-  QObject::connect(&watcher, &QTimer::timeout, [&] {
-    if (count + 1 >= passes) stopped = true;
-  });
-  watcher.start();
   QElapsedTimer clock;
   clock.start();
-  while (!stopped) {
-    QCoreApplication::processEvents();
-    ++count;
-  }
+  for (quint64 i = 0; i < passes; ++i) QCoreApplication::processEvents();
   const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-  return static_cast<double>(count) / seconds;
+  return static_cast<double>(passes) / seconds;
 }
 
-void Report(const char* title, kresmar::MainWindow& window, quint64 passes) {
-  // Warm up once, then measure both loops twice, alternating.
-  MeasureRenderLoop(window, passes / 10);
-  double bare = 0;
-  LoopFigures loop;
-  for (int round = 0; round < 2; ++round) {
-    bare += MeasureBareDispatch(passes) / 2;
+struct Spread {
+  double median = 0;
+  double low = 0;
+  double high = 0;
+};
+
+Spread SpreadOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  Spread s;
+  s.median = n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+  s.low = values.front();
+  s.high = values.back();
+  return s;
+}
+
+void PrintLine(const char* what, const Spread& s, const char* format, const char* unit) {
+  char median[32], low[32], high[32];
+  std::snprintf(median, sizeof median, format, s.median);
+  std::snprintf(low, sizeof low, format, s.low);
+  std::snprintf(high, sizeof high, format, s.high);
+  std::printf("  %-18s median %10s   range %10s .. %-10s %s\n", what, median, low, high, unit);
+}
+
+void Report(const char* title, kresmar::MainWindow& window, quint64 passes, int rounds) {
+  MeasureRenderLoop(window, passes / 10);  // warm-up
+  std::vector<double> bare, loop, ratio, paints;
+  for (int round = 0; round < rounds; ++round) {
+    bare.push_back(MeasureBareDispatch(passes));
     const LoopFigures figures = MeasureRenderLoop(window, passes);
-    loop.passesPerSecond += figures.passesPerSecond / 2;
-    loop.paintsPerSecond += figures.paintsPerSecond / 2;
+    loop.push_back(figures.passesPerSecond);
+    paints.push_back(figures.paintsPerSecond);
+    ratio.push_back(figures.passesPerSecond / bare.back());
   }
   std::printf("%s\n", title);
-  std::printf("  bare dispatch      %12.0f passes/s\n", bare);
-  std::printf("  render loop        %12.0f passes/s\n", loop.passesPerSecond);
-  std::printf("  ratio loop / bare  %12.3f\n", loop.passesPerSecond / bare);
-  std::printf("  canvas repaints    %12.1f per second while drawing\n",
-              loop.paintsPerSecond);
+  PrintLine("bare dispatch", SpreadOf(bare), "%.0f", "passes/s");
+  PrintLine("render loop", SpreadOf(loop), "%.0f", "passes/s");
+  PrintLine("loop / bare", SpreadOf(ratio), "%.3f", "");
+  PrintLine("canvas repaints", SpreadOf(paints), "%.1f", "per second while drawing");
+  std::fflush(stdout);
+}
+
+// A new picture size, the window's client area at the given size (laid out
+// again), and the view scrolled so that canvas point (x, y) is in its middle.
+void Prepare(kresmar::MainWindow& window, float pictureWidth, float pictureHeight,
+             int clientWidth, int clientHeight, int x, int y) {
+  window.Params().PictureWidth = pictureWidth;
+  window.Params().PictureHeight = pictureHeight;
+  window.Inicializace();
+  // A new picture size does not lay the window out; a resize does, and one
+  // to the same size would not happen.
+  const QWidget* client = window.centralWidget();
+  window.resize(window.width() + 1, window.height());
+  QCoreApplication::processEvents();
+  window.resize(window.width() + clientWidth - client->width(),
+                window.height() + clientHeight - client->height());
+  QCoreApplication::processEvents();
+  const QWidget* viewport = Find<QWidget>(window, "Picture1");
+  Find<kresmar::ScrollBar>(window, "HScroll1")->SetValue(x - viewport->width() / 2);
+  Find<kresmar::ScrollBar>(window, "VScroll1")->SetValue(y - viewport->height() / 2);
+  QCoreApplication::processEvents();
+  const kresmar::Canvas* canvas = window.DrawingCanvas();
+  std::printf("(window client %d x %d, view of the canvas at %d, %d, %d x %d)\n",
+              client->width(), client->height(), -canvas->x(), -canvas->y(),
+              viewport->width(), viewport->height());
 }
 
 }  // namespace
@@ -92,25 +151,43 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
   QApplication app(argc, argv);
-  const quint64 passes = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 2000000;
+  const quint64 passes = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000;
+  const int rounds = std::max(argc > 2 ? std::atoi(argv[2]) : 7, 1);
+  const int only = argc > 3 ? std::atoi(argv[3]) : 0;
+  auto measured = [only](int scenario) { return only == 0 || only == scenario; };
 
   kresmar::MainWindow window;
   window.show();
   QCoreApplication::processEvents();
-  std::printf("%llu passes per measurement, platform %s\n",
-              static_cast<unsigned long long>(passes),
+  std::printf("%llu passes per round, %d rounds, platform %s\n",
+              static_cast<unsigned long long>(passes), rounds,
               qPrintable(QGuiApplication::platformName()));
-  Report("Canvas 640 x 480 (default settings)", window, passes);
+  if (measured(1)) {
+    Report("Canvas 640 x 480, default settings and window", window, passes, rounds);
+  }
 
-  window.Params().PictureWidth = 4000;
-  window.Params().PictureHeight = 3000;
-  window.Inicializace();
-  // Lay the window out for the new size and scroll the figure into view.
-  window.resize(window.width() + 1, window.height());
-  QCoreApplication::processEvents();
-  window.findChild<kresmar::ScrollBar*>(QStringLiteral("HScroll1"))->SetValue(1750);
-  window.findChild<kresmar::ScrollBar*>(QStringLiteral("VScroll1"))->SetValue(1250);
-  QCoreApplication::processEvents();
-  Report("Canvas 4000 x 3000, scrolled to the figure", window, passes);
+  // The default figure is a ring through the centre +- a quarter of the
+  // picture's height; the view is put on its top.
+  if (measured(2)) {
+    Prepare(window, 4000, 3000, 745, 536, 2000, 1500 - 750);
+    Report("Canvas 4000 x 3000, default window, scrolled to the figure", window, passes,
+           rounds);
+  }
+  if (only == 0 || only >= 3) {
+    Prepare(window, 8192, 8192, 3840, 2160, 4096, 4096 - 2048);
+  }
+  if (measured(3)) {
+    Report("Canvas 8192 x 8192 in a 3840 x 2160 window, scrolled to the figure", window,
+           passes, rounds);
+  }
+
+  if (!measured(4)) return 0;
+  // Every pass changes a pixel: scattered points in random colours.
+  Find<kresmar::ComboBox>(window, "Combo3")
+      ->SetText(QStringLiteral("4 - Int(Abs((Sin(Rnd(1))*(255^3))))"));
+  Find<kresmar::ComboBox>(window, "Combo7")->SetText(QStringLiteral("100"));
+  Find<kresmar::ComboBox>(window, "Combo8")->SetText(QStringLiteral("100"));
+  Report("Canvas 8192 x 8192 in a 3840 x 2160 window, scatter 100, colour scheme 4",
+         window, passes, rounds);
   return 0;
 }

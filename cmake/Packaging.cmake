@@ -78,6 +78,8 @@ endfunction()
 
 kresmar_install_program(kresmar)
 kresmar_install_man_page(kresmar.1)
+kresmar_install_program(kresmar-render)
+kresmar_install_man_page(kresmar-render.1)
 
 install(FILES "${KRESMAR_PACKAGING_DIR}/${KRESMAR_APP_ID}.desktop"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")

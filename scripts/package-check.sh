@@ -48,10 +48,11 @@ log "installing $DEB"
 # installed files.
 as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --reinstall "$DEB"
 [ -x /usr/bin/kresmar ] || fail "/usr/bin/kresmar is not installed"
+[ -x /usr/bin/kresmar-render ] || fail "/usr/bin/kresmar-render is not installed"
 APP_ID=io.github.kresmar.Kresmar
 for f in /usr/share/applications/$APP_ID.desktop \
          /usr/share/metainfo/$APP_ID.metainfo.xml \
-         /usr/share/man/man1/kresmar.1.gz \
+         /usr/share/man/man1/kresmar.1.gz /usr/share/man/man1/kresmar-render.1.gz \
          /usr/share/doc/kresmar/copyright /usr/share/doc/kresmar/changelog.gz \
          /usr/share/icons/hicolor/scalable/apps/kresmar.svg \
          /usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/kresmar.png; do
@@ -66,6 +67,11 @@ fi
 # The command line answers without a display.
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM /usr/bin/kresmar --version ||
   fail "kresmar --version failed"
+# The renderer draws and saves without a display.
+render_dir="$(mktemp -d)"
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM /usr/bin/kresmar-render "$render_dir/r.png" &&
+  [ -s "$render_dir/r.png" ] || fail "kresmar-render failed"
+rm -rf "$render_dir"
 
 # A display nobody uses.
 display=""

@@ -1,5 +1,7 @@
 #include "engine/random.h"
 
+#include <array>
+
 namespace kresmar {
 
 void Random::Seed(std::uint64_t seed) {
@@ -16,6 +18,53 @@ void Random::Seed(std::uint64_t seed) {
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     word = z ^ (z >> 31);
   }
+}
+
+namespace {
+
+// A 256-bit state as four words, and a linear map of such states over GF(2)
+// as its 256 columns: column i is the image of the state with only bit i set.
+using State = std::array<std::uint64_t, 4>;
+using Matrix = std::array<State, 256>;
+
+State Apply(const Matrix& m, const State& v) {
+  State out{};
+  for (int i = 0; i < 256; ++i) {
+    if ((v[i / 64] >> (i % 64)) & 1u) {
+      for (int w = 0; w < 4; ++w) out[w] ^= m[i][w];
+    }
+  }
+  return out;
+}
+
+Matrix Multiply(const Matrix& a, const Matrix& b) {
+  Matrix out;
+  for (int i = 0; i < 256; ++i) out[i] = Apply(a, b[i]);
+  return out;
+}
+
+}  // namespace
+
+void Random::Skip(std::uint64_t count) {
+  draws_ += count;
+  // Short skips step; long ones raise the one-step map to the power count.
+  if (count < 4096) {
+    for (std::uint64_t i = 0; i < count; ++i) Advance(state_);
+    return;
+  }
+  Matrix power;
+  for (int i = 0; i < 256; ++i) {
+    std::uint64_t basis[4] = {};
+    basis[i / 64] = std::uint64_t{1} << (i % 64);
+    Advance(basis);
+    power[i] = {basis[0], basis[1], basis[2], basis[3]};
+  }
+  State state = {state_[0], state_[1], state_[2], state_[3]};
+  for (; count != 0; count >>= 1) {
+    if (count & 1u) state = Apply(power, state);
+    if (count > 1) power = Multiply(power, power);
+  }
+  for (int w = 0; w < 4; ++w) state_[w] = state[w];
 }
 
 }  // namespace kresmar

@@ -17,10 +17,9 @@ class Random {
   std::uint64_t SeedUsed() const { return seed_; }
   std::uint64_t Draws() const { return draws_; }
 
-  // Moves on by `count` numbers, as `count` calls of Next() would.
-  void Skip(std::uint64_t count) {
-    for (std::uint64_t i = 0; i < count; ++i) Step();
-  }
+  // Moves on by `count` numbers, as `count` calls of Next() would, in a
+  // time that grows with the number of digits of `count`, not with `count`.
+  void Skip(std::uint64_t count);
 
   // Next number of the sequence, uniform in [0, 1).
   double Next() { return static_cast<double>(Step() >> 11) * 0x1.0p-53; }
@@ -31,14 +30,20 @@ class Random {
     ++draws_;
     // xoshiro256**: fast, and good enough for scattering points.
     const std::uint64_t result = Rotl(state_[1] * 5, 7) * 9;
-    const std::uint64_t t = state_[1] << 17;
-    state_[2] ^= state_[0];
-    state_[3] ^= state_[1];
-    state_[1] ^= state_[2];
-    state_[0] ^= state_[3];
-    state_[2] ^= t;
-    state_[3] = Rotl(state_[3], 45);
+    Advance(state_);
     return result;
+  }
+
+  // The generator's state transition. It is linear over GF(2), which is
+  // what lets Skip jump ahead.
+  static void Advance(std::uint64_t (&s)[4]) {
+    const std::uint64_t t = s[1] << 17;
+    s[2] ^= s[0];
+    s[3] ^= s[1];
+    s[1] ^= s[2];
+    s[0] ^= s[3];
+    s[2] ^= t;
+    s[3] = Rotl(s[3], 45);
   }
 
   static std::uint64_t Rotl(std::uint64_t x, int k) {

@@ -335,13 +335,28 @@ TEST(RecipeTracker, CountsPassesAndNotesChangesSinceTheCanvasWasEmptied) {
 }
 
 TEST(Random, SkipMovesOnAsDrawingDoes) {
+  // Both ways a skip goes: stepping, and the jump of long skips.
+  for (const std::uint64_t count : {0ull, 1ull, 1000ull, 4096ull, 1'000'003ull}) {
+    SCOPED_TRACE(count);
+    Random drawn(42);
+    for (std::uint64_t i = 0; i < count; ++i) drawn.Next();
+    Random skipped(42);
+    skipped.Skip(count);
+    EXPECT_EQ(skipped.Draws(), count);
+    EXPECT_EQ(drawn.Draws(), count);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(skipped.Next(), drawn.Next());
+  }
+  // Skips add up, however long.
+  Random once(7);
+  once.Skip(3ull << 61);
+  Random twice(7);
+  twice.Skip(1ull << 61);
+  twice.Skip(1ull << 62);
+  EXPECT_EQ(once.Next(), twice.Next());
+  EXPECT_EQ(once.Draws(), (3ull << 61) + 1);
+
   Random drawn(42);
-  for (int i = 0; i < 1000; ++i) drawn.Next();
-  Random skipped(42);
-  skipped.Skip(1000);
-  EXPECT_EQ(skipped.Draws(), 1000u);
-  EXPECT_EQ(drawn.Draws(), 1000u);
-  EXPECT_EQ(skipped.Next(), drawn.Next());
+  drawn.Next();
   drawn.Seed(42);
   EXPECT_EQ(drawn.Draws(), 0u);
   EXPECT_EQ(drawn.SeedUsed(), 42u);

@@ -10,11 +10,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QPointer>
@@ -440,6 +442,7 @@ class SavePictureTest : public RenderLoopTest {
           [this](QMessageBox* box) {
             errorTitle_ = box->windowTitle();
             errorText_ = box->text();
+            cursorAtError_ = QApplication::overrideCursor() != nullptr;
             box->accept();
           },
           false);
@@ -449,8 +452,10 @@ class SavePictureTest : public RenderLoopTest {
       QTest::keyClick(edit, Qt::Key_Return);
     });
     window_->findChild<QAction*>(QStringLiteral("MenuSavePicture"))->trigger();
-    // The dialog, the save and an error box have all come and gone.
+    // The dialog, the save and an error box have all come and gone, and
+    // with them the wait cursor of the save.
     delete errorWatcher_.data();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   }
 
   static QByteArray Contents(const QString& path) {
@@ -461,6 +466,7 @@ class SavePictureTest : public RenderLoopTest {
   QString dialogTitle_, errorTitle_, errorText_, directory_, firstFilter_;
   QStringList nameFilters_;
   bool confirmsOverwrite_ = true;
+  bool cursorAtError_ = true;  // an override cursor while the error box was up
   QPointer<QTimer> errorWatcher_;
   QTemporaryDir folder_;
 };
@@ -488,17 +494,34 @@ TEST_F(SavePictureTest, WritesThePersistentImageUnderExactlyTheName) {
             window_->DrawingCanvas()->PersistentImage());
 }
 
-TEST_F(SavePictureTest, TheDialogStartsInTheFractalsFolderWhenThereIsOne) {
+TEST_F(SavePictureTest, TheDialogOpensInFractalsOrWhereTheLastPictureWent) {
   const QString fractals = QCoreApplication::applicationDirPath() + QStringLiteral("/Fractals");
   QDir(fractals).removeRecursively();
   QString proposedName = QStringLiteral("unset");
   WhenModal<QFileDialog>([&](QFileDialog* dialog) {
     proposedName = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+    directory_ = dialog->directory().absolutePath();
     dialog->reject();
   });
   window_->findChild<QAction*>(QStringLiteral("MenuSavePicture"))->trigger();
-  EXPECT_EQ(proposedName, QString());  // no folder: nothing is proposed
+  EXPECT_EQ(proposedName, QString());  // a folder that exists: no name proposed
+  // Without "Fractals", the user's Pictures folder or else the home folder.
+  const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  EXPECT_EQ(directory_, QDir(!pictures.isEmpty() && QFileInfo(pictures).isDir()
+                                 ? pictures
+                                 : QDir::homePath())
+                            .absolutePath());
 
+  // Then where the last picture went, also after a cancelled dialog.
+  DrawPasses(10);
+  Save(folder_.filePath(QStringLiteral("first.bmp")));
+  ASSERT_TRUE(QFile::exists(folder_.filePath(QStringLiteral("first.bmp"))));
+  Save(QString());
+  EXPECT_EQ(directory_, QDir(folder_.path()).absolutePath());
+  Save(QString());
+  EXPECT_EQ(directory_, QDir(folder_.path()).absolutePath());
+
+  // "Fractals" beside the program is where it always starts.
   ASSERT_TRUE(QDir().mkpath(fractals));
   Save(QString());
   EXPECT_EQ(directory_, QDir(fractals).absolutePath());
@@ -523,6 +546,7 @@ TEST_F(SavePictureTest, AFailedSaveSaysSoAndKeepsTheOldFile) {
   const QString missing = folder_.filePath(QStringLiteral("no/such/folder/a.bmp"));
   Save(missing);
   EXPECT_EQ(errorTitle_, QStringLiteral("Chyba"));
+  EXPECT_FALSE(cursorAtError_);  // the wait cursor has gone before the box
   EXPECT_TRUE(errorText_.startsWith(QStringLiteral("Obrázek se nepodařilo uložit.\n")));
   EXPECT_TRUE(errorText_.contains(QDir::toNativeSeparators(missing)));
   EXPECT_FALSE(QFile::exists(missing));

@@ -1,5 +1,6 @@
 #include "ui/controls/controls.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -328,6 +329,12 @@ void ScrollBar::OnPosition(int position) {
 void ScrollBar::OnReleased() {
   if (value_ != reported_) Report();
 }
+
+// ------------------------------------------------------------- WaitCursor
+
+WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+
+WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
 
 // ---------------------------------------------------------- PictureButton
 

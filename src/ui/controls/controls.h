@@ -177,6 +177,16 @@ class ScrollBar : public QScrollBar {
   bool syncing_ = false;
 };
 
+// Shows the wait cursor for as long as it lives, whichever way the scope
+// is left.
+class WaitCursor {
+ public:
+  WaitCursor();
+  ~WaitCursor();
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
 // A small picture that reports clicks (the centre nudges).
 class PictureButton : public QLabel {
   Q_OBJECT

@@ -166,6 +166,8 @@ class MainWindow : public QMainWindow {
   QAction* menuVelikostPicture_ = nullptr;
 
   QPointer<CounterDialog> form2_;
+  // Where the last picture of this run was saved; empty before the first.
+  QString lastSaveFolder_;
 };
 
 }  // namespace kresmar

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 
 #include "canvas/canvas.h"
 #include "canvas/layout.h"
@@ -21,6 +22,7 @@
 #include "ui/controls/controls.h"
 #include "ui/dialogs/counter_dialog.h"
 #include "ui/dialogs/picture_size_dialog.h"
+#include "ui/main/save_folder.h"
 #include "ui/main/widget_geometry.h"
 
 namespace kresmar {
@@ -141,13 +143,16 @@ void MainWindow::BackgroundColourClicked() {
 
 void MainWindow::SavePictureClicked() {
   StopClicked();
-  // The dialog starts in the "Fractals" folder beside the program. Where that
-  // folder does not exist the dialog chooses its own, so that "Fractals" is
-  // never proposed as a file name.
-  const QString folder = QCoreApplication::applicationDirPath() + QDir::separator() +
-                         QStringLiteral("Fractals");
-  const QString startIn = QFileInfo(folder).isDir() ? QDir::toNativeSeparators(folder)
-                                                    : QString();
+  // The dialog opens in a folder that exists, so that no folder name is
+  // proposed as a file name.
+  const auto folder = [](const QString& path) {
+    return Folder{path, !path.isEmpty() && QFileInfo(path).isDir()};
+  };
+  const QString startIn = QDir::toNativeSeparators(SaveDialogFolder(
+      folder(QCoreApplication::applicationDirPath() + QStringLiteral("/Fractals")),
+      folder(lastSaveFolder_),
+      folder(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)),
+      QDir::homePath()));
   // The chosen filter decides the format; the name stays as typed. With the
   // patterns hidden, Qt's own dialog reports the chosen filter without its
   // pattern, a native one with it.
@@ -158,11 +163,17 @@ void MainWindow::SavePictureClicked() {
       QStringLiteral("Rastrový obrázek BMP (*.bmp);;%1 (*.png)").arg(png), &chosenFilter,
       QFileDialog::DontConfirmOverwrite | QFileDialog::HideNameFilterDetails);
   if (fileName.isEmpty()) return;
-  const CanvasResult saved =
-      chosenFilter.startsWith(png)
-          ? canvas_->SaveAsPng(fileName, QByteArray::fromStdString(WriteRecipe(PictureRecipe())))
-          : canvas_->SaveAsBmp(fileName);
-  if (!saved.ok) {
+  CanvasResult saved;
+  {
+    const WaitCursor waiting;  // a large picture takes a while to write
+    saved = chosenFilter.startsWith(png)
+                ? canvas_->SaveAsPng(fileName,
+                                     QByteArray::fromStdString(WriteRecipe(PictureRecipe())))
+                : canvas_->SaveAsBmp(fileName);
+  }
+  if (saved.ok) {
+    lastSaveFolder_ = QFileInfo(fileName).absolutePath();
+  } else {
     QMessageBox::critical(this, QStringLiteral("Chyba"),
                           QStringLiteral("Obrázek se nepodařilo uložit.\n%1\n%2")
                               .arg(QDir::toNativeSeparators(fileName), saved.reason));

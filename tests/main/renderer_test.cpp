@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "canvas/canvas.h"
+#include "canvas/picture_file.h"
 #include "engine/formulas.h"
 #include "engine/recipe.h"
 #include "main_window_fixture.h"
@@ -38,6 +39,20 @@ class RendererTest : public test::MainWindowFixture {
     watcher.start();
     start->click();
     ASSERT_EQ(window_->PassCount() - first, passes);
+  }
+
+  // Runs the program in `folder` with no display; its exit status.
+  static int RunRenderer(const QStringList& args, const QString& folder, std::string* err) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral(KRESMAR_RENDER_PROGRAM), args);
+    if (!process.waitForFinished(60000)) return -1;
+    *err = process.readAllStandardError().toStdString();
+    return process.exitCode();
   }
 
   // Pixels drawn over the black background.
@@ -88,30 +103,20 @@ TEST_F(RendererTest, DefaultsAndOneCycleGiveTheWindowsDefaultFigure) {
       {QStringLiteral("--passes"), QStringLiteral("36000"), QStringLiteral("passes.png")}};
   for (const QStringList& args : runs) {
     SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(dir.path());
-    process.start(QStringLiteral(KRESMAR_RENDER_PROGRAM), args);
-    ASSERT_TRUE(process.waitForFinished(60000));
-    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    std::string err;
+    ASSERT_EQ(RunRenderer(args, dir.path(), &err), 0) << err;
     const QImage saved =
         QImage(dir.filePath(args.last())).convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(Differences(saved, window, &first), 0) << "first at " << first;
   }
 }
 
-// Other boxes, custom colours and a changed zoom, a start from counters that
-// have moved on: the recipe's start state continues where the window was.
+// Other boxes, custom colours with a typed channel value and a changed
+// zoom, from counters that have moved on: the window's recipe of its picture
+// gives the same picture.
 TEST_F(RendererTest, ChangedSettingsFromAMovedStartGiveTheWindowsFigure) {
   DrawInWindow(1234);
-  Recipe recipe = DefaultRecipe();
-  RecipeTracker tracker;
-  tracker.CanvasEmptied(window_->Params(), window_->State(), window_->RandomSequence());
   Find<QPushButton>("Command3")->click();  // ERASE
-
   Combo(1)->SetText(QString::fromUtf8(ListTexts(Catalogue::XFormula)[4].data()));
   Combo(2)->SetText(QStringLiteral("4 - typed"));
   Find<CheckBox>("Check1")->SetValue(1);
@@ -122,18 +127,51 @@ TEST_F(RendererTest, ChangedSettingsFromAMovedStartGiveTheWindowsFigure) {
   DrawInWindow(5000);
   const QImage window = window_->DrawingCanvas()->PersistentImage().copy();
 
-  for (int i = 0; i < 8; ++i) recipe.boxes[i] = Combo(i + 1)->Text().toStdString();
-  recipe.customColours = true;
-  TakeParams(recipe, window_->Params());
-  tracker.Fill(recipe, window_->State());
-  recipe.passes = 5000;
+  const Recipe recipe = window_->PictureRecipe();
+  ASSERT_EQ(recipe.passes, 5000u);
+  ASSERT_FALSE(recipe.changed);
   EXPECT_EQ(recipe.zoomX, -230.0f);
-
+  EXPECT_NE(recipe.startC1, 0.0f);
   QImage rendered = BlankPicture(recipe);
   RenderFigure(recipe, recipe.passes, rendered);
   EXPECT_GT(DrawnPixels(window), 1000);
   std::string first;
   EXPECT_EQ(Differences(rendered, window, &first), 0) << "first at " << first;
+}
+
+// The window's own recipe of its picture, with scatter and colour scheme 4
+// drawing from the random sequence and a drawing that began at an ERASE
+// well into the sequence: the program draws that picture again exactly.
+TEST_F(RendererTest, TheWindowsRecipeDrawsItsPictureAgain) {
+  Combo(3)->SetText(QString::fromUtf8(ListTexts(Catalogue::ColourScheme)[3].data()));
+  Combo(7)->SetText(QStringLiteral("5"));
+  Combo(8)->SetText(QStringLiteral("2.5"));
+  Find<Slider>("Slider2")->SetValue(140);
+  DrawInWindow(777);
+  Find<QPushButton>("Command3")->click();  // ERASE
+  DrawInWindow(3000);
+  const Recipe recipe = window_->PictureRecipe();
+  ASSERT_EQ(recipe.passes, 3000u);
+  ASSERT_FALSE(recipe.changed);
+  ASSERT_EQ(recipe.startDraws, 777u * 3);
+
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QImage window = window_->DrawingCanvas()->PersistentImage().copy();
+  ASSERT_GT(DrawnPixels(window), 1000);
+  ASSERT_TRUE(SavePicture(window, dir.filePath(QStringLiteral("window.png")), PictureFormat::Png,
+                          QByteArray::fromStdString(WriteRecipe(recipe)))
+                  .ok);
+  std::string err;
+  ASSERT_EQ(RunRenderer({QStringLiteral("--recipe"), QStringLiteral("window.png"),
+                         QStringLiteral("again.png")},
+                        dir.path(), &err),
+            0)
+      << err;
+  const QImage again =
+      QImage(dir.filePath(QStringLiteral("again.png"))).convertToFormat(QImage::Format_RGB32);
+  std::string first;
+  EXPECT_EQ(Differences(again, window, &first), 0) << "first at " << first;
 }
 
 }  // namespace

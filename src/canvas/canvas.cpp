@@ -46,6 +46,21 @@ QImage Resized(const QImage& from, int width, int height, QRgb background) {
   return image;
 }
 
+// A region in a window's device pixels in the window's own pixels, grown to
+// whole pixels.
+QRegion InWidgetPixels(const QRegion& device, qreal ratio) {
+  if (!(ratio > 0) || ratio == 1) return device;
+  QRegion region;
+  for (const QRect& r : device) {
+    const int left = static_cast<int>(std::floor(r.left() / ratio));
+    const int top = static_cast<int>(std::floor(r.top() / ratio));
+    const int right = static_cast<int>(std::ceil((r.right() + 1) / ratio));
+    const int bottom = static_cast<int>(std::ceil((r.bottom() + 1) / ratio));
+    region += QRect(left, top, right - left, bottom - top);
+  }
+  return region;
+}
+
 // Window positions are kept well inside the range Qt's geometry handles.
 int WidgetCoordinate(float value) {
   return std::clamp(ToInt32(value), -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -279,6 +294,7 @@ void Canvas::WatchWindow() {
   if (handle == watchedWindow_) return;
   if (watchedWindow_ != nullptr) watchedWindow_->removeEventFilter(this);
   watchedWindow_ = handle;
+  exposedParts_.Watch(handle != nullptr ? handle->winId() : 0);
   if (handle != nullptr) handle->installEventFilter(this);
 }
 
@@ -321,15 +337,20 @@ bool Canvas::eventFilter(QObject* watched, QEvent* event) {
       for (const QRect& r : fresh) RestoreFromPersistent(r);
     }
   }
-  if (watched == watchedWindow_ && event->type() == QEvent::Expose &&
-      isVisible() && watchedWindow_->isExposed()) {
-    // The window's contents were shown again by the window system (the
-    // window was uncovered, restored, mapped). Qt serves that from its
-    // backing store without a paint event, so the canvas redraws what it
-    // shows from the persistent image itself. Qt gives no reliable part of
-    // the window for an exposure (the event's region is deprecated), so the
-    // whole visible part of the canvas counts as exposed.
-    RestoreFromPersistent(VisibleArea(pos()));
+  if (watched == watchedWindow_ && event->type() == QEvent::Expose) {
+    // Qt shows an exposed window again from its backing store, without a
+    // paint event, so the canvas redraws the exposed part of itself from
+    // the persistent image. Where the window system names no parts, all of
+    // the window counts as exposed.
+    const QRegion parts = exposedParts_.Take();
+    if (isVisible() && watchedWindow_->isExposed()) {
+      QRegion exposed = VisibleArea(pos());
+      if (!parts.isEmpty()) {
+        exposed &= InWidgetPixels(parts, watchedWindow_->devicePixelRatio())
+                       .translated(-mapTo(window(), QPoint(0, 0)));
+      }
+      for (const QRect& r : exposed) RestoreFromPersistent(r);
+    }
   }
   return QWidget::eventFilter(watched, event);
 }

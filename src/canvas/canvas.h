@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "canvas/exposed_parts.h"
+
 #include "canvas/pixel_rules.h"
 
 namespace kresmar {
@@ -148,6 +150,7 @@ class Canvas : public QWidget {
   float targetHeight_ = 0;
   // The top-level window whose exposures redraw the canvas.
   QPointer<QWindow> watchedWindow_;
+  ExposedParts exposedParts_;
   bool persistentMode_ = true;
   std::int32_t backgroundColor_ = 0;
   float left_ = 0;

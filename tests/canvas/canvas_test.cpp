@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QExposeEvent>
 #include <QTest>
 #include <QWindow>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -486,7 +489,7 @@ TEST_F(ShownCanvasTest, ExposureRedrawsTheVisiblePartFromTheImage) {
   ASSERT_EQ(test::ShownPart(*canvas).pixel(5, 5), qRgb(0, 255, 0));
 
   // The window system shows the window again from its own copy, which
-  // still holds the points drawn with the mode off.
+  // still holds the points drawn with the mode off, and names no parts.
   QExposeEvent expose(QRegion(10, 10, 10, 10));
   QApplication::sendEvent(window.windowHandle(), &expose);
   QImage screen = canvas->ScreenImage();
@@ -500,6 +503,65 @@ TEST_F(ShownCanvasTest, ExposureRedrawsTheVisiblePartFromTheImage) {
   const QImage shown = test::ShownPart(*canvas);
   ASSERT_EQ(shown.size(), QSize(50, 40));
   EXPECT_EQ(shown, canvas->PersistentImage().copy(0, 0, 50, 40));
+}
+
+// An X11 Expose event for part of a window, as the X server sends it, handed
+// to the application's native event filters.
+void ReportX11Exposure(const QWindow& window, const QRect& part, int following) {
+  std::uint8_t event[32] = {};
+  event[0] = 12;  // Expose
+  const auto id = static_cast<std::uint32_t>(window.winId());
+  std::memcpy(event + 4, &id, 4);
+  const std::uint16_t fields[] = {
+      static_cast<std::uint16_t>(part.x()), static_cast<std::uint16_t>(part.y()),
+      static_cast<std::uint16_t>(part.width()), static_cast<std::uint16_t>(part.height()),
+      static_cast<std::uint16_t>(following)};
+  std::memcpy(event + 8, fields, sizeof fields);
+  qintptr result = 0;
+  QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", event, &result);
+}
+
+TEST_F(ShownCanvasTest, AnExposureRedrawsThePartsTheWindowSystemNames) {
+  QWindow* handle = window.windowHandle();
+  ASSERT_NE(handle, nullptr);
+  canvas->PlotPoint(20, 20, kRed);  // mode on: survives every exposure
+  canvas->SetPersistentMode(false);
+  canvas->PlotPoint(5, 5, kGreen);
+  canvas->PlotPoint(12, 3, kGreen);
+  canvas->PlotPoint(30, 30, kBlue);
+
+  // The window's pixels 10..19 hold the canvas's 2..11 (viewport at 8, 8);
+  // two parts, then the exposure itself.
+  ReportX11Exposure(*handle, QRect(10, 10, 10, 10), 1);
+  ReportX11Exposure(*handle, QRect(19, 9, 3, 3), 0);
+  QExposeEvent expose(QRegion(0, 0, 200, 150));
+  QApplication::sendEvent(handle, &expose);
+  QImage screen = canvas->ScreenImage();
+  EXPECT_EQ(screen.pixel(5, 5), qRgb(0, 0, 0));
+  EXPECT_EQ(screen.pixel(12, 3), qRgb(0, 0, 0));
+  EXPECT_EQ(screen.pixel(30, 30), qRgb(0, 0, 255));
+  EXPECT_EQ(screen.pixel(20, 20), qRgb(255, 0, 0));
+
+  // Scrolled by (-20, -20): the canvas's 30, 30 sits at the window's 18, 18.
+  // Parts of another window change nothing.
+  canvas->SetLeft(-20);
+  canvas->SetTop(-20);
+  canvas->PlotPoint(31, 31, kBlue);  // in view before and after, not exposed
+  canvas->PlotPoint(30, 30, kBlue);
+  ReportX11Exposure(*handle, QRect(18, 18, 1, 1), 0);
+  QWidget other;
+  other.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+  ReportX11Exposure(*other.windowHandle(), QRect(0, 0, 100, 100), 0);
+  QApplication::sendEvent(handle, &expose);
+  screen = canvas->ScreenImage();
+  EXPECT_EQ(screen.pixel(30, 30), qRgb(0, 0, 0));
+  EXPECT_EQ(screen.pixel(31, 31), qRgb(0, 0, 255));
+  EXPECT_EQ(screen.pixel(20, 20), qRgb(255, 0, 0));
+
+  // The parts were used up: the next exposure without parts is all of it.
+  QApplication::sendEvent(handle, &expose);
+  EXPECT_EQ(canvas->ScreenImage().pixel(31, 31), qRgb(0, 0, 0));
 }
 
 TEST_F(ShownCanvasTest, ScrollingRedrawsThePartThatComesIntoView) {

@@ -19,10 +19,9 @@ namespace kresmar {
 // Rounds to the nearest float. Values beyond the float range give the largest
 // finite float of the same sign; NaN gives 0.
 inline float ToSingle(double value) {
+  if (std::fabs(value) <= static_cast<double>(FLT_MAX)) return static_cast<float>(value);
   if (std::isnan(value)) return 0.0f;
-  if (value >= static_cast<double>(FLT_MAX)) return FLT_MAX;
-  if (value <= -static_cast<double>(FLT_MAX)) return -FLT_MAX;
-  return static_cast<float>(value);
+  return value > 0 ? FLT_MAX : -FLT_MAX;
 }
 
 // Largest integer not above the value (so -2.5 gives -3), never -0. NaN gives
@@ -34,20 +33,35 @@ inline double IntPart(double value) {
 }
 
 // The nearest integer as a double, halves to the even neighbour, whatever
-// the floating-point rounding mode. NaN and infinities come back unchanged.
+// the floating-point rounding mode. NaN and infinities come back unchanged,
+// and so does -0; any other value that rounds to 0 gives +0. From 2^52 on
+// every double is whole; below it the magnitude's integer part fits a 64-bit
+// integer, which gives it without a call, and the choice between it and the
+// next integer is arithmetic, not a branch: the fraction of a counter's sum
+// falls on either side of one half at random, which a branch would
+// mispredict on every other pass. Halves to even is symmetric about 0.
 inline double RoundHalfEven(double value) {
-  if (!std::isfinite(value)) return value;
-  const double lower = std::floor(value);
-  const double fraction = value - lower;  // exact for every finite double
-  if (fraction > 0.5) return lower + 1.0;
-  if (fraction < 0.5) return lower;
-  // Exactly halfway: the even one of lower and lower + 1.
-  return std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
+  const double magnitude = std::fabs(value);
+  if (!(magnitude < 0x1p52)) return value;
+  const std::int64_t whole = static_cast<std::int64_t>(magnitude);
+  const double fraction = magnitude - static_cast<double>(whole);  // exact
+  const std::int64_t up = static_cast<std::int64_t>(fraction > 0.5) |
+                          (static_cast<std::int64_t>(fraction == 0.5) & (whole & 1));
+  const std::int64_t rounded = whole + up;
+  if (rounded == 0) return value == 0 ? value : 0.0;
+  return std::copysign(static_cast<double>(rounded), value);
 }
 
 namespace detail {
 template <typename Int>
 Int RoundToInt(double value) {
+  constexpr double kLowest = static_cast<double>(std::numeric_limits<Int>::min());
+  constexpr double kHighest = static_cast<double>(std::numeric_limits<Int>::max());
+  // A whole number within the range, as colours mostly are: nothing to round.
+  if (value >= kLowest && value <= kHighest) {
+    const Int whole = static_cast<Int>(value);  // in range, so defined
+    if (static_cast<double>(whole) == value) return whole;
+  }
   if (std::isnan(value)) return 0;
   const double rounded = RoundHalfEven(value);
   constexpr double kMin = static_cast<double>(std::numeric_limits<Int>::min());

@@ -2,18 +2,32 @@
 
 #include <cmath>
 
+#include "engine/formula_eval.h"
 #include "engine/numbers.h"
 
 namespace kresmar {
 
 namespace {
 
-// A channel box's contribution: its entry's value or its typed value; a
-// box that says neither leaves the channel as it was.
-void ApplyChannel(const ChannelChoice& choice, float valueX, float valueY,
-                  float& channel) {
-  if (choice.entry != 0) channel = EvaluateChannel(choice.entry, valueX, valueY);
-  if (choice.typed) channel = choice.typedValue;
+// The counter's next value; see AdvanceCounter.
+inline float Advance(float counter, float increment) {
+  const float sum =
+      ToSingle(static_cast<double>(increment) + static_cast<double>(counter));
+  // Round to three decimals in double: sum * 1000 is exact, and even the
+  // largest float stays far inside the double range. Multiplying the whole
+  // thousandths by 0.001 gives the same float as dividing them by 1000, for
+  // every float sum (checked for all 2^32 of them), and takes less time.
+  const double thousandths = RoundHalfEven(static_cast<double>(sum) * 1000);
+  const float next = ToSingle(thousandths * 0.001) + 0.0f;  // no -0
+  if (next >= 360.0f) return 0.0f;
+  if (next >= 0.0f) return next;
+  // A negative increment runs the counter backwards: below 0 it goes on from
+  // 360 down. One that falls further than a whole turn drops the excess, as
+  // at the top end, so a counter never drifts off to where an increment no
+  // longer moves it.
+  const float wrapped =
+      ToSingle(RoundHalfEven((static_cast<double>(next) + 360) * 1000) * 0.001) + 0.0f;
+  return (wrapped >= 0.0f && wrapped < 360.0f) ? wrapped : 0.0f;
 }
 
 std::int32_t Component(float channel) {
@@ -27,8 +41,8 @@ std::int32_t Component(float channel) {
 // never -0. The random number is drawn whatever the deviation; with no
 // deviation its sine is not needed, since the scatter is zero anyway and a
 // zero's sign disappears in the result.
-float PlaceOnAxis(float deviation, Random& random, float zoom, float value,
-                  float centre) {
+inline float PlaceOnAxis(float deviation, Random& random, float zoom, float value,
+                         float centre) {
   const double r = random.Next();
   const double scatter =
       deviation == 0 ? 0.0 : static_cast<double>(deviation) * std::sin(230 * r);
@@ -37,25 +51,25 @@ float PlaceOnAxis(float deviation, Random& random, float zoom, float value,
          0.0f;
 }
 
+// The custom colours: each channel box's entry or typed value, the
+// sines and cosines of ValueX and ValueY taken once for all three.
+void ApplyChannels(const PassInputs& inputs, DrawingParams& params) {
+  const unsigned needs = formula::ChannelNeeds(inputs.red.entry) |
+                         formula::ChannelNeeds(inputs.green.entry) |
+                         formula::ChannelNeeds(inputs.blue.entry);
+  const formula::PairTrig trig = formula::PairTrigOf(needs, params.ValueX, params.ValueY);
+  const ChannelChoice* const choices[3] = {&inputs.red, &inputs.green, &inputs.blue};
+  float* const channels[3] = {&params.Red, &params.Green, &params.Blue};
+  for (int i = 0; i < 3; ++i) {
+    // An entry and a typed value never come together.
+    if (choices[i]->entry != 0) *channels[i] = formula::Channel(choices[i]->entry, trig);
+    if (choices[i]->typed) *channels[i] = choices[i]->typedValue;
+  }
+}
+
 }  // namespace
 
-float AdvanceCounter(float counter, float increment) {
-  const float sum =
-      ToSingle(static_cast<double>(increment) + static_cast<double>(counter));
-  // Round to three decimals in double: sum * 1000 is exact, and even the
-  // largest float stays far inside the double range.
-  const double thousandths = static_cast<double>(sum) * 1000;
-  const float next = ToSingle(RoundHalfEven(thousandths) / 1000) + 0.0f;  // no -0
-  if (next >= 360.0f) return 0.0f;
-  if (next >= 0.0f) return next;
-  // A negative increment runs the counter backwards: below 0 it goes on from
-  // 360 down. One that falls further than a whole turn drops the excess, as
-  // at the top end, so a counter never drifts off to where an increment no
-  // longer moves it.
-  const float wrapped =
-      ToSingle(RoundHalfEven((static_cast<double>(next) + 360) * 1000) / 1000) + 0.0f;
-  return (wrapped >= 0.0f && wrapped < 360.0f) ? wrapped : 0.0f;
-}
+float AdvanceCounter(float counter, float increment) { return Advance(counter, increment); }
 
 std::int32_t ComposeColour(float red, float green, float blue) {
   return Component(red) + 256 * Component(green) + 65536 * Component(blue);
@@ -63,22 +77,19 @@ std::int32_t ComposeColour(float red, float green, float blue) {
 
 PlottedPoint RenderPass(DrawingParams& params, RenderState& state,
                         const PassInputs& inputs, Random& random) {
-  state.C1 = AdvanceCounter(state.C1, params.Increment1);
-  state.C2 = AdvanceCounter(state.C2, params.Increment2);
+  const float c1 = state.C1 = Advance(state.C1, params.Increment1);
+  const float c2 = state.C2 = Advance(state.C2, params.Increment2);
 
-  EvaluatePositions(inputs.xEntry, inputs.yEntry, state.C1, state.C2,
-                    inputs.canvasWidth, inputs.canvasHeight, params.ValueX,
-                    params.ValueY);
+  formula::Positions(inputs.xEntry, inputs.yEntry, c1, c2, inputs.canvasWidth,
+                     inputs.canvasHeight, params.ValueX, params.ValueY);
 
   if (!inputs.customColours) {
     if (inputs.schemeEntry != 0) {
       params.PointColor =
-          EvaluateScheme(inputs.schemeEntry, params.ValueX, params.ValueY, random);
+          formula::Scheme(inputs.schemeEntry, params.ValueX, params.ValueY, random);
     }
   } else {
-    ApplyChannel(inputs.red, params.ValueX, params.ValueY, params.Red);
-    ApplyChannel(inputs.green, params.ValueX, params.ValueY, params.Green);
-    ApplyChannel(inputs.blue, params.ValueX, params.ValueY, params.Blue);
+    ApplyChannels(inputs, params);
     params.PointColor =
         static_cast<float>(ComposeColour(params.Red, params.Green, params.Blue));
   }

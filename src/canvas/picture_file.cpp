@@ -67,7 +67,10 @@ QByteArray RecipeChunk(const QByteArray& recipe) {
 // file in blocks, keeping back the last 12 so that a chunk can still go in
 // before IEND. An unbuffered file with each short write retried reports the
 // system's reason (a full disk among them); a buffered one turns a short
-// write into an error without a reason.
+// write into an error without a reason. Once the file has failed, the rest
+// of the picture is taken and dropped: an image writer told of the failure
+// midway breaks off in a way that loses memory (Qt's PNG writer leaks its
+// row buffer when libpng gives up).
 class FileSink final : public QIODevice {
  public:
   FileSink(QSaveFile& file, qsizetype keepBack) : file_(file), keepBack_(keepBack) {
@@ -92,12 +95,15 @@ class FileSink final : public QIODevice {
  protected:
   qint64 readData(char*, qint64) override { return -1; }
   qint64 writeData(const char* data, qint64 size) override {
-    if (failed_) return -1;
+    if (failed_) return size;
     pending_.append(data, size);
     if (pending_.size() >= kBlock + keepBack_) {
       const qsizetype head = pending_.size() - keepBack_;
-      if (!Pass(pending_.constData(), head)) return -1;
-      pending_.remove(0, head);
+      if (Pass(pending_.constData(), head)) {
+        pending_.remove(0, head);
+      } else {
+        pending_.clear();
+      }
     }
     return size;
   }
@@ -150,7 +156,7 @@ PictureResult SavePicture(const QImage& image, const QString& fileName,
   FileSink sink(file, withRecipe ? kIendSize : 0);
   QImageWriter writer(&sink, format == PictureFormat::Png ? QByteArrayLiteral("PNG")
                                                           : QByteArrayLiteral("BMP"));
-  bool written = writer.write(image);
+  bool written = writer.write(image) && !sink.Failed();
   QString detail = sink.Failed() ? sink.Failure() : writer.errorString();
   if (written && withRecipe && sink.Tail() != QByteArrayView(kIendChunk, kIendSize)) {
     written = false;

@@ -1,10 +1,12 @@
 // The installed program in an X server of its own, driven only by keys and
 // window requests as a person and a window manager would: draw the default
 // figure, stop it, save it through the save dialog and compare the file
-// with the figure the engine computes; close the window while drawing.
+// with the figure the engine computes; save a figure as PNG and draw it
+// again from its recipe with the installed renderer; close the window while
+// drawing.
 //
 // The program is <prefix>/bin/kresmar of the test install, or the program
-// named by KRESMAR_E2E_PROGRAM.
+// named by KRESMAR_E2E_PROGRAM; the renderer is kresmar-render beside it.
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -25,9 +27,11 @@
 #include <thread>
 #include <vector>
 
+#include "canvas/picture_file.h"
 #include "e2e_support.h"
 #include "engine/drawing_params.h"
 #include "engine/random.h"
+#include "engine/recipe.h"
 #include "engine/render_pass.h"
 #include "support/start_up_state.h"
 
@@ -58,6 +62,11 @@ std::string ProgramPath() {
     return chosen;
   }
   return KRESMAR_E2E_DEFAULT_PROGRAM;
+}
+
+// The renderer installed beside the program.
+std::string RenderProgramPath() {
+  return (fs::path(ProgramPath()).parent_path() / "kresmar-render").string();
 }
 
 std::string ReadText(const fs::path& path) {
@@ -284,6 +293,35 @@ class InstalledProgram : public ::testing::Test {
     }
   }
 
+  // Ctrl+P, the file name typed into the save dialog, the file type chosen
+  // from the keyboard (BMP is the first and preselected filter, PNG the one
+  // after it), Enter; waits for the complete file and the closed dialog.
+  enum class SaveAs { Bmp, Png };
+  void SaveThroughDialog(const fs::path& target, SaveAs format) {
+    ASSERT_NO_FATAL_FAILURE(Key("ctrl+p"));
+    std::string dialog;
+    ASSERT_NO_FATAL_FAILURE(FindWindow("^Uložit obrázek", &dialog));
+    ASSERT_NO_FATAL_FAILURE(Focus(dialog));
+    // The file name field has the focus, its proposed text selected: typing
+    // replaces it.
+    ASSERT_NO_FATAL_FAILURE(Xdotool({"type", "--delay", "5", target.string()}, 30s));
+    if (format == SaveAs::Png) {
+      // Tab leads from the file name to the file type box; Down picks the
+      // next filter.
+      ASSERT_NO_FATAL_FAILURE(Key("Tab"));
+      ASSERT_NO_FATAL_FAILURE(Key("Down"));
+    }
+    ASSERT_NO_FATAL_FAILURE(Key("Return"));
+    ASSERT_NO_FATAL_FAILURE(WaitForCompleteFile(target));
+
+    const ToolResult dialogs =
+        RunTool({"xdotool", "search", "--onlyvisible", "--name", "^Uložit obrázek"},
+                toolEnvironment_, kToolTimeout);
+    ASSERT_TRUE(dialogs.started && !dialogs.timedOut) << dialogs.Describe();
+    EXPECT_EQ(Trimmed(dialogs.out), "") << "the save dialog is still open";
+    ASSERT_NO_FATAL_FAILURE(WaitUntilIdle("after saving"));
+  }
+
   // A picture of the window for looking at a failure; not part of the test.
   void Screenshot(const std::string& window, const fs::path& path) {
     const ToolResult shot = RunTool({"import", "-window", window, path.string()}, toolEnvironment_, 20s);
@@ -314,23 +352,8 @@ TEST_F(InstalledProgram, SavedPictureIsTheEngineFigureAfterStartStopAndSave) {
   ASSERT_NO_FATAL_FAILURE(Key("Escape"));
   ASSERT_NO_FATAL_FAILURE(WaitUntilIdle("after Esc (STOP)"));
 
-  ASSERT_NO_FATAL_FAILURE(Key("ctrl+p"));
-  std::string dialog;
-  ASSERT_NO_FATAL_FAILURE(FindWindow("^Uložit obrázek", &dialog));
-  ASSERT_NO_FATAL_FAILURE(Focus(dialog));
-  // The file name field has the focus, its proposed text selected: typing
-  // replaces it.
   const fs::path target = dir_ / "out" / "figure.bmp";
-  ASSERT_NO_FATAL_FAILURE(Xdotool({"type", "--delay", "5", target.string()}, 30s));
-  ASSERT_NO_FATAL_FAILURE(Key("Return"));
-  ASSERT_NO_FATAL_FAILURE(WaitForCompleteFile(target));
-
-  const ToolResult dialogs =
-      RunTool({"xdotool", "search", "--onlyvisible", "--name", "^Uložit obrázek"}, toolEnvironment_,
-              kToolTimeout);
-  ASSERT_TRUE(dialogs.started && !dialogs.timedOut) << dialogs.Describe();
-  EXPECT_EQ(Trimmed(dialogs.out), "") << "the save dialog is still open";
-  ASSERT_NO_FATAL_FAILURE(WaitUntilIdle("after saving"));
+  ASSERT_NO_FATAL_FAILURE(SaveThroughDialog(target, SaveAs::Bmp));
 
   std::error_code ignored;
   fs::copy_file(target, fs::path(KRESMAR_E2E_ARTIFACT_DIR) / "e2e-saved.bmp",
@@ -354,6 +377,99 @@ TEST_F(InstalledProgram, SavedPictureIsTheEngineFigureAfterStartStopAndSave) {
   EXPECT_GE(match.passes, 1000);
   std::cout << "e2e: the saved picture is the figure after " << match.passes << " passes ("
             << match.drawnPixels << " drawn pixels)\n";
+}
+
+// A figure of other settings than the start-up ones (a 400 x 300 canvas set
+// in the picture size dialog, reached from the keyboard), drawn, stopped and
+// saved as PNG: the installed renderer draws the same picture, pixel for
+// pixel, from the recipe inside that file.
+TEST_F(InstalledProgram, RendererDrawsThePngSavedByTheWindowAgainFromItsRecipe) {
+  const std::string renderer = RenderProgramPath();
+  ASSERT_EQ(access(renderer.c_str(), X_OK), 0) << renderer << " is not an executable program";
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_NO_FATAL_FAILURE(WaitUntilIdle("before the settings"));
+  ASSERT_NO_FATAL_FAILURE(Focus(window_));
+
+  // Alt+O opens "Obrázek", V its "Velikost obrázku". The dialog opens with
+  // the focus in its aspect group ("4 : 3" for 640 x 480); Tab leads to the
+  // width box, whose new width gives the height 300.
+  ASSERT_NO_FATAL_FAILURE(Key("alt+o"));
+  ASSERT_NO_FATAL_FAILURE(Key("v"));
+  std::string sizeDialog;
+  ASSERT_NO_FATAL_FAILURE(FindWindow("^Velikost Obrázku$", &sizeDialog));
+  ASSERT_NO_FATAL_FAILURE(Focus(sizeDialog));
+  ASSERT_NO_FATAL_FAILURE(Key("Tab"));
+  ASSERT_NO_FATAL_FAILURE(Key("ctrl+a"));
+  ASSERT_NO_FATAL_FAILURE(Xdotool({"type", "--delay", "5", "400"}));
+  ASSERT_NO_FATAL_FAILURE(Key("Return"));
+  ASSERT_NO_FATAL_FAILURE(Focus(window_));
+
+  ASSERT_NO_FATAL_FAILURE(Key("Return"));
+  ASSERT_NO_FATAL_FAILURE(WaitUntilBusyFor(1000ms, "after Enter (START)"));
+  ASSERT_NO_FATAL_FAILURE(Key("Escape"));
+  ASSERT_NO_FATAL_FAILURE(WaitUntilIdle("after Esc (STOP)"));
+
+  const fs::path saved = dir_ / "out" / "figure.png";
+  ASSERT_NO_FATAL_FAILURE(SaveThroughDialog(saved, SaveAs::Png));
+  std::error_code ignored;
+  fs::copy_file(saved, fs::path(KRESMAR_E2E_ARTIFACT_DIR) / "e2e-saved.png",
+                fs::copy_options::overwrite_existing, ignored);
+
+  const QImage picture(QString::fromStdString(saved.string()), "PNG");
+  ASSERT_FALSE(picture.isNull()) << saved << " is not a PNG picture";
+  ASSERT_EQ(picture.width(), 400);
+  ASSERT_EQ(picture.height(), 300);
+
+  const kresmar::RecipeReadResult chunk = ReadPictureRecipe(QString::fromStdString(saved.string()));
+  ASSERT_TRUE(chunk.ok()) << chunk.reason.toStdString();
+  const RecipeParseResult parsed = ReadRecipe(chunk.recipe.toStdString());
+  ASSERT_TRUE(parsed.recipe.has_value()) << parsed.error;
+  const Recipe& recipe = *parsed.recipe;
+  EXPECT_EQ(recipe.pictureWidth, 400);
+  EXPECT_EQ(recipe.pictureHeight, 300);
+  EXPECT_FALSE(recipe.changed) << "no setting changed while the figure was drawn";
+  ASSERT_GT(recipe.passes, 1000u) << "the program drew for a second";
+
+  const fs::path redrawn = dir_ / "out" / "redrawn.png";
+  const ToolResult render =
+      RunTool({renderer, "--recipe", saved.string(), redrawn.string()},
+              CurrentEnvironmentWith({"DISPLAY", "QT_QPA_PLATFORM"}), 60s);
+  ASSERT_TRUE(render.Succeeded()) << render.Describe();
+  const QImage again(QString::fromStdString(redrawn.string()), "PNG");
+  ASSERT_FALSE(again.isNull()) << redrawn << " is not a PNG picture";
+  ASSERT_EQ(again.size(), picture.size());
+
+  const auto differingPixels = [&picture](const QImage& other) {
+    long long differing = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+      for (int x = 0; x < picture.width(); ++x) {
+        differing += (picture.pixel(x, y) & 0xFFFFFF) != (other.pixel(x, y) & 0xFFFFFF);
+      }
+    }
+    return differing;
+  };
+  long long drawn = 0;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) drawn += (picture.pixel(x, y) & 0xFFFFFF) != 0;
+  }
+  EXPECT_GT(drawn, 1000) << "the saved picture holds hardly any figure";
+  const long long differing = differingPixels(again);
+  EXPECT_EQ(differing, 0) << "pixels differ between the window's picture after " << recipe.passes
+                          << " passes and the renderer's";
+
+  // The figure still changes at this length, so the comparison tells the
+  // pass count: half of it gives another picture.
+  const fs::path half = dir_ / "out" / "half.bmp";
+  const ToolResult halfRender =
+      RunTool({renderer, "--recipe", saved.string(), "--passes", std::to_string(recipe.passes / 2),
+               half.string()},
+              CurrentEnvironmentWith({"DISPLAY", "QT_QPA_PLATFORM"}), 60s);
+  ASSERT_TRUE(halfRender.Succeeded()) << halfRender.Describe();
+  const QImage halfPicture(QString::fromStdString(half.string()), "BMP");
+  ASSERT_EQ(halfPicture.size(), picture.size());
+  EXPECT_GT(differingPixels(halfPicture), 0) << "half the passes give the same picture";
+  std::cout << "e2e: the renderer drew the window's PNG again after " << recipe.passes
+            << " passes (" << drawn << " drawn pixels, " << differing << " differing)\n";
 }
 
 // The window closed the way a window manager closes it, while the figure

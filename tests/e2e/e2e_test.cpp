@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -496,6 +497,53 @@ TEST_F(InstalledProgram, ClosingTheWindowWhileDrawingEndsTheProgramAtOnce) {
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << DescribeStatus(*status);
   std::cout << "e2e: the program ended " << took.count() << " ms after WM_DELETE_WINDOW, "
             << DescribeStatus(*status) << "\n";
+}
+
+// SIGTERM, SIGINT and SIGHUP end the program through its normal shutdown,
+// with exit status 0, while it draws.
+TEST_F(InstalledProgram, EachSignalEndsTheDrawingProgramWithStatusZero) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(Focus(window_));
+    ASSERT_NO_FATAL_FAILURE(Key("Return"));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilBusyFor(300ms, "after Enter (START)"));
+    ASSERT_EQ(kill(app_.Pid(), signal), 0);
+    const std::optional<int> status = app_.WaitFor(5s);
+    ASSERT_TRUE(status.has_value()) << "the program still runs 5 s after the signal";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << DescribeStatus(*status);
+  }
+}
+
+// The same with a modal dialog open from the drawing loop, each opened from
+// the keyboard: the picture size dialog through the menu's letters, the
+// save dialog through Ctrl+P.
+TEST_F(InstalledProgram, ASignalEndsTheProgramWhileADialogIsOpen) {
+  const struct {
+    std::vector<std::string> keys;
+    const char* title;
+    int signal;
+  } cases[] = {
+      {{"alt+o", "v"}, "^Velikost Obrázku", SIGTERM},
+      {{"ctrl+p"}, "^Uložit obrázek", SIGHUP},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(Focus(window_));
+    ASSERT_NO_FATAL_FAILURE(Key("Return"));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilBusyFor(300ms, "after Enter (START)"));
+    std::vector<std::string> keys = {"key"};
+    keys.insert(keys.end(), c.keys.begin(), c.keys.end());
+    ASSERT_NO_FATAL_FAILURE(Xdotool(keys));
+    std::string dialog;
+    ASSERT_NO_FATAL_FAILURE(FindWindow(c.title, &dialog));
+    ASSERT_NO_FATAL_FAILURE(ExpectRunning("with the dialog open"));
+    ASSERT_EQ(kill(app_.Pid(), c.signal), 0);
+    const std::optional<int> status = app_.WaitFor(5s);
+    ASSERT_TRUE(status.has_value()) << "the program still runs 5 s after the signal";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << DescribeStatus(*status);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "ui/main/command_line.h"
 #include "ui/main/main_window.h"
+#include "ui/main/shutdown_signals.h"
 
 int main(int argc, char* argv[]) {
   // --help and --version are answered before the application object exists,
@@ -42,6 +43,8 @@ int main(int argc, char* argv[]) {
   QApplication::setFont(font);
 
   kresmar::MainWindow window;
+  // SIGTERM, SIGINT and SIGHUP close the window as its close button does.
+  const kresmar::ShutdownSignals shutdownSignals([&window] { kresmar::CloseForShutdown(window); });
   window.show();
   return app.exec();
 }

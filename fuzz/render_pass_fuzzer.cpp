@@ -36,22 +36,21 @@
 #include "engine/random.h"
 #include "engine/render_pass.h"
 #include "support/reference_pass.h"
+#include "fuzz_support.h"
+
+namespace kresmar::fuzz {
+const char* const kTargetName = "render_pass_fuzzer";
+}  // namespace kresmar::fuzz
 
 namespace {
 
 using namespace kresmar;
+using fuzz::Check;
+using fuzz::Fail;
+using fuzz::ReadFloatXor;
 
 constexpr std::size_t kHeaderSize = 44;
 constexpr int kBoxes = 8;
-
-[[noreturn]] void Fail(const char* what, double value) {
-  std::fprintf(stderr, "render_pass_fuzzer: %s (value %.17g)\n", what, value);
-  std::abort();
-}
-
-void Check(bool ok, const char* what, double value = 0) {
-  if (!ok) Fail(what, value);
-}
 
 void CheckFinite(float value, const char* what) {
   Check(std::isfinite(value), what, value);
@@ -73,17 +72,6 @@ void CheckColour(double value, const char* what) {
   Check(std::isfinite(value) && value >= 0 && value <= 16777215 &&
             value == std::floor(value),
         what, value);
-}
-
-float ReadFloatXor(const std::uint8_t* bytes, float defaultValue) {
-  std::uint32_t raw = 0;
-  std::uint32_t defaultBits = 0;
-  std::memcpy(&raw, bytes, 4);
-  std::memcpy(&defaultBits, &defaultValue, 4);
-  raw ^= defaultBits;
-  float value = 0;
-  std::memcpy(&value, &raw, 4);
-  return value;
 }
 
 // What the window reads from its boxes for one pass.

@@ -1,19 +1,37 @@
 #!/usr/bin/env bash
-# Builds the render-pass fuzzer with clang (libFuzzer, AddressSanitizer,
-# UndefinedBehaviorSanitizer) and runs it.
+# Builds a fuzzer with clang (libFuzzer, AddressSanitizer,
+# UndefinedBehaviorSanitizer) and runs it: the render pass by default, or
+# the one that FUZZ_TARGET names (picture_size_fuzzer, canvas_size_fuzzer,
+# layout_fuzzer).
 #
 #   scripts/fuzz.sh [seconds] [jobs]            (default: 300 seconds, 4 jobs)
 #   scripts/fuzz.sh --reproduce FILE...         run the fuzzer on saved inputs
+#   FUZZ_TARGET=layout_fuzzer scripts/fuzz.sh 300 4
+#   FUZZ_NO_BUILD=1 FUZZ_TARGET=... scripts/fuzz.sh ...   (already built)
 #
-# Build directory: build-fuzz. The growing corpus stays in build-fuzz/corpus;
-# the seeds are in fuzz/corpus. Inputs that crash or hang are written to
-# fuzz/findings/, and the script then exits non-zero.
+# Build directory: build-fuzz. The growing corpus stays in build-fuzz/corpus
+# (build-fuzz/corpus-<target> for the others); the render pass's seeds are in
+# fuzz/corpus. Inputs that crash or hang are written to fuzz/findings/ (with
+# the target's name in front for the others), and the script then exits
+# non-zero. Several targets can run at once.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$ROOT/build-fuzz"
-FUZZER="$BUILD/fuzz/render_pass_fuzzer"
+TARGET="${FUZZ_TARGET:-render_pass_fuzzer}"
+FUZZER="$BUILD/fuzz/$TARGET"
 FINDINGS="$ROOT/fuzz/findings"
+if [ "$TARGET" = render_pass_fuzzer ]; then
+  CORPUS=("$BUILD/corpus" "$ROOT/fuzz/corpus")
+  EXTRA=(-dict="$ROOT/fuzz/render_pass.dict")
+  PREFIX="$FINDINGS/"
+  LOGS=logs-render_pass_fuzzer
+else
+  CORPUS=("$BUILD/corpus-$TARGET")
+  EXTRA=()
+  PREFIX="$FINDINGS/$TARGET-"
+  LOGS="logs-$TARGET"
+fi
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -23,10 +41,14 @@ if ! command -v clang++ >/dev/null 2>&1; then
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q clang
 fi
 
-CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKRESMAR_FUZZ=ON -DKRESMAR_ENGINE_ONLY=ON -DKRESMAR_BUILD_TESTS=OFF \
-  -DKRESMAR_BUILD_BENCH=OFF >/dev/null
-cmake --build "$BUILD" --target render_pass_fuzzer -j"$(nproc)"
+# FUZZ_NO_BUILD=1 skips the build, for several targets run at once from one
+# build.
+if [ -z "${FUZZ_NO_BUILD:-}" ]; then
+  CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKRESMAR_FUZZ=ON -DKRESMAR_ENGINE_ONLY=ON -DKRESMAR_BUILD_TESTS=OFF \
+    -DKRESMAR_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$BUILD" --target "$TARGET" -j"$(nproc)"
+fi
 
 if [ "${1:-}" = "--reproduce" ]; then
   shift
@@ -35,17 +57,20 @@ fi
 
 SECONDS_TO_RUN="${1:-300}"
 JOBS="${2:-4}"
-mkdir -p "$BUILD/corpus" "$FINDINGS"
-before="$(find "$FINDINGS" -type f | wc -l)"
+mkdir -p "${CORPUS[0]}" "$FINDINGS"
+before="$(find "$FINDINGS" -type f -name "${PREFIX##*/}*" | wc -l)"
 
 cd "$BUILD"
+# libFuzzer names its job logs fuzz-<n>.log in the working folder, so each
+# target works in a folder of its own.
+mkdir -p "$LOGS"
+cd "$LOGS"
 rm -f fuzz-*.log
-echo "== fuzzing for ${SECONDS_TO_RUN}s with $JOBS jobs (output in $BUILD/fuzz-*.log)"
+echo "== fuzzing $TARGET for ${SECONDS_TO_RUN}s with $JOBS jobs (output in $BUILD/$LOGS/fuzz-*.log)"
 status=0
-"$FUZZER" "$BUILD/corpus" "$ROOT/fuzz/corpus" \
-  -dict="$ROOT/fuzz/render_pass.dict" \
+"$FUZZER" "${CORPUS[@]}" "${EXTRA[@]}" \
   -max_total_time="$SECONDS_TO_RUN" -timeout=10 -max_len=1024 -rss_limit_mb=2048 \
-  -print_final_stats=1 -artifact_prefix="$FINDINGS/" \
+  -print_final_stats=1 -artifact_prefix="$PREFIX" \
   $( [ "$JOBS" -gt 1 ] && echo "-jobs=$JOBS -workers=$JOBS" ) >fuzz-main.log 2>&1 || status=$?
 
 for log in fuzz-*.log; do
@@ -54,10 +79,10 @@ for log in fuzz-*.log; do
   [ "$log" = fuzz-main.log ] && [ "$JOBS" -gt 1 ] && [ "$status" -eq 0 ] && continue
   echo "== $log"
   grep -E '^#[0-9]+[[:space:]]+(INITED|DONE|pulse|NEW|REDUCE)' "$log" | tail -n 1 || true
-  grep -E '^stat::|^SUMMARY|render_pass_fuzzer: |runtime error|^artifact_prefix' "$log" || true
+  grep -E '^stat::|^SUMMARY|_fuzzer: |runtime error|^artifact_prefix' "$log" || true
 done
 
-after="$(find "$FINDINGS" -type f | wc -l)"
+after="$(find "$FINDINGS" -type f -name "${PREFIX##*/}*" | wc -l)"
 if [ "$after" -gt "$before" ] || [ "$status" -ne 0 ]; then
   echo "== findings in $FINDINGS (exit code $status):"
   ls -l "$FINDINGS"

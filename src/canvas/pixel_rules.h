@@ -2,6 +2,7 @@
 // canvas and the renderer without a window. Plain C++.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "engine/numbers.h"
@@ -19,8 +20,10 @@ inline double CanvasAreaSide(float outer) {
   return side < 1.0 ? 1.0 : side;
 }
 
-// Whether a drawing area of these outer sides (finite) is within the limits.
+// Whether a drawing area of these outer sides is within the limits. A side
+// that is not finite never is (the area side of -infinity would be 1).
 inline bool CanvasSizeWithinLimits(float width, float height) {
+  if (!std::isfinite(width) || !std::isfinite(height)) return false;
   const double w = CanvasAreaSide(width);
   const double h = CanvasAreaSide(height);
   return w <= kCanvasMaxSide && h <= kCanvasMaxSide &&

@@ -221,24 +221,23 @@ void PictureSizeDialog::UpdateAspect() {
 
 // Each text written here that differs from the box's text runs this again
 // (the boxes' Change), nested, before the write returns; the nested run
-// leaves its values in enteredWidth_ and enteredHeight_, and the outer run
-// goes on with them. The nesting ends because a nested run writes the same
-// texts again, which notifies nothing.
+// leaves its values in entered_, and the outer run goes on with them. The
+// nesting ends because a nested run writes the same texts again, which
+// notifies nothing.
 void PictureSizeDialog::UpdatePreview() {
-  enteredWidth_ = ReadBoxNumber(Utf8(text1_->Text()));
-  enteredHeight_ = ReadBoxNumber(Utf8(text2_->Text()));
-  if (!(enteredWidth_ > 0)) {
-    enteredWidth_ = 1;
-    text1_->SetText(QStringLiteral("1"));
-  }
-  // An unusable height counts as 1 while the user types; both boxes keep
-  // what was typed.
-  if (!(enteredHeight_ > 0)) enteredHeight_ = 1;
-  const AspectMode mode = Mode();
-  if (const auto height = DerivedHeightText(mode, enteredWidth_, separator_)) {
-    text2_->SetText(FromUtf8(*height));
-  }
-  shape1_->SetGeometry(PreviewFor(mode, enteredWidth_, enteredHeight_));
+  shape1_->SetGeometry(RunUpdatePreview(boxes_, Mode(), entered_, separator_));
+}
+
+std::string PictureSizeDialog::Boxes::WidthText() const { return Utf8(width_->Text()); }
+
+std::string PictureSizeDialog::Boxes::HeightText() const { return Utf8(height_->Text()); }
+
+void PictureSizeDialog::Boxes::SetWidthText(const std::string& text) {
+  width_->SetText(FromUtf8(text));
+}
+
+void PictureSizeDialog::Boxes::SetHeightText(const std::string& text) {
+  height_->SetText(FromUtf8(text));
 }
 
 void PictureSizeDialog::Accept() {

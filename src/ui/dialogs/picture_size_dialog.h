@@ -55,8 +55,8 @@ class PictureSizeDialog : public QDialog {
 
   // The width and height as last read from the boxes (at least 1 after
   // every update).
-  float EnteredWidth() const { return enteredWidth_; }
-  float EnteredHeight() const { return enteredHeight_; }
+  float EnteredWidth() const { return entered_.width; }
+  float EnteredHeight() const { return entered_.height; }
   // The preview as computed, before it is cut to the dialog.
   PreviewGeometry Preview() const { return shape1_->Geometry(); }
 
@@ -76,8 +76,21 @@ class PictureSizeDialog : public QDialog {
   std::function<void()> inicializace_;
   std::string separator_;
 
-  float enteredWidth_ = 0;
-  float enteredHeight_ = 0;
+  // The two boxes for the rules of UpdatePreview.
+  class Boxes : public SizeBoxes {
+   public:
+    Boxes(TextBox*& width, TextBox*& height) : width_(width), height_(height) {}
+    std::string WidthText() const override;
+    std::string HeightText() const override;
+    void SetWidthText(const std::string& text) override;
+    void SetHeightText(const std::string& text) override;
+
+   private:
+    TextBox*& width_;
+    TextBox*& height_;
+  };
+
+  EnteredSize entered_;
 
   QLabel* label1_;
   OptionButton* option1_;
@@ -86,6 +99,7 @@ class PictureSizeDialog : public QDialog {
   OptionButton* option4_;
   TextBox* text1_;
   TextBox* text2_;
+  Boxes boxes_{text1_, text2_};
   QLabel* label4_;
   QLabel* label5_;
   PreviewShape* shape1_;

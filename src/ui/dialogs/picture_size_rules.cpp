@@ -96,6 +96,23 @@ PictureSize AcceptedSize(std::string_view widthText,
           AtLeastOne(ReadBoxNumber(heightText))};
 }
 
+PreviewGeometry RunUpdatePreview(SizeBoxes& boxes, AspectMode mode, EnteredSize& entered,
+                                 std::string_view decimalSeparator) {
+  entered.width = ReadBoxNumber(boxes.WidthText());
+  entered.height = ReadBoxNumber(boxes.HeightText());
+  if (!(entered.width > 0)) {
+    entered.width = 1;
+    boxes.SetWidthText("1");
+  }
+  // An unusable height counts as 1 while the user types; both boxes keep
+  // what was typed.
+  if (!(entered.height > 0)) entered.height = 1;
+  if (const auto height = DerivedHeightText(mode, entered.width, decimalSeparator)) {
+    boxes.SetHeightText(*height);
+  }
+  return PreviewFor(mode, entered.width, entered.height);
+}
+
 std::string SideName(std::string_view boxText) {
   if (!(ReadBoxNumber(boxText) > 0)) return "1";
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };

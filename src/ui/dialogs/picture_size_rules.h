@@ -75,6 +75,37 @@ struct PictureSize {
 PictureSize AcceptedSize(std::string_view widthText,
                          std::string_view heightText);
 
+// The two size boxes as the dialog's UpdatePreview uses them. Writing a
+// text that differs from the one a box holds raises the box's change
+// notification, which runs UpdatePreview again, nested, before the write
+// returns; writing the same text again raises nothing. Texts are UTF-8.
+class SizeBoxes {
+ public:
+  virtual std::string WidthText() const = 0;
+  virtual std::string HeightText() const = 0;
+  virtual void SetWidthText(const std::string& text) = 0;
+  virtual void SetHeightText(const std::string& text) = 0;
+
+ protected:
+  ~SizeBoxes() = default;
+};
+
+// The width and height as last read from the boxes. One pair for the
+// dialog, shared by nested runs: an outer run goes on with what a nested run
+// left in it.
+struct EnteredSize {
+  float width = 0;
+  float height = 0;
+};
+
+// One run of UpdatePreview in aspect mode `mode`: reads both boxes into
+// `entered`; a width not above 0 becomes 1 and the width box gets "1"; a
+// height not above 0 counts as 1 and both boxes keep what was typed; a fixed
+// ratio writes its derived height into the height box. Gives the preview of
+// the entered size as it stands when the run ends.
+PreviewGeometry RunUpdatePreview(SizeBoxes& boxes, AspectMode mode, EnteredSize& entered,
+                                 std::string_view decimalSeparator);
+
 // How a refused size names one side: the box's text without the blanks
 // around it, as the user typed it (also a number beyond the float range,
 // which the side itself cannot hold), or "1" where "OK" makes the side 1.

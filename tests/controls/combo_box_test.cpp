@@ -255,6 +255,17 @@ TEST(ComboBox, ALongTextShowsFromItsBeginningOnceLeftOrSet) {
     EXPECT_EQ(box->Text(), text);
   }
 
+  // Tab into the box selects all of it and still shows its beginning; the
+  // first key typed replaces the whole text.
+  other->setFocus();
+  QTest::keyClick(other, Qt::Key_Tab);  // round to the first control
+  ASSERT_TRUE(box->hasFocus());
+  EXPECT_EQ(box->lineEdit()->selectedText(), text);
+  EXPECT_EQ(box->lineEdit()->cursorPosition(), 0);
+  QTest::keyClicks(box, "2");
+  EXPECT_EQ(box->Text(), "2");
+  box->SetText(text);
+
   // Set by the program while the user is at its end, unchanged or not.
   for (const QString& set : {text, QStringLiteral("x") + text}) {
     box->setFocus();

@@ -61,6 +61,15 @@ class ComboLineEdit : public TextBox {
     TextBox::keyPressEvent(event);
     --finishing_;
   }
+  void focusInEvent(QFocusEvent* event) override {
+    TextBox::focusInEvent(event);
+    // Tab selects the whole text with the cursor at its end, which scrolls
+    // a long text to its end; the same selection is kept here with the
+    // cursor at the beginning, so the box still shows where the text starts.
+    if (hasSelectedText() && selectedText() == text()) {
+      setSelection(static_cast<int>(text().size()), -static_cast<int>(text().size()));
+    }
+  }
   void focusOutEvent(QFocusEvent* event) override {
     ++finishing_;
     TextBox::focusOutEvent(event);

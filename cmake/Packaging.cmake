@@ -126,8 +126,9 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Kresmar draws figures made of single points: two steadily advancing
 counters drive a point through selectable trigonometric formulas for the
 X and Y axes, with colour schemes, zoom, centre and random scatter, and the
-trail of points forms the figure. The picture can be saved as BMP.
-The user interface is in Czech.")
+trail of points forms the figure. The picture can be saved as BMP or as
+PNG with the settings that made it, and kresmar-render draws such a figure
+again, or any other, without a window. The user interface is in Czech.")
 
 # Library dependencies (Qt, the C++ runtime) come from dpkg-shlibdeps. The
 # Qt platform plugins are loaded at run time rather than linked, so they are

@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
+#include <xmmintrin.h>
+#endif
 
 #include "canvas/pixel_rules.h"
 #include "engine/numbers.h"
@@ -61,6 +64,17 @@ QRegion InWidgetPixels(const QRegion& device, qreal ratio) {
   return region;
 }
 
+// Asks for the cache line of a pixel about to be written.
+inline void PrefetchForWriting(const QRgb* pixel) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(pixel, 1);
+#elif defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
+  _mm_prefetch(reinterpret_cast<const char*>(pixel), _MM_HINT_T0);
+#else
+  (void)pixel;
+#endif
+}
+
 // Window positions are kept well inside the range Qt's geometry handles.
 int WidgetCoordinate(float value) {
   return std::clamp(ToInt32(value), -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -82,6 +96,7 @@ Canvas::Canvas(QWidget* parent) : QWidget(parent) {
 }
 
 void Canvas::CacheTarget() {
+  WriteHeldPoint();  // into the layer it was plotted on
   target_ = persistentMode_ ? &persistent_ : &screen_;
   // bits() gives this image its own pixels if it still shares them.
   targetBits_ = target_->isNull() ? nullptr : target_->bits();
@@ -101,6 +116,7 @@ const QImage& Canvas::Displayed() const {
 }
 
 void Canvas::PlotPoint(float x, float y, std::int32_t colour) {
+  WriteHeldPoint();
   if (!CanvasPointInside(x, y, targetWidth_, targetHeight_)) return;
   // A copy taken of the image since the last change still shares its
   // pixels; write to pixels of our own instead.
@@ -111,15 +127,25 @@ void Canvas::PlotPoint(float x, float y, std::int32_t colour) {
   // Both are at least 0 here, so the conversion floors.
   const int px = static_cast<int>(x);
   const int py = static_cast<int>(y);
-  QRgb& pixel = reinterpret_cast<QRgb*>(targetBits_ + py * targetStride_)[px];
-  const QRgb wanted = PixelOf(colour);
-  if (pixel == wanted) return;
-  pixel = wanted;
+  // Whether the point changes its pixel is known only once the pixel has
+  // been read, and on a large canvas it is rarely in the cache. The point is
+  // held back and its pixel fetched meanwhile, so the render loop goes on
+  // dispatching instead of waiting; the next call writes it.
+  heldPixel_ = reinterpret_cast<QRgb*>(targetBits_ + py * targetStride_) + px;
+  heldColour_ = PixelOf(colour);
+  heldTile_ = (py / kTileSide) * tileColumns_ + px / kTileSide;
+  PrefetchForWriting(heldPixel_);
+}
 
-  const int tile = (py / kTileSide) * tileColumns_ + px / kTileSide;
-  if (tileDirty_[tile] == 0) {
-    tileDirty_[tile] = 1;
-    dirtyTiles_.push_back(tile);
+void Canvas::WriteHeldPoint() const {
+  if (heldPixel_ == nullptr) return;
+  QRgb& pixel = *heldPixel_;
+  heldPixel_ = nullptr;
+  if (pixel == heldColour_) return;
+  pixel = heldColour_;
+  if (tileDirty_[heldTile_] == 0) {
+    tileDirty_[heldTile_] = 1;
+    dirtyTiles_.push_back(heldTile_);
   }
 }
 
@@ -131,6 +157,7 @@ void Canvas::ResetTiles() {
 }
 
 QRegion Canvas::PendingRegion() const {
+  WriteHeldPoint();
   // Tiles in the order rows, then columns; neighbours in a row join into one
   // rectangle, so the region holds few rectangles.
   std::vector<int> tiles = dirtyTiles_;
@@ -159,6 +186,7 @@ QRegion Canvas::PendingRegion() const {
 }
 
 void Canvas::FlushPending() {
+  WriteHeldPoint();
   if (dirtyTiles_.empty()) return;
   const QRegion region = PendingRegion();
   for (const int tile : dirtyTiles_) tileDirty_[tile] = 0;
@@ -194,6 +222,7 @@ CanvasResult Canvas::CheckSize(float width, float height, const QString& widthNa
 }
 
 CanvasResult Canvas::SetSize(float width, float height) {
+  WriteHeldPoint();
   CanvasResult check = CheckSize(width, height);
   if (!check.ok) return check;
   const int w = static_cast<int>(AreaSide(width));
@@ -219,6 +248,7 @@ CanvasResult Canvas::SetSize(float width, float height) {
 }
 
 void Canvas::Clear() {
+  WriteHeldPoint();
   if (persistentMode_) {
     persistent_.fill(PixelOf(backgroundColor_));
     CacheTarget();
@@ -229,6 +259,7 @@ void Canvas::Clear() {
 }
 
 void Canvas::SetPersistentMode(bool on) {
+  WriteHeldPoint();
   if (on == persistentMode_) return;
   persistentMode_ = on;
   if (on) {
@@ -246,6 +277,7 @@ void Canvas::SetPersistentMode(bool on) {
 }
 
 void Canvas::SetBackgroundColor(std::int32_t colour) {
+  WriteHeldPoint();
   backgroundColor_ = colour;
   const QRgb pixel = PixelOf(colour);
   persistent_.fill(pixel);
@@ -264,9 +296,13 @@ void Canvas::SetTop(float top) {
   move(x(), WidgetCoordinate(top));
 }
 
-QImage Canvas::ScreenImage() const { return Displayed().copy(); }
+QImage Canvas::ScreenImage() const {
+  WriteHeldPoint();
+  return Displayed().copy();
+}
 
 void Canvas::RestoreFromPersistent(const QRect& area) {
+  WriteHeldPoint();
   const QRect r = area & persistent_.rect();
   if (r.isEmpty()) return;
   if (!persistentMode_) {
@@ -299,6 +335,7 @@ void Canvas::WatchWindow() {
 }
 
 void Canvas::paintEvent(QPaintEvent* event) {
+  WriteHeldPoint();
   ++paintCount_;
   QPainter painter(this);
   const QImage& image = Displayed();

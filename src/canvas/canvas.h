@@ -98,14 +98,20 @@ class Canvas : public QWidget {
 
   // The persistent image itself. Its pixels change as the canvas draws; take
   // a copy() to keep a snapshot.
-  const QImage& PersistentImage() const { return persistent_; }
+  const QImage& PersistentImage() const {
+    WriteHeldPoint();
+    return persistent_;
+  }
   // What the screen layer shows now (including points not yet flushed).
   QImage ScreenImage() const;
 
   // Repaints the tiles changed by PlotPoint since the last flush, as far as
   // they are visible. The render loop calls it at display rate.
   void FlushPending();
-  bool HasPending() const { return !dirtyTiles_.empty(); }
+  bool HasPending() const {
+    WriteHeldPoint();
+    return !dirtyTiles_.empty();
+  }
   // The part of the canvas the next FlushPending() repaints.
   QRegion PendingRegion() const;
 
@@ -136,6 +142,10 @@ class Canvas : public QWidget {
   void WatchWindow();
   // Forgets every changed tile and sizes the tile grid to the image.
   void ResetTiles();
+  // Writes the point PlotPoint held back, if any, and marks its tile when
+  // it changed the pixel. Every operation that reads or changes the images
+  // or the tiles calls it first, so the point is there for all of them.
+  void WriteHeldPoint() const;
 
   QImage persistent_;
   // The screen layer while the persistent mode is off (a copy of the
@@ -159,8 +169,13 @@ class Canvas : public QWidget {
   float outerHeight_ = 33;
   // Changed tiles: one flag per tile (row by row) and the list of the
   // flagged ones.
-  std::vector<std::uint8_t> tileDirty_;
-  std::vector<int> dirtyTiles_;
+  mutable std::vector<std::uint8_t> tileDirty_;
+  mutable std::vector<int> dirtyTiles_;
+  // The last plotted point, held back: its pixel (in the plotting target),
+  // its colour and its tile. Null when there is none.
+  mutable QRgb* heldPixel_ = nullptr;
+  QRgb heldColour_ = 0;
+  int heldTile_ = 0;
   int tileColumns_ = 0;
   quint64 paintCount_ = 0;
 };

@@ -5,11 +5,13 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QExposeEvent>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -94,6 +96,52 @@ TEST_F(CanvasTest, PointSetsThePixelThatContainsIt) {
     canvas.PlotPoint(c.x, c.y, kRed);
     EXPECT_EQ(canvas.PersistentImage(), expected) << c.x << ", " << c.y;
     EXPECT_EQ(canvas.ScreenImage(), expected);
+  }
+}
+
+// The last point plotted is there for whatever looks at the canvas next,
+// in either mode, however the canvas is read.
+TEST_F(CanvasTest, TheLastPointIsThereForEveryReader) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString file = folder.filePath(QStringLiteral("picture"));
+  const struct {
+    const char* name;
+    bool modeOff;
+    std::function<QRgb(Canvas&)> read;
+  } cases[] = {
+      {"persistent image", false, [](Canvas& c) { return c.PersistentImage().pixel(2, 3); }},
+      {"screen image", false, [](Canvas& c) { return c.ScreenImage().pixel(2, 3); }},
+      {"screen image, mode off", true, [](Canvas& c) { return c.ScreenImage().pixel(2, 3); }},
+      {"saved BMP", false,
+       [&](Canvas& c) {
+         EXPECT_TRUE(c.SaveAsBmp(file).ok);
+         return QImage(file, "BMP").pixel(2, 3);
+       }},
+      {"saved PNG", false,
+       [&](Canvas& c) {
+         EXPECT_TRUE(c.SaveAsPng(file, QByteArray("recipe")).ok);
+         return QImage(file, "PNG").pixel(2, 3);
+       }},
+      {"a new size", false,
+       [](Canvas& c) {
+         EXPECT_TRUE(c.SetSize(40, 30).ok);
+         return c.PersistentImage().pixel(2, 3);
+       }},
+      {"the mode switched off", false,
+       [](Canvas& c) {
+         c.SetPersistentMode(false);
+         return c.PersistentImage().pixel(2, 3);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Canvas fresh;
+    ASSERT_TRUE(fresh.SetSize(20, 20).ok);
+    fresh.SetPersistentMode(!c.modeOff);
+    fresh.PlotPoint(9, 9, kGreen);
+    fresh.PlotPoint(2.5f, 3.5f, kRed);
+    EXPECT_EQ(c.read(fresh), qRgb(255, 0, 0));
   }
 }
 

@@ -87,13 +87,20 @@ inline double Position(int entry, bool isY, const PairTrig& trig, double c1,
   }
 }
 
-// Both position formulas of a pass; an entry of 0 leaves its value as it is.
+// Both position formulas of a pass, with `trig` holding at least what
+// PositionNeeds asks for; an entry of 0 leaves its value as it is.
+inline void PositionsWith(const PairTrig& trig, int xEntry, int yEntry, float c1,
+                          float canvasWidth, float canvasHeight, float& valueX,
+                          float& valueY) {
+  if (xEntry != 0) valueX = ToSingle(Position(xEntry, false, trig, c1, canvasWidth));
+  if (yEntry != 0) valueY = ToSingle(Position(yEntry, true, trig, c1, canvasHeight));
+}
+
 inline void Positions(int xEntry, int yEntry, float c1, float c2, float canvasWidth,
                       float canvasHeight, float& valueX, float& valueY) {
   const PairTrig trig = PairTrigOf(PositionNeeds(xEntry, false) | PositionNeeds(yEntry, true),
                                    c1, c2);
-  if (xEntry != 0) valueX = ToSingle(Position(xEntry, false, trig, c1, canvasWidth));
-  if (yEntry != 0) valueY = ToSingle(Position(yEntry, true, trig, c1, canvasHeight));
+  PositionsWith(trig, xEntry, yEntry, c1, canvasWidth, canvasHeight, valueX, valueY);
 }
 
 // A component of colour scheme 3 from the sine of its value: the integer

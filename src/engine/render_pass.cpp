@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/counter_trig.h"
 #include "engine/formula_eval.h"
 #include "engine/numbers.h"
 
@@ -80,8 +81,17 @@ PlottedPoint RenderPass(DrawingParams& params, RenderState& state,
   const float c1 = state.C1 = Advance(state.C1, params.Increment1);
   const float c2 = state.C2 = Advance(state.C2, params.Increment2);
 
-  formula::Positions(inputs.xEntry, inputs.yEntry, c1, c2, inputs.canvasWidth,
-                     inputs.canvasHeight, params.ValueX, params.ValueY);
+  const unsigned needs = formula::PositionNeeds(inputs.xEntry, false) |
+                         formula::PositionNeeds(inputs.yEntry, true);
+  formula::PairTrig counterTrig;
+  if (needs != 0) {
+    CounterTrigTable& table = CounterTrigTable::ForThisThread();
+    counterTrig.first = table.Of(c1, (needs & formula::kSin1) != 0, (needs & formula::kCos1) != 0);
+    counterTrig.second =
+        table.Of(c2, (needs & formula::kSin2) != 0, (needs & formula::kCos2) != 0);
+  }
+  formula::PositionsWith(counterTrig, inputs.xEntry, inputs.yEntry, c1, inputs.canvasWidth,
+                         inputs.canvasHeight, params.ValueX, params.ValueY);
 
   if (!inputs.customColours) {
     if (inputs.schemeEntry != 0) {

@@ -378,5 +378,23 @@ TEST(ReferencePass, WholeTurnOfTheStartUpFigure) {
   ExpectSamePasses(params, RenderState{}, boxes, 2, 36000);
 }
 
+// Two whole turns through every value a counter can hold, so that the
+// sines and cosines the pass keeps for the counters are made on the first
+// turn and taken on the second: with increments of 0.001 and 0.007 both
+// counters reach each of the 360000 values in 360000 passes.
+TEST(ReferencePass, EveryCounterValueTwiceInWholePasses) {
+  DrawingParams params;
+  PassInputs unused;
+  test::StartUpState(params, unused);
+  params.Increment1 = 0.001f;
+  params.Increment2 = 0.007f;
+  ref::Boxes boxes = StartUpBoxes();
+  boxes.combo[1] = ListTexts(Catalogue::YFormula)[3];  // sin C1 + sin C2
+  ExpectSamePasses(params, RenderState{}, boxes, 3, 2 * 360000);
+  boxes.combo[0] = ListTexts(Catalogue::XFormula)[4];  // cos C2 + |sin C1|
+  boxes.combo[1] = ListTexts(Catalogue::YFormula)[1];  // cos C1
+  ExpectSamePasses(params, RenderState{}, boxes, 4, 2 * 360000);
+}
+
 }  // namespace
 }  // namespace kresmar

@@ -96,7 +96,6 @@ Canvas::Canvas(QWidget* parent) : QWidget(parent) {
 }
 
 void Canvas::CacheTarget() {
-  WriteHeldPoint();  // into the layer it was plotted on
   target_ = persistentMode_ ? &persistent_ : &screen_;
   // bits() gives this image its own pixels if it still shares them.
   targetBits_ = target_->isNull() ? nullptr : target_->bits();

@@ -97,7 +97,8 @@ class Canvas : public QWidget {
   float InnerHeight() const { return static_cast<float>(persistent_.height()); }
 
   // The persistent image itself. Its pixels change as the canvas draws; take
-  // a copy() to keep a snapshot.
+  // a copy() to keep a snapshot. The last plotted point reaches the image
+  // when the canvas is next called, so read it through this call.
   const QImage& PersistentImage() const {
     WriteHeldPoint();
     return persistent_;
@@ -131,7 +132,7 @@ class Canvas : public QWidget {
 
  private:
   // Points the plotting at the layer of the current mode; called after
-  // every change of either image.
+  // every change of either image, with no point held back.
   void CacheTarget();
   // The layer the screen shows.
   const QImage& Displayed() const;

@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
 # Builds a fuzzer with clang (libFuzzer, AddressSanitizer,
 # UndefinedBehaviorSanitizer) and runs it: the render pass by default, or
-# the one that FUZZ_TARGET names (picture_size_fuzzer, canvas_size_fuzzer,
-# layout_fuzzer).
+# the one that FUZZ_TARGET names:
+#   render_pass_fuzzer     box texts, increments, zooms, centres and canvas
+#                          sizes into the render pass, against the plain
+#                          evaluation
+#   picture_recipe_fuzzer  any bytes as a PNG file, through the recipe reader
+#   recipe_fuzzer          any bytes as a recipe text, and as text fields
+#   picture_size_fuzzer    typed texts in the picture size dialog's rules
+#   canvas_size_fuzzer     the canvas size check
+#   layout_fuzzer          the window layout for any window and canvas size
 #
 #   scripts/fuzz.sh [seconds] [jobs]            (default: 300 seconds, 4 jobs)
 #   scripts/fuzz.sh --reproduce FILE...         run the fuzzer on saved inputs
@@ -10,10 +17,11 @@
 #   FUZZ_NO_BUILD=1 FUZZ_TARGET=... scripts/fuzz.sh ...   (already built)
 #
 # Build directory: build-fuzz. The growing corpus stays in build-fuzz/corpus
-# (build-fuzz/corpus-<target> for the others); the render pass's seeds are in
-# fuzz/corpus. Inputs that crash or hang are written to fuzz/findings/ (with
-# the target's name in front for the others), and the script then exits
-# non-zero. Several targets can run at once.
+# for the render pass and in build-fuzz/corpus-<target> for the others; the
+# seeds are in fuzz/. Inputs that crash, hang or take too much memory are
+# written to fuzz/findings/ (with the target's name in front but for the
+# render pass), and the script then exits non-zero. Several targets can run
+# at once.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -21,17 +29,29 @@ BUILD="$ROOT/build-fuzz"
 TARGET="${FUZZ_TARGET:-render_pass_fuzzer}"
 FUZZER="$BUILD/fuzz/$TARGET"
 FINDINGS="$ROOT/fuzz/findings"
-if [ "$TARGET" = render_pass_fuzzer ]; then
-  CORPUS=("$BUILD/corpus" "$ROOT/fuzz/corpus")
-  EXTRA=(-dict="$ROOT/fuzz/render_pass.dict")
-  PREFIX="$FINDINGS/"
-  LOGS=logs-render_pass_fuzzer
-else
-  CORPUS=("$BUILD/corpus-$TARGET")
-  EXTRA=()
-  PREFIX="$FINDINGS/$TARGET-"
-  LOGS="logs-$TARGET"
-fi
+CORPUS=("$BUILD/corpus-$TARGET")
+EXTRA=()
+PREFIX="$FINDINGS/$TARGET-"
+MAX_LEN=1024
+RSS_LIMIT_MB=2048
+LOGS="logs-$TARGET"
+case "$TARGET" in
+  render_pass_fuzzer)
+    CORPUS=("$BUILD/corpus" "$ROOT/fuzz/corpus")
+    EXTRA=(-dict="$ROOT/fuzz/render_pass.dict")
+    PREFIX="$FINDINGS/"
+    ;;
+  picture_recipe_fuzzer)
+    CORPUS+=("$ROOT/fuzz/picture-corpus")
+    EXTRA=(-dict="$ROOT/fuzz/picture_recipe.dict")
+    MAX_LEN=8192
+    RSS_LIMIT_MB=1024
+    ;;
+  recipe_fuzzer)
+    CORPUS+=("$ROOT/fuzz/recipe_corpus")
+    MAX_LEN=4096
+    ;;
+esac
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -69,7 +89,7 @@ rm -f fuzz-*.log
 echo "== fuzzing $TARGET for ${SECONDS_TO_RUN}s with $JOBS jobs (output in $BUILD/$LOGS/fuzz-*.log)"
 status=0
 "$FUZZER" "${CORPUS[@]}" "${EXTRA[@]}" \
-  -max_total_time="$SECONDS_TO_RUN" -timeout=10 -max_len=1024 -rss_limit_mb=2048 \
+  -max_total_time="$SECONDS_TO_RUN" -timeout=10 -max_len="$MAX_LEN" -rss_limit_mb="$RSS_LIMIT_MB" \
   -print_final_stats=1 -artifact_prefix="$PREFIX" \
   $( [ "$JOBS" -gt 1 ] && echo "-jobs=$JOBS -workers=$JOBS" ) >fuzz-main.log 2>&1 || status=$?
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/counter_trig.h"
 #include "engine/formula_eval.h"
 #include "engine/numbers.h"
+#include "engine/pass_tables.h"
 
 namespace kresmar {
 
@@ -78,19 +78,22 @@ std::int32_t ComposeColour(float red, float green, float blue) {
 
 PlottedPoint RenderPass(DrawingParams& params, RenderState& state,
                         const PassInputs& inputs, Random& random) {
-  const float c1 = state.C1 = Advance(state.C1, params.Increment1);
-  const float c2 = state.C2 = Advance(state.C2, params.Increment2);
+  PassTables& tables = PassTables::ForThisThread();
+  const PassTables::Counter c1 = tables.Step(0, state.C1, params.Increment1);
+  const PassTables::Counter c2 = tables.Step(1, state.C2, params.Increment2);
+  state.C1 = c1.value;
+  state.C2 = c2.value;
 
   const unsigned needs = formula::PositionNeeds(inputs.xEntry, false) |
                          formula::PositionNeeds(inputs.yEntry, true);
   formula::PairTrig counterTrig;
   if (needs != 0) {
-    CounterTrigTable& table = CounterTrigTable::ForThisThread();
-    counterTrig.first = table.Of(c1, (needs & formula::kSin1) != 0, (needs & formula::kCos1) != 0);
+    counterTrig.first =
+        tables.TrigOf(c1, (needs & formula::kSin1) != 0, (needs & formula::kCos1) != 0);
     counterTrig.second =
-        table.Of(c2, (needs & formula::kSin2) != 0, (needs & formula::kCos2) != 0);
+        tables.TrigOf(c2, (needs & formula::kSin2) != 0, (needs & formula::kCos2) != 0);
   }
-  formula::PositionsWith(counterTrig, inputs.xEntry, inputs.yEntry, c1, inputs.canvasWidth,
+  formula::PositionsWith(counterTrig, inputs.xEntry, inputs.yEntry, c1.value, inputs.canvasWidth,
                          inputs.canvasHeight, params.ValueX, params.ValueY);
 
   if (!inputs.customColours) {

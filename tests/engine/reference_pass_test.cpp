@@ -80,28 +80,37 @@ PassInputs InputsOf(const ref::Boxes& boxes) {
   return inputs;
 }
 
-// Runs `passes` passes both ways from the same start and compares every
-// result after each pass, the random sequences included.
+// Both ways of a pass side by side, from the same start.
+struct BothWays {
+  DrawingParams fastParams, plainParams;
+  RenderState fastState, plainState;
+  Random fastRandom, plainRandom;
+
+  BothWays(const DrawingParams& params, const RenderState& state, std::uint64_t seed)
+      : fastParams(params), plainParams(params), fastState(state), plainState(state),
+        fastRandom(seed), plainRandom(seed) {}
+
+  // Runs `passes` passes both ways and compares every result after each
+  // pass, the random sequences included.
+  void Run(const ref::Boxes& boxes, int passes) {
+    const PassInputs inputs = InputsOf(boxes);
+    for (int pass = 0; pass < passes; ++pass) {
+      const PlottedPoint fast = RenderPass(fastParams, fastState, inputs, fastRandom);
+      const PlottedPoint plain = ref::Pass(plainParams, plainState, boxes, plainRandom);
+      const std::string where = Describe(boxes) + " pass " + std::to_string(pass);
+      ASSERT_EQ(Bits(fast.x), Bits(plain.x)) << where;
+      ASSERT_EQ(Bits(fast.y), Bits(plain.y)) << where;
+      ASSERT_EQ(fast.colour, plain.colour) << where;
+      ExpectSameState(fastParams, plainParams, fastState, plainState, where);
+      if (::testing::Test::HasFatalFailure()) return;
+      ASSERT_EQ(fastRandom.Next(), plainRandom.Next()) << "random numbers drawn at " << where;
+    }
+  }
+};
+
 void ExpectSamePasses(const DrawingParams& params, const RenderState& state,
                       const ref::Boxes& boxes, std::uint64_t seed, int passes) {
-  DrawingParams fastParams = params;
-  DrawingParams plainParams = params;
-  RenderState fastState = state;
-  RenderState plainState = state;
-  Random fastRandom(seed);
-  Random plainRandom(seed);
-  const PassInputs inputs = InputsOf(boxes);
-  for (int pass = 0; pass < passes; ++pass) {
-    const PlottedPoint fast = RenderPass(fastParams, fastState, inputs, fastRandom);
-    const PlottedPoint plain = ref::Pass(plainParams, plainState, boxes, plainRandom);
-    const std::string where = Describe(boxes) + " pass " + std::to_string(pass);
-    ASSERT_EQ(Bits(fast.x), Bits(plain.x)) << where;
-    ASSERT_EQ(Bits(fast.y), Bits(plain.y)) << where;
-    ASSERT_EQ(fast.colour, plain.colour) << where;
-    ExpectSameState(fastParams, plainParams, fastState, plainState, where);
-    if (::testing::Test::HasFatalFailure()) return;
-    ASSERT_EQ(fastRandom.Next(), plainRandom.Next()) << "random numbers drawn at " << where;
-  }
+  BothWays(params, state, seed).Run(boxes, passes);
 }
 
 // Texts for each box: every list entry and texts that select nothing.
@@ -394,6 +403,44 @@ TEST(ReferencePass, EveryCounterValueTwiceInWholePasses) {
   boxes.combo[0] = ListTexts(Catalogue::XFormula)[4];  // cos C2 + |sin C1|
   boxes.combo[1] = ListTexts(Catalogue::YFormula)[1];  // cos C1
   ExpectSamePasses(params, RenderState{}, boxes, 4, 2 * 360000);
+}
+
+// The counters' steps are kept per increment: backwards over two whole
+// turns, so that each step is made on the first and taken on the second;
+// then increments that change every few hundred passes and come back to
+// ones used before, whose steps must not be taken for another increment's;
+// then counters put off the grid between passes.
+TEST(ReferencePass, CounterStepsOfChangingIncrements) {
+  DrawingParams params;
+  PassInputs unused;
+  test::StartUpState(params, unused);
+  const ref::Boxes boxes = StartUpBoxes();
+  params.Increment1 = -0.001f;
+  params.Increment2 = -0.007f;
+  ExpectSamePasses(params, RenderState{}, boxes, 5, 2 * 360000);
+  if (HasFatalFailure()) return;
+
+  BothWays both(params, RenderState{}, 6);
+  const float increments[][2] = {{0.01f, 0.8f},       {-0.013f, 0.0005f}, {0.01f, -0.8f},
+                                 {360.5f, 0.0004f},   {0.0015f, -0.0005f}, {-720.001f, 0.8f},
+                                 {kDenorm, -FLT_MAX}, {0.01f, 0.0005f}};
+  for (int round = 0; round < 3; ++round) {
+    for (const auto& increment : increments) {
+      both.fastParams.Increment1 = both.plainParams.Increment1 = increment[0];
+      both.fastParams.Increment2 = both.plainParams.Increment2 = increment[1];
+      SCOPED_TRACE("increments " + std::to_string(increment[0]) + " " +
+                   std::to_string(increment[1]) + ", round " + std::to_string(round));
+      both.Run(boxes, 300);
+      if (HasFatalFailure()) return;
+    }
+  }
+  const float offGrid[][2] = {{12.3456789f, -0.0f}, {0.0005f, 359.9995f}, {-0.001f, kNaN}};
+  for (const auto& counters : offGrid) {
+    both.fastState.C1 = both.plainState.C1 = counters[0];
+    both.fastState.C2 = both.plainState.C2 = counters[1];
+    both.Run(boxes, 50);
+    if (HasFatalFailure()) return;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,111 @@
+// What a render pass keeps from pass to pass, one set per thread: the
+// counters' steps and the sines and cosines of their values, and the sines
+// of the colour scheme's values.
+//
+// A counter only ever holds the floats nearest to the multiples of 0.001
+// from 0 to 359.999 (AdvanceCounter): its grid of 360000 values, index k for
+// k thousandths. The next value is a function of the index and the
+// increment, so it is kept per index, with the increment it was worked out
+// for; the sine and the cosine of each value are kept by index too. All of
+// them are what AdvanceCounter, std::sin and std::cos give for that very
+// float, so every result is the same, bit for bit, as without the tables.
+// The tables are made by the first pass of the thread that needs them and
+// filled as the counters come to their values; a counter off the grid, or a
+// table that cannot be had, is worked out on the spot.
+#pragma once
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "engine/formula_eval.h"
+
+namespace kresmar {
+
+class PassTables {
+ public:
+  static constexpr int kGridValues = 360000;  // 0, 0.001, ..., 359.999
+
+  static PassTables& ForThisThread();
+
+  // The float a counter holds for k thousandths.
+  static float GridValue(int k) { return static_cast<float>(k * 0.001); }
+
+  // The index of a counter's value on the grid, or -1 (also for -0).
+  static int GridIndex(float counter) {
+    const double scaled = static_cast<double>(counter) * 1000;
+    if (!(scaled >= 0 && scaled < kGridValues)) return -1;  // NaN too
+    const int k = static_cast<int>(scaled + 0.5);
+    return k < kGridValues && Bits(GridValue(k)) == Bits(counter) ? k : -1;
+  }
+
+  // A counter's value and its index on the grid (-1: off it).
+  struct Counter {
+    float value;
+    int index;
+  };
+
+  // AdvanceCounter(counter, increment) of counter 0 (C1) or 1 (C2).
+  Counter Step(int which, float counter, float increment);
+
+  // The sine and the cosine of a counter as far as asked for (from the
+  // table, both are known).
+  formula::SinCos TrigOf(Counter counter, bool wantSin, bool wantCos) {
+    if (!wantSin && !wantCos) return {};
+    if (counter.index >= 0) {
+      if (formula::SinCos* entries = Trig()) {
+        formula::SinCos& entry = entries[counter.index];
+        // A sine and a cosine are never both 0: such an entry is not
+        // worked out yet.
+        if (entry.sin == 0 && entry.cos == 0) FillTrig(entry, counter.value);
+        return entry;
+      }
+    }
+    return formula::SinCosOf(counter.value, wantSin, wantCos);
+  }
+
+ private:
+  static std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+  struct Free {
+    void operator()(void* memory) const { std::free(memory); }
+  };
+  // Zero-filled memory, which the system hands out page by page as the
+  // counters come to it.
+  template <typename T>
+  using Table = std::unique_ptr<T[], Free>;
+  template <typename T>
+  static Table<T> Allocate(std::size_t count) {
+    return Table<T>(static_cast<T*>(std::calloc(count, sizeof(T))));
+  }
+
+  // One counter's steps. An entry holds the increment's bits in its upper
+  // half and the next index plus 1 in its lower half; 0 there is an entry
+  // not worked out yet, so an entry is only taken for the increment it was
+  // made for, and a changed increment needs no clearing.
+  struct Steps {
+    Table<std::uint64_t> next;
+    bool tried = false;
+    // The value the counter was last given and its index, so that the next
+    // pass need not look for it.
+    std::uint32_t lastBits = 0;
+    int lastIndex = 0;
+  };
+
+  formula::SinCos* Trig() {
+    if (!trig_ && !trigTried_) {
+      trigTried_ = true;
+      trig_ = Allocate<formula::SinCos>(kGridValues);
+    }
+    return trig_.get();
+  }
+  static void FillTrig(formula::SinCos& entry, float counter);
+
+  Steps steps_[2];
+  Table<formula::SinCos> trig_;
+  bool trigTried_ = false;
+};
+
+}  // namespace kresmar

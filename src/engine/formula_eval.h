@@ -113,10 +113,11 @@ inline std::int32_t SchemeComponent(double sine) {
 }
 
 // Scheme 3: red and blue from sin ValueX, green from sin ValueY.
-inline float Scheme3(double sinX, double sinY) {
-  const std::int32_t red = SchemeComponent(sinX);
-  const std::int32_t green = SchemeComponent(sinY);
+inline float Scheme3Colour(std::int32_t red, std::int32_t green) {
   return static_cast<float>(red + 256 * green + 65536 * red);
+}
+inline float Scheme3(double sinX, double sinY) {
+  return Scheme3Colour(SchemeComponent(sinX), SchemeComponent(sinY));
 }
 
 // Scheme 4 from its random number u.

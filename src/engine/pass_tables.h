@@ -1,6 +1,6 @@
 // What a render pass keeps from pass to pass, one set per thread: the
-// counters' steps and the sines and cosines of their values, and the sines
-// of the colour scheme's values.
+// counters' steps and the sines and cosines of their values, and colour
+// scheme 3's components of the values the counters give.
 //
 // A counter only ever holds the floats nearest to the multiples of 0.001
 // from 0 to 359.999 (AdvanceCounter): its grid of 360000 values, index k for
@@ -10,8 +10,11 @@
 // them are what AdvanceCounter, std::sin and std::cos give for that very
 // float, so every result is the same, bit for bit, as without the tables.
 // The tables are made by the first pass of the thread that needs them and
-// filled as the counters come to their values; a counter off the grid, or a
-// table that cannot be had, is worked out on the spot.
+// filled as the counters come to their values: about 14 MB of zero-filled
+// memory per thread, of which the system hands out only the pages a figure
+// comes to (all but about 2 MB with the start-up increments, since C1 runs
+// through the whole turn). A counter off the grid, or a table that cannot
+// be had, is worked out on the spot.
 #pragma once
 
 #include <bit>
@@ -66,6 +69,33 @@ class PassTables {
     return formula::SinCosOf(counter.value, wantSin, wantCos);
   }
 
+  // Colour scheme 3's colour of a pass whose C1 is `c1` (formula::Scheme3
+  // of the sines of x and y). The values come back with the counters, turn
+  // after turn, so the scheme's two components are kept by C1's index, each
+  // with the float whose sine it comes from; a value not found there is
+  // worked out and takes the place of the one there. With the start-up
+  // increments the figure repeats with every turn of C1, so each place keeps
+  // its values from the second turn on, and the places are taken one after
+  // the other as C1 runs.
+  float Scheme3Of(Counter c1, float x, float y) {
+    if (c1.index >= 0) {
+      if (Scheme3Entry* entries = Scheme3Table()) {
+        // The entries start as +0, whose sine (+0) gives the component 0.
+        Scheme3Entry& entry = entries[c1.index];
+        if (entry.xBits != Bits(x)) {
+          entry.xBits = Bits(x);
+          entry.red = Component(x);
+        }
+        if (entry.yBits != Bits(y)) {
+          entry.yBits = Bits(y);
+          entry.green = Component(y);
+        }
+        return formula::Scheme3Colour(entry.red, entry.green);
+      }
+    }
+    return formula::Scheme3Colour(Component(x), Component(y));
+  }
+
  private:
   static std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
 
@@ -103,9 +133,30 @@ class PassTables {
   }
   static void FillTrig(formula::SinCos& entry, float counter);
 
+  // A component lies within 0 to 250.
+  static std::uint8_t Component(float value) {
+    const double sine = std::sin(static_cast<double>(value));
+    return static_cast<std::uint8_t>(formula::SchemeComponent(sine));
+  }
+  struct Scheme3Entry {
+    std::uint32_t xBits;
+    std::uint32_t yBits;
+    std::uint8_t red;
+    std::uint8_t green;
+  };
+  Scheme3Entry* Scheme3Table() {
+    if (!scheme3_ && !scheme3Tried_) {
+      scheme3Tried_ = true;
+      scheme3_ = Allocate<Scheme3Entry>(kGridValues);
+    }
+    return scheme3_.get();
+  }
+
   Steps steps_[2];
   Table<formula::SinCos> trig_;
   bool trigTried_ = false;
+  Table<Scheme3Entry> scheme3_;
+  bool scheme3Tried_ = false;
 };
 
 }  // namespace kresmar

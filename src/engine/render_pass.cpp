@@ -97,7 +97,10 @@ PlottedPoint RenderPass(DrawingParams& params, RenderState& state,
                          inputs.canvasHeight, params.ValueX, params.ValueY);
 
   if (!inputs.customColours) {
-    if (inputs.schemeEntry != 0) {
+    if (inputs.schemeEntry == 3) {
+      // formula::Scheme's scheme 3, kept in the tables.
+      params.PointColor = tables.Scheme3Of(c1, params.ValueX, params.ValueY);
+    } else if (inputs.schemeEntry != 0) {
       params.PointColor =
           formula::Scheme(inputs.schemeEntry, params.ValueX, params.ValueY, random);
     }

@@ -54,9 +54,10 @@ struct PlottedPoint {
 // (both also when the deviations are 0). The point is always finite (values
 // beyond the float range give the largest float of their sign) and never -0;
 // the colour lies within 0 to 16777215 unless PointColor was set outside it.
-// The counters' steps and the sines and cosines of their values are kept
-// from pass to pass, one set of tables per thread (pass_tables.h); the
-// results are those of AdvanceCounter and of a call of their own.
+// The counters' steps, the sines and cosines of their values and colour
+// scheme 3's sines are kept from pass to pass, one set of tables per thread
+// (pass_tables.h); the results are those of AdvanceCounter and of a call of
+// their own.
 PlottedPoint RenderPass(DrawingParams& params, RenderState& state,
                         const PassInputs& inputs, Random& random);
 

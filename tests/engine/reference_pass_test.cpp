@@ -443,5 +443,27 @@ TEST(ReferencePass, CounterStepsOfChangingIncrements) {
   }
 }
 
+// Colour scheme 3's components are kept by C1's index, with their values:
+// the start-up figure over two turns, where every place keeps its values; a
+// new canvas size, which changes every value a place keeps; and the
+// increments swapped, where C1 comes back to each place with other values
+// every few passes.
+TEST(ReferencePass, Scheme3OfFiguresThatRepeatOrNot) {
+  DrawingParams params;
+  PassInputs unused;
+  test::StartUpState(params, unused);
+  ref::Boxes boxes = StartUpBoxes();
+  BothWays both(params, RenderState{}, 8);
+  both.Run(boxes, 2 * 36000);
+  if (HasFatalFailure()) return;
+  boxes.canvasWidth = 1000;
+  boxes.canvasHeight = 1;
+  both.Run(boxes, 36000);
+  if (HasFatalFailure()) return;
+  both.fastParams.Increment1 = both.plainParams.Increment1 = 0.8f;
+  both.fastParams.Increment2 = both.plainParams.Increment2 = 0.01f;
+  both.Run(boxes, 2 * 36000);
+}
+
 }  // namespace
 }  // namespace kresmar

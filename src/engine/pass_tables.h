@@ -10,9 +10,9 @@
 // them are what AdvanceCounter, std::sin and std::cos give for that very
 // float, so every result is the same, bit for bit, as without the tables.
 // The tables are made by the first pass of the thread that needs them and
-// filled as the counters come to their values: about 14 MB of zero-filled
+// filled as the counters come to their values: about 16 MB of zero-filled
 // memory per thread, of which the system hands out only the pages a figure
-// comes to (all but about 2 MB with the start-up increments, since C1 runs
+// comes to (nearly all of them with the start-up increments, since C1 runs
 // through the whole turn). A counter off the grid, or a table that cannot
 // be had, is worked out on the spot.
 #pragma once

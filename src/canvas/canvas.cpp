@@ -12,9 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#if defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
-#include <xmmintrin.h>
-#endif
 
 #include "canvas/pixel_rules.h"
 #include "engine/numbers.h"
@@ -62,17 +59,6 @@ QRegion InWidgetPixels(const QRegion& device, qreal ratio) {
     region += QRect(left, top, right - left, bottom - top);
   }
   return region;
-}
-
-// Asks for the cache line of a pixel about to be written.
-inline void PrefetchForWriting(const QRgb* pixel) {
-#if defined(__GNUC__) || defined(__clang__)
-  __builtin_prefetch(pixel, 1);
-#elif defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
-  _mm_prefetch(reinterpret_cast<const char*>(pixel), _MM_HINT_T0);
-#else
-  (void)pixel;
-#endif
 }
 
 // Window positions are kept well inside the range Qt's geometry handles.

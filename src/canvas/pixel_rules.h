@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
+#include <xmmintrin.h>
+#endif
+
 #include "engine/numbers.h"
 
 namespace kresmar {
@@ -42,6 +46,18 @@ inline std::uint32_t CanvasPixel(std::int32_t colour) {
 // that NaN lands nowhere.
 inline bool CanvasPointInside(float x, float y, float width, float height) {
   return x >= 0.0f && x < width && y >= 0.0f && y < height;
+}
+
+// Asks for the cache line of a pixel about to be written, so that the write
+// a pass later does not wait for memory.
+inline void PrefetchForWriting(const void* pixel) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(pixel, 1);
+#elif defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
+  _mm_prefetch(static_cast<const char*>(pixel), _MM_HINT_T0);
+#else
+  (void)pixel;
+#endif
 }
 
 }  // namespace kresmar

@@ -27,6 +27,11 @@ Recipe RenderFigure(const Recipe& recipe, std::uint64_t passes, QImage& image,
   const qsizetype stride = image.bytesPerLine();
   const auto width = static_cast<float>(image.width());
   const auto height = static_cast<float>(image.height());
+  // Each point's pixel is written one pass late: its cache line is asked for
+  // when the point is known and is there by the time the next pass has been
+  // worked out. The pixels are still written in the order of the passes.
+  QRgb* held = nullptr;
+  QRgb heldColour = 0;
   // Progress is reported in blocks, so that the loop itself stays a pass
   // and a plot.
   constexpr std::uint64_t kBlock = 1 << 16;
@@ -34,15 +39,20 @@ Recipe RenderFigure(const Recipe& recipe, std::uint64_t passes, QImage& image,
     const std::uint64_t end = passes - done > kBlock ? done + kBlock : passes;
     for (; done < end; ++done) {
       const PlottedPoint point = RenderPass(params, state, inputs, random);
+      if (held != nullptr) *held = heldColour;
+      held = nullptr;
       if (CanvasPointInside(point.x, point.y, width, height)) {
         // Both are at least 0 here, so the conversion floors.
         const auto px = static_cast<qsizetype>(point.x);
         const auto py = static_cast<qsizetype>(point.y);
-        reinterpret_cast<QRgb*>(bits + py * stride)[px] = CanvasPixel(point.colour);
+        held = reinterpret_cast<QRgb*>(bits + py * stride) + px;
+        heldColour = CanvasPixel(point.colour);
+        PrefetchForWriting(held);
       }
     }
     if (progress) progress(done);
   }
+  if (held != nullptr) *held = heldColour;
 
   Recipe result = recipe;
   result.passes = passes;

@@ -1,5 +1,7 @@
 #include "engine/pass_tables.h"
 
+#include <cstring>
+
 #include "engine/render_pass.h"
 
 namespace kresmar {
@@ -12,24 +14,32 @@ PassTables& PassTables::ForThisThread() {
 PassTables::Counter PassTables::Step(int which, float counter, float increment) {
   Steps& steps = steps_[which];
   const int k = Bits(counter) == steps.lastBits ? steps.lastIndex : GridIndex(counter);
-  if (k >= 0 && !steps.next && !steps.tried) {
-    steps.tried = true;
-    steps.next = Allocate<std::uint64_t>(kGridValues);
+  if (k >= 0 && !next_ && !nextTried_) {
+    nextTried_ = true;
+    next_ = Allocate<std::uint32_t>(kGridValues);
   }
-  if (k < 0 || !steps.next) {
+  if (k < 0 || !next_) {
     const float next = AdvanceCounter(counter, increment);
     return {next, GridIndex(next)};
   }
-  const std::uint64_t key = static_cast<std::uint64_t>(Bits(increment)) << 32;
-  std::uint64_t& entry = steps.next[k];
+  if (Bits(increment) != steps.incrementBits || steps.generation == 0) {
+    steps.incrementBits = Bits(increment);
+    if (++steps.generation == kGenerations) {
+      std::memset(next_.get(), 0, sizeof(std::uint32_t) * kGridValues);
+      steps.generation = 1;
+    }
+  }
+  const std::uint32_t tag =
+      ((steps.generation << 1) | static_cast<std::uint32_t>(which)) << kIndexBits;
+  std::uint32_t& entry = next_[k];
   int nextIndex;
-  if ((entry & 0xFFFFFFFF00000000u) == key && (entry & 0xFFFFFFFFu) != 0) {
-    nextIndex = static_cast<int>(entry & 0xFFFFFFFFu) - 1;
+  if ((entry & ~kIndexMask) == tag && (entry & kIndexMask) != 0) {
+    nextIndex = static_cast<int>(entry & kIndexMask) - 1;
   } else {
     // AdvanceCounter always ends on the grid.
     nextIndex = GridIndex(AdvanceCounter(GridValue(k), increment));
     if (nextIndex < 0) return {AdvanceCounter(counter, increment), -1};
-    entry = key | static_cast<std::uint64_t>(nextIndex + 1);
+    entry = tag | static_cast<std::uint32_t>(nextIndex + 1);
   }
   const float next = GridValue(nextIndex);
   steps.lastBits = Bits(next);

@@ -10,7 +10,7 @@
 // them are what AdvanceCounter, std::sin and std::cos give for that very
 // float, so every result is the same, bit for bit, as without the tables.
 // The tables are made by the first pass of the thread that needs them and
-// filled as the counters come to their values: about 16 MB of zero-filled
+// filled as the counters come to their values: about 11 MB of zero-filled
 // memory per thread, of which the system hands out only the pages a figure
 // comes to (nearly all of them with the start-up increments, since C1 runs
 // through the whole turn). A counter off the grid, or a table that cannot
@@ -111,13 +111,20 @@ class PassTables {
     return Table<T>(static_cast<T*>(std::calloc(count, sizeof(T))));
   }
 
-  // One counter's steps. An entry holds the increment's bits in its upper
-  // half and the next index plus 1 in its lower half; 0 there is an entry
-  // not worked out yet, so an entry is only taken for the increment it was
-  // made for, and a changed increment needs no clearing.
+  // The counters' steps, both in one table by index. An entry holds the
+  // next index plus 1 in its low kIndexBits bits and, above them, its tag:
+  // which counter it is for and the generation of that counter's increment;
+  // 0 is an entry not worked out yet. A new increment starts a new
+  // generation, so the entries of the old one are never taken and need no
+  // clearing (but when a counter's generations run out). The counters seldom
+  // come to the same index with their own increments, so sharing the table
+  // costs little and keeps the memory of a figure small.
+  static constexpr int kIndexBits = 19;  // 2^19 > kGridValues
+  static constexpr std::uint32_t kIndexMask = (1u << kIndexBits) - 1;
+  static constexpr std::uint32_t kGenerations = 1u << (31 - kIndexBits);
   struct Steps {
-    Table<std::uint64_t> next;
-    bool tried = false;
+    std::uint32_t incrementBits = 0;
+    std::uint32_t generation = 0;  // 0: no increment yet
     // The value the counter was last given and its index, so that the next
     // pass need not look for it.
     std::uint32_t lastBits = 0;
@@ -153,6 +160,8 @@ class PassTables {
   }
 
   Steps steps_[2];
+  Table<std::uint32_t> next_;
+  bool nextTried_ = false;
   Table<formula::SinCos> trig_;
   bool trigTried_ = false;
   Table<Scheme3Entry> scheme3_;

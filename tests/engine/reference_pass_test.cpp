@@ -434,6 +434,19 @@ TEST(ReferencePass, CounterStepsOfChangingIncrements) {
       if (HasFatalFailure()) return;
     }
   }
+  // Both counters on the same indices with increments of their own, and
+  // more new increments than the steps' generations hold, so that the kept
+  // steps are cleared once on the way: a new increment on every second pass,
+  // and the same two again and again.
+  both.fastState.C1 = both.plainState.C1 = both.fastState.C2 = both.plainState.C2 = 0;
+  for (int pass = 0; pass < 10000; ++pass) {
+    const float increment1 = pass % 4 < 2 ? 0.01f : 0.02f;
+    const float increment2 = 0.001f * static_cast<float>(1 + pass / 2 % 5000);
+    both.fastParams.Increment1 = both.plainParams.Increment1 = increment1;
+    both.fastParams.Increment2 = both.plainParams.Increment2 = increment2;
+    both.Run(boxes, 1);
+    if (HasFatalFailure()) return;
+  }
   const float offGrid[][2] = {{12.3456789f, -0.0f}, {0.0005f, 359.9995f}, {-0.001f, kNaN}};
   for (const auto& counters : offGrid) {
     both.fastState.C1 = both.plainState.C1 = counters[0];

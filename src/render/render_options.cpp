@@ -77,7 +77,7 @@ bool ReadColour(std::string_view text, std::int32_t& colour) {
 // what it expects.
 using Reader = std::function<std::string(std::string_view, RenderOptions&)>;
 
-struct OptionSpec {
+struct KnownOption {
   std::string_view name;
   Reader read;
 };
@@ -118,8 +118,8 @@ Reader IncrementOption(std::optional<std::string> SettingOverrides::*field) {
   };
 }
 
-const std::vector<OptionSpec>& Options() {
-  static const std::vector<OptionSpec> options = {
+const std::vector<KnownOption>& Options() {
+  static const std::vector<KnownOption> options = {
       {"--x-formula", BoxOption(0, Catalogue::XFormula)},
       {"--y-formula", BoxOption(1, Catalogue::YFormula)},
       {"--colour-scheme", BoxOption(2, Catalogue::ColourScheme)},
@@ -250,17 +250,17 @@ ParsedCommandLine ParseRenderCommandLine(const std::vector<std::string>& args) {
     }
     const std::size_t equals = arg.find('=');
     const std::string_view name = std::string_view(arg).substr(0, equals);
-    const OptionSpec* spec = nullptr;
-    for (const OptionSpec& option : Options()) {
-      if (option.name == name) spec = &option;
+    const KnownOption* known = nullptr;
+    for (const KnownOption& option : Options()) {
+      if (option.name == name) known = &option;
     }
-    if (spec == nullptr) {
+    if (known == nullptr) {
       return fail("Neznámá volba " + std::string(name) + " (kresmar-render --help vypíše volby).");
     }
     for (const std::string_view earlier : given) {
-      if (earlier == spec->name) return fail("Volba " + std::string(name) + " je zadána víckrát.");
+      if (earlier == known->name) return fail("Volba " + std::string(name) + " je zadána víckrát.");
     }
-    given.push_back(spec->name);
+    given.push_back(known->name);
     std::string_view value;
     if (equals != std::string::npos) {
       value = std::string_view(arg).substr(equals + 1);
@@ -269,7 +269,7 @@ ParsedCommandLine ParseRenderCommandLine(const std::vector<std::string>& args) {
     } else {
       return fail("Volbě " + std::string(name) + " chybí hodnota.");
     }
-    const std::string problem = spec->read(value, parsed.options);
+    const std::string problem = known->read(value, parsed.options);
     if (!problem.empty()) {
       return fail("Volba " + std::string(name) + ": " + Quoted(value) + " nelze použít, " +
                   problem + ".");

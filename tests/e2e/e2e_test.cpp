@@ -294,6 +294,22 @@ class InstalledProgram : public ::testing::Test {
     }
   }
 
+  // Enter (START), a while of drawing, measured in processor time the
+  // program uses, Esc (STOP), and the program idle again.
+  void DrawFor(Clock::duration cpu) {
+    ASSERT_NO_FATAL_FAILURE(Key("Return"));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilBusyFor(cpu, "after Enter (START)"));
+    ASSERT_NO_FATAL_FAILURE(Key("Escape"));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilIdle("after Esc (STOP)"));
+  }
+
+  // A copy of a saved picture beside the test's build, for looking at.
+  static void KeepAsArtifact(const fs::path& picture, const std::string& name) {
+    std::error_code ignored;
+    fs::copy_file(picture, fs::path(KRESMAR_E2E_ARTIFACT_DIR) / name,
+                  fs::copy_options::overwrite_existing, ignored);
+  }
+
   // Ctrl+P, the file name typed into the save dialog, the file type chosen
   // from the keyboard (BMP is the first and preselected filter, PNG the one
   // after it), Enter; waits for the complete file and the closed dialog.
@@ -348,17 +364,12 @@ TEST_F(InstalledProgram, SavedPictureIsTheEngineFigureAfterStartStopAndSave) {
   ASSERT_NO_FATAL_FAILURE(WaitUntilIdle("before START"));
   ASSERT_NO_FATAL_FAILURE(Focus(window_));
 
-  ASSERT_NO_FATAL_FAILURE(Key("Return"));
-  ASSERT_NO_FATAL_FAILURE(WaitUntilBusyFor(1500ms, "after Enter (START)"));
-  ASSERT_NO_FATAL_FAILURE(Key("Escape"));
-  ASSERT_NO_FATAL_FAILURE(WaitUntilIdle("after Esc (STOP)"));
+  ASSERT_NO_FATAL_FAILURE(DrawFor(1500ms));
 
   const fs::path target = dir_ / "out" / "figure.bmp";
   ASSERT_NO_FATAL_FAILURE(SaveThroughDialog(target, SaveAs::Bmp));
 
-  std::error_code ignored;
-  fs::copy_file(target, fs::path(KRESMAR_E2E_ARTIFACT_DIR) / "e2e-saved.bmp",
-                fs::copy_options::overwrite_existing, ignored);
+  KeepAsArtifact(target, "e2e-saved.bmp");
   const QImage picture(QString::fromStdString(target.string()), "BMP");
   ASSERT_FALSE(picture.isNull()) << target << " is not a BMP picture";
   ASSERT_EQ(picture.width(), kCanvasWidth);
@@ -405,16 +416,11 @@ TEST_F(InstalledProgram, RendererDrawsThePngSavedByTheWindowAgainFromItsRecipe) 
   ASSERT_NO_FATAL_FAILURE(Key("Return"));
   ASSERT_NO_FATAL_FAILURE(Focus(window_));
 
-  ASSERT_NO_FATAL_FAILURE(Key("Return"));
-  ASSERT_NO_FATAL_FAILURE(WaitUntilBusyFor(1000ms, "after Enter (START)"));
-  ASSERT_NO_FATAL_FAILURE(Key("Escape"));
-  ASSERT_NO_FATAL_FAILURE(WaitUntilIdle("after Esc (STOP)"));
+  ASSERT_NO_FATAL_FAILURE(DrawFor(1000ms));
 
   const fs::path saved = dir_ / "out" / "figure.png";
   ASSERT_NO_FATAL_FAILURE(SaveThroughDialog(saved, SaveAs::Png));
-  std::error_code ignored;
-  fs::copy_file(saved, fs::path(KRESMAR_E2E_ARTIFACT_DIR) / "e2e-saved.png",
-                fs::copy_options::overwrite_existing, ignored);
+  KeepAsArtifact(saved, "e2e-saved.png");
 
   const QImage picture(QString::fromStdString(saved.string()), "PNG");
   ASSERT_FALSE(picture.isNull()) << saved << " is not a PNG picture";

@@ -11,7 +11,7 @@ PassTables& PassTables::ForThisThread() {
   return tables;
 }
 
-PassTables::Counter PassTables::Step(int which, float counter, float increment) {
+PassTables::Counter PassTables::StepOtherwise(int which, float counter, float increment) {
   Steps& steps = steps_[which];
   const int k = Bits(counter) == steps.lastBits ? steps.lastIndex : GridIndex(counter);
   if (k >= 0 && !next_ && !nextTried_) {
@@ -28,9 +28,9 @@ PassTables::Counter PassTables::Step(int which, float counter, float increment) 
       std::memset(next_.get(), 0, sizeof(std::uint32_t) * kGridValues);
       steps.generation = 1;
     }
+    steps.tag = ((steps.generation << 1) | static_cast<std::uint32_t>(which)) << kIndexBits;
   }
-  const std::uint32_t tag =
-      ((steps.generation << 1) | static_cast<std::uint32_t>(which)) << kIndexBits;
+  const std::uint32_t tag = steps.tag;
   std::uint32_t& entry = next_[k];
   int nextIndex;
   if ((entry & ~kIndexMask) == tag && (entry & kIndexMask) != 0) {
@@ -41,10 +41,7 @@ PassTables::Counter PassTables::Step(int which, float counter, float increment) 
     if (nextIndex < 0) return {AdvanceCounter(counter, increment), -1};
     entry = tag | static_cast<std::uint32_t>(nextIndex + 1);
   }
-  const float next = GridValue(nextIndex);
-  steps.lastBits = Bits(next);
-  steps.lastIndex = nextIndex;
-  return {next, nextIndex};
+  return Stepped(which, nextIndex);
 }
 
 void PassTables::FillTrig(formula::SinCos& entry, float counter) {

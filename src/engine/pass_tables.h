@@ -51,7 +51,18 @@ class PassTables {
   };
 
   // AdvanceCounter(counter, increment) of counter 0 (C1) or 1 (C2).
-  Counter Step(int which, float counter, float increment);
+  Counter Step(int which, float counter, float increment) {
+    // Nearly always the counter holds what the last step gave it, with the
+    // same increment, and the step from there is known.
+    const Steps& steps = steps_[which];
+    if (Bits(counter) == steps.lastBits && Bits(increment) == steps.incrementBits &&
+        steps.tag != 0) {
+      const std::uint32_t entry = next_[steps.lastIndex];
+      if ((entry & ~kIndexMask) == steps.tag && (entry & kIndexMask) != 0)
+        return Stepped(which, static_cast<int>(entry & kIndexMask) - 1);
+    }
+    return StepOtherwise(which, counter, increment);
+  }
 
   // The sine and the cosine of a counter as far as asked for (from the
   // table, both are known).
@@ -125,11 +136,23 @@ class PassTables {
   struct Steps {
     std::uint32_t incrementBits = 0;
     std::uint32_t generation = 0;  // 0: no increment yet
+    std::uint32_t tag = 0;         // of the generation; 0 before the first
     // The value the counter was last given and its index, so that the next
     // pass need not look for it.
     std::uint32_t lastBits = 0;
     int lastIndex = 0;
   };
+
+  // The steps that are not known yet, or not on the grid.
+  Counter StepOtherwise(int which, float counter, float increment);
+
+  // The counter now at `nextIndex` on the grid.
+  Counter Stepped(int which, int nextIndex) {
+    const float next = GridValue(nextIndex);
+    steps_[which].lastBits = Bits(next);
+    steps_[which].lastIndex = nextIndex;
+    return {next, nextIndex};
+  }
 
   formula::SinCos* Trig() {
     if (!trig_ && !trigTried_) {

@@ -1,7 +1,12 @@
 // Render passes per second of the drawing engine, without the window: the
-// start-up defaults, and custom colours with channel algorithms and scatter.
+// start-up defaults one pass at a time, as the window runs them, and in
+// blocks, as the renderer without a window runs them; and custom colours
+// with channel algorithms and scatter.
 // Run it as it is to print the figures (passes_per_second).
 #include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <vector>
 
 #include "engine/drawing_params.h"
 #include "engine/formulas.h"
@@ -33,6 +38,25 @@ void BM_RenderPassStartUpDefaults(benchmark::State& benchState) {
   RunPasses(benchState, params, inputs);
 }
 BENCHMARK(BM_RenderPassStartUpDefaults);
+
+// Blocks of the renderer's size; the rate counts passes.
+void BM_RenderPassesInBlocksStartUpDefaults(benchmark::State& benchState) {
+  DrawingParams params;
+  PassInputs inputs;
+  test::StartUpState(params, inputs);
+  RenderState state;
+  Random random(20240601);
+  constexpr std::size_t kBlock = 4096;
+  std::vector<PlottedPoint> points(kBlock);
+  for (auto _ : benchState) {
+    RenderPasses(params, state, inputs, random, points.data(), kBlock);
+    benchmark::DoNotOptimize(points.data());
+    benchmark::ClobberMemory();
+  }
+  benchState.counters["passes_per_second"] = benchmark::Counter(
+      static_cast<double>(benchState.iterations()) * kBlock, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RenderPassesInBlocksStartUpDefaults);
 
 void BM_RenderPassCustomColoursScatter(benchmark::State& benchState) {
   DrawingParams params;

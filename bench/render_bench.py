@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """kresmar-render against the engine alone, in one run.
 
-Pass rate: rounds that alternate the engine benchmark (the start-up defaults)
-with kresmar-render drawing the same figure; the renderer's rate is its passes
-over the time they add to a run of 0 passes (start, allocation and save), so
-both count the passes alone. Peak memory: the renderer's largest resident set
+Pass rate: rounds that alternate the engine benchmark (the start-up defaults,
+one pass at a time as the window runs them and in the renderer's blocks) with
+kresmar-render drawing the same figure; the renderer's rate is its passes over
+the time they add to a run of 0 passes (start, allocation and save), so all
+count the passes alone. Against the blocks, what is left is the plot. Peak memory: the renderer's largest resident set
 for an 8192 x 8192 picture, saved as PNG and as BMP, against the image's own
 size (8192 x 8192 x 4 bytes).
 
@@ -22,13 +23,16 @@ import tempfile
 import time
 
 
-def engine_rate(build):
+def engine_rates(build):
+    """Passes per second one at a time and in blocks."""
     out = subprocess.run(
         [os.path.join(build, "bench", "kresmar_engine_bench"),
-         "--benchmark_filter=BM_RenderPassStartUpDefaults$",
+         "--benchmark_filter=StartUpDefaults$",
          "--benchmark_min_time=2", "--benchmark_format=json"],
         check=True, capture_output=True, text=True).stdout
-    return json.loads(out)["benchmarks"][0]["passes_per_second"]
+    rates = {b["name"]: b["passes_per_second"] for b in json.loads(out)["benchmarks"]}
+    return (rates["BM_RenderPassStartUpDefaults"],
+            rates["BM_RenderPassesInBlocksStartUpDefaults"])
 
 
 def run_renderer(build, args):
@@ -61,19 +65,21 @@ def main():
     parser.add_argument("--passes", type=int, default=20_000_000)
     options = parser.parse_args()
 
-    engine, renderer, ratios = [], [], []
+    engine, blocks, renderer, ratios, block_ratios = [], [], [], [], []
     png_peaks, bmp_peaks = [], []
     image_bytes = 8192 * 8192 * 4
     with tempfile.TemporaryDirectory() as folder:
         out = os.path.join(folder, "out.png")
         for _ in range(options.rounds):
-            e = engine_rate(options.build)
+            e, b = engine_rates(options.build)
             t0, _ = run_renderer(options.build, ["--passes", "0", out])
             tn, _ = run_renderer(options.build, ["--passes", str(options.passes), out])
             r = options.passes / (tn - t0)
             engine.append(e)
+            blocks.append(b)
             renderer.append(r)
             ratios.append(r / e)
+            block_ratios.append(r / b)
         for _ in range(options.rounds):
             for name, peaks in (("big.png", png_peaks), ("big.bmp", bmp_peaks)):
                 path = os.path.join(folder, name)
@@ -83,8 +89,10 @@ def main():
 
     mib = 1 / (1024 * 1024)
     print("engine benchmark:       " + summary(engine, " M passes/s", 1e-6))
+    print("  in blocks:            " + summary(blocks, " M passes/s", 1e-6))
     print("kresmar-render:         " + summary(renderer, " M passes/s", 1e-6))
     print("renderer / engine:      " + summary(ratios))
+    print("renderer / blocks:      " + summary(block_ratios))
     print("peak memory, 8192 x 8192 (image %d MiB):" % (image_bytes * mib))
     print("  PNG:                  " + summary(png_peaks, " MiB", mib, 1))
     print("  BMP:                  " + summary(bmp_peaks, " MiB", mib, 1))

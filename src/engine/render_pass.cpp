@@ -76,16 +76,29 @@ std::int32_t ComposeColour(float red, float green, float blue) {
   return Component(red) + 256 * Component(green) + 65536 * Component(blue);
 }
 
-PlottedPoint RenderPass(DrawingParams& params, RenderState& state,
-                        const PassInputs& inputs, Random& random) {
-  PassTables& tables = PassTables::ForThisThread();
+namespace {
+
+// Which sines and cosines of the counters the position formulas take.
+unsigned CounterNeeds(const PassInputs& inputs) {
+  return formula::PositionNeeds(inputs.xEntry, false) |
+         formula::PositionNeeds(inputs.yEntry, true);
+}
+
+// A pass with the thread's tables and what CounterNeeds gives for `inputs`,
+// made part of both its callers, so that the loop of RenderPasses keeps
+// what does not change from pass to pass where it is.
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__((always_inline))
+#elif defined(_MSC_VER)
+__forceinline
+#endif
+inline PlottedPoint Pass(PassTables& tables, unsigned needs, DrawingParams& params,
+                         RenderState& state, const PassInputs& inputs, Random& random) {
   const PassTables::Counter c1 = tables.Step(0, state.C1, params.Increment1);
   const PassTables::Counter c2 = tables.Step(1, state.C2, params.Increment2);
   state.C1 = c1.value;
   state.C2 = c2.value;
 
-  const unsigned needs = formula::PositionNeeds(inputs.xEntry, false) |
-                         formula::PositionNeeds(inputs.yEntry, true);
   formula::PairTrig counterTrig;
   if (needs != 0) {
     counterTrig.first =
@@ -117,6 +130,23 @@ PlottedPoint RenderPass(DrawingParams& params, RenderState& state,
 
   return {state.PointX, state.PointY,
           ToInt32(static_cast<double>(params.PointColor))};
+}
+
+}  // namespace
+
+PlottedPoint RenderPass(DrawingParams& params, RenderState& state,
+                        const PassInputs& inputs, Random& random) {
+  return Pass(PassTables::ForThisThread(), CounterNeeds(inputs), params, state, inputs, random);
+}
+
+void RenderPasses(DrawingParams& params, RenderState& state, const PassInputs& inputs,
+                  Random& random, PlottedPoint* points, std::size_t count) {
+  PassTables& tables = PassTables::ForThisThread();
+  // A copy of their own, which the passes' writes cannot change.
+  const PassInputs fixed = inputs;
+  const unsigned needs = CounterNeeds(fixed);
+  for (std::size_t i = 0; i < count; ++i)
+    points[i] = Pass(tables, needs, params, state, fixed, random);
 }
 
 std::string StatusText(float pointX, float pointY,

@@ -2,6 +2,7 @@
 // counters, evaluate the formulas and the colour, place the point.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -60,6 +61,13 @@ struct PlottedPoint {
 // their own.
 PlottedPoint RenderPass(DrawingParams& params, RenderState& state,
                         const PassInputs& inputs, Random& random);
+
+// `count` passes with the same inputs, their points in `points` in the
+// order of the passes: the same passes as that many calls of RenderPass,
+// with less to do for each, since what they take from the inputs is worked
+// out once.
+void RenderPasses(DrawingParams& params, RenderState& state, const PassInputs& inputs,
+                  Random& random, PlottedPoint* points, std::size_t count);
 
 // "Bod X = <floor X>   Bod Y = <floor Y>".
 std::string StatusText(float pointX, float pointY,

@@ -95,9 +95,7 @@ Recipe RenderFigure(const Recipe& recipe, std::uint64_t passes, QImage& image,
     const std::size_t count = passes - done > BlockPlotter::kPasses
                                   ? BlockPlotter::kPasses
                                   : static_cast<std::size_t>(passes - done);
-    PlottedPoint* const points = plotter.Points();
-    for (std::size_t i = 0; i < count; ++i)
-      points[i] = RenderPass(params, state, inputs, random);
+    RenderPasses(params, state, inputs, random, plotter.Points(), count);
     plotter.Plot(count);
     done += count;
     if (progress && (done - reported >= kReportEvery || done == passes)) {

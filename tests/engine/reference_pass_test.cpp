@@ -5,6 +5,7 @@
 // must be the same bit for bit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -106,11 +107,42 @@ struct BothWays {
       ASSERT_EQ(fastRandom.Next(), plainRandom.Next()) << "random numbers drawn at " << where;
     }
   }
+
+  // The same with the fast side run `block` passes at a time by
+  // RenderPasses: its points one by one, and the state and the random
+  // sequence after each block.
+  void RunInBlocks(const ref::Boxes& boxes, int passes, int block) {
+    const PassInputs inputs = InputsOf(boxes);
+    std::vector<PlottedPoint> points(static_cast<std::size_t>(block));
+    for (int first = 0; first < passes; first += block) {
+      const int count = std::min(block, passes - first);
+      RenderPasses(fastParams, fastState, inputs, fastRandom, points.data(),
+                   static_cast<std::size_t>(count));
+      for (int i = 0; i < count; ++i) {
+        const PlottedPoint& fast = points[static_cast<std::size_t>(i)];
+        const PlottedPoint plain = ref::Pass(plainParams, plainState, boxes, plainRandom);
+        const std::string where = Describe(boxes) + " pass " + std::to_string(first + i);
+        ASSERT_EQ(Bits(fast.x), Bits(plain.x)) << where;
+        ASSERT_EQ(Bits(fast.y), Bits(plain.y)) << where;
+        ASSERT_EQ(fast.colour, plain.colour) << where;
+      }
+      const std::string where = Describe(boxes) + " after pass " + std::to_string(first + count);
+      ExpectSameState(fastParams, plainParams, fastState, plainState, where);
+      if (::testing::Test::HasFatalFailure()) return;
+      ASSERT_EQ(fastRandom.Next(), plainRandom.Next()) << "random numbers drawn " << where;
+    }
+  }
 };
 
+// `passes` passes both ways; with a `block`, the fast side's in blocks.
 void ExpectSamePasses(const DrawingParams& params, const RenderState& state,
-                      const ref::Boxes& boxes, std::uint64_t seed, int passes) {
-  BothWays(params, state, seed).Run(boxes, passes);
+                      const ref::Boxes& boxes, std::uint64_t seed, int passes, int block = 0) {
+  BothWays both(params, state, seed);
+  if (block == 0) {
+    both.Run(boxes, passes);
+  } else {
+    both.RunInBlocks(boxes, passes, block);
+  }
 }
 
 // Texts for each box: every list entry and texts that select nothing.
@@ -305,7 +337,8 @@ ref::Boxes StartUpBoxes() {
 
 // Passes from `start` with the boxes as `edit` sets them.
 template <typename Edit>
-void ExpectSameFrom(const Start& start, std::uint64_t seed, int passes, Edit edit) {
+void ExpectSameFrom(const Start& start, std::uint64_t seed, int passes, Edit edit,
+                    int block = 0) {
   DrawingParams params;
   PassInputs unused;
   test::StartUpState(params, unused);
@@ -314,7 +347,7 @@ void ExpectSameFrom(const Start& start, std::uint64_t seed, int passes, Edit edi
   start.apply(params, state, boxes);
   edit(boxes);
   SCOPED_TRACE(start.name);
-  ExpectSamePasses(params, state, boxes, seed, passes);
+  ExpectSamePasses(params, state, boxes, seed, passes, block);
 }
 
 // Every X, Y and scheme text with both colour modes, a few channel boxes,
@@ -351,6 +384,53 @@ TEST(ReferencePass, WholePassesOfEveryFormulaAndScheme) {
       }
     }
   }
+}
+
+// Passes run in blocks take what does not change from pass to pass once
+// for the block: every X, Y and scheme text, scheme colours and two sets of
+// custom ones, from every start, in blocks of 4, 4 and 1 passes; and the
+// start-up figure, with scatter and scheme 4 too, over a whole turn of C1
+// in blocks as the renderer runs them.
+TEST(ReferencePass, PassesInBlocks) {
+  const auto xTexts = TextsOf(Catalogue::XFormula);
+  const auto yTexts = TextsOf(Catalogue::YFormula);
+  const auto schemeTexts = TextsOf(Catalogue::ColourScheme);
+  const char* channelTriples[][3] = {
+      {"4 - Abs(Sin(X))*255", "5 - Abs(Sin(Y))*255", "7 - Abs(Cos(Y))*255"},
+      {"300", "2.5", "8 - x"},
+  };
+  for (const Start& start : kStarts) {
+    for (const auto& x : xTexts) {
+      for (const auto& y : yTexts) {
+        for (const auto& scheme : schemeTexts) {
+          for (int colours = 0; colours < 3; ++colours) {
+            ExpectSameFrom(
+                start, 9, 9,
+                [&](ref::Boxes& boxes) {
+                  boxes.combo[0] = x;
+                  boxes.combo[1] = y;
+                  boxes.combo[2] = scheme;
+                  boxes.customColours = colours > 0;
+                  if (colours > 0) {
+                    for (int i = 0; i < 3; ++i) boxes.combo[3 + i] = channelTriples[colours - 1][i];
+                  }
+                },
+                4);
+            if (HasFatalFailure()) return;
+          }
+        }
+      }
+    }
+  }
+  DrawingParams params;
+  PassInputs unused;
+  test::StartUpState(params, unused);
+  ExpectSamePasses(params, RenderState{}, StartUpBoxes(), 1, 36000, 4096);
+  ref::Boxes boxes = StartUpBoxes();
+  boxes.combo[2] = ListTexts(Catalogue::ColourScheme)[3];
+  boxes.combo[6] = "10";
+  boxes.combo[7] = "100";
+  ExpectSamePasses(params, RenderState{}, boxes, 2, 36000, 4096);
 }
 
 // Every combination of the three channel boxes, from every start.

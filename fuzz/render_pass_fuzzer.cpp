@@ -3,7 +3,8 @@
 // result is not a finite float, a colour leaves 0..16777215, a counter
 // leaves 0..360, a shown number is not what it should be, or a pass is not
 // bit for bit the same as the plain evaluation of tests/support (every box
-// text matched and every sine and cosine taken on its own, every pass).
+// text matched and every sine and cosine taken on its own, every pass), or
+// when the same passes run in blocks give other points or another state.
 //
 // Input layout (short inputs are padded with zero bytes):
 //   bytes 0-1   number of passes, little-endian: 1 + (n + 299) % 400, so
@@ -21,6 +22,7 @@
 //               of the first phase, then Combo1..Combo8 of the second.
 //               A first-phase text that is missing is the box's default; a
 //               second-phase text that is missing stays as in the first.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +31,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/drawing_params.h"
 #include "engine/formulas.h"
@@ -216,8 +219,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     plainBoxes[phase].canvasHeight = canvasHeight;
   }
 
+  // The passes again in blocks, as the renderer runs them, from the same
+  // start.
+  DrawingParams blockParams = params;
+  RenderState blockState;
+  Random blockRandom(seed);
+
   RenderState state;
   Random random(seed);
+  std::vector<PlottedPoint> points;
   DrawingParams plainParams = params;
   RenderState plainState = state;
   Random plainRandom(seed);
@@ -225,6 +235,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int phase = pass < secondPhase ? 0 : 1;
     const PassInputs& inputs = phaseInputs[phase];
     const PlottedPoint point = RenderPass(params, state, inputs, random);
+    points.push_back(point);
 
     const PlottedPoint plain =
         test::reference::Pass(plainParams, plainState, plainBoxes[phase], plainRandom);
@@ -277,8 +288,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       CheckShownNumber(state.C1, ".");
     }
   }
-  Check(random.Next() == plainRandom.Next(),
-        "random numbers drawn differ from the plain evaluation");
+  const double nextNumber = random.Next();
+  Check(nextNumber == plainRandom.Next(), "random numbers drawn differ from the plain evaluation");
+
+  // Blocks of up to seven passes, which the start of the second phase cuts.
+  const int blockSize = 1 + static_cast<int>(seed % 7);
+  std::vector<PlottedPoint> blockPoints(static_cast<std::size_t>(blockSize));
+  for (int first = 0; first < passes;) {
+    const int phase = first < secondPhase ? 0 : 1;
+    const int phaseEnd = phase == 0 ? secondPhase : passes;
+    const int count = std::min(blockSize, phaseEnd - first);
+    RenderPasses(blockParams, blockState, phaseInputs[phase], blockRandom, blockPoints.data(),
+                 static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      const PlottedPoint& inBlock = blockPoints[static_cast<std::size_t>(i)];
+      const PlottedPoint& single = points[static_cast<std::size_t>(first + i)];
+      CheckSameBits(inBlock.x, single.x, "X of a pass in a block differs");
+      CheckSameBits(inBlock.y, single.y, "Y of a pass in a block differs");
+      Check(inBlock.colour == single.colour, "colour of a pass in a block differs",
+            inBlock.colour);
+    }
+    first += count;
+  }
+  CheckSameBits(blockState.C1, state.C1, "C1 after passes in blocks differs");
+  CheckSameBits(blockState.C2, state.C2, "C2 after passes in blocks differs");
+  for (const auto field : {&DrawingParams::ValueX, &DrawingParams::ValueY, &DrawingParams::Red,
+                           &DrawingParams::Green, &DrawingParams::Blue,
+                           &DrawingParams::PointColor}) {
+    CheckSameBits(blockParams.*field, params.*field, "a value after passes in blocks differs");
+  }
+  Check(blockRandom.Next() == nextNumber,
+        "random numbers drawn in blocks differ from those drawn pass by pass");
   // The raw parameters may be anything, NaN and infinities included.
   for (const float value : {params.Increment1, params.Increment2, params.ZoomX, params.ZoomY,
                             params.CenterX, params.CenterY, canvasWidth, canvasHeight}) {

@@ -87,12 +87,14 @@ unsigned CounterNeeds(const PassInputs& inputs) {
 // A pass with the thread's tables and what CounterNeeds gives for `inputs`,
 // made part of both its callers, so that the loop of RenderPasses keeps
 // what does not change from pass to pass where it is.
-#if defined(__GNUC__) || defined(__clang__)
-__attribute__((always_inline))
-#elif defined(_MSC_VER)
-__forceinline
+#if defined(_MSC_VER)
+#define KRESMAR_PART_OF_CALLER __forceinline
+#elif defined(__GNUC__) || defined(__clang__)
+#define KRESMAR_PART_OF_CALLER inline __attribute__((always_inline))
+#else
+#define KRESMAR_PART_OF_CALLER inline
 #endif
-inline PlottedPoint Pass(PassTables& tables, unsigned needs, DrawingParams& params,
+KRESMAR_PART_OF_CALLER PlottedPoint Pass(PassTables& tables, unsigned needs, DrawingParams& params,
                          RenderState& state, const PassInputs& inputs, Random& random) {
   const PassTables::Counter c1 = tables.Step(0, state.C1, params.Increment1);
   const PassTables::Counter c2 = tables.Step(1, state.C2, params.Increment2);

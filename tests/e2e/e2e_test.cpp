@@ -310,24 +310,28 @@ class InstalledProgram : public ::testing::Test {
                   fs::copy_options::overwrite_existing, ignored);
   }
 
-  // Ctrl+P, the file name typed into the save dialog, the file type chosen
-  // from the keyboard (BMP is the first and preselected filter, PNG the one
-  // after it), Enter; waits for the complete file and the closed dialog.
+  // Ctrl+P, the file type chosen from the keyboard (BMP is the first and
+  // preselected filter, PNG the one after it), the file name typed into the
+  // save dialog, Enter; waits for the complete file and the closed dialog.
   enum class SaveAs { Bmp, Png };
   void SaveThroughDialog(const fs::path& target, SaveAs format) {
     ASSERT_NO_FATAL_FAILURE(Key("ctrl+p"));
     std::string dialog;
     ASSERT_NO_FATAL_FAILURE(FindWindow("^Uložit obrázek", &dialog));
     ASSERT_NO_FATAL_FAILURE(Focus(dialog));
-    // The file name field has the focus, its proposed text selected: typing
-    // replaces it.
-    ASSERT_NO_FATAL_FAILURE(Xdotool({"type", "--delay", "5", target.string()}, 30s));
+    // The file name field has the focus, its proposed text selected.
     if (format == SaveAs::Png) {
-      // Tab leads from the file name to the file type box; Down picks the
-      // next filter.
+      // Tab leads from the file name to the file type box, Down picks the
+      // next filter, Shift+Tab leads back to the file name with its text
+      // selected. The type comes first: while a name is typed, the name
+      // box's completion list may open a moment later, and would take a Tab
+      // or a Down sent after the name.
       ASSERT_NO_FATAL_FAILURE(Key("Tab"));
       ASSERT_NO_FATAL_FAILURE(Key("Down"));
+      ASSERT_NO_FATAL_FAILURE(Key("shift+Tab"));
     }
+    // Typing replaces the selected text.
+    ASSERT_NO_FATAL_FAILURE(Xdotool({"type", "--delay", "5", target.string()}, 30s));
     ASSERT_NO_FATAL_FAILURE(Key("Return"));
     ASSERT_NO_FATAL_FAILURE(WaitForCompleteFile(target));
 

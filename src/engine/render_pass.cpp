@@ -94,8 +94,9 @@ unsigned CounterNeeds(const PassInputs& inputs) {
 #else
 #define KRESMAR_PART_OF_CALLER inline
 #endif
-KRESMAR_PART_OF_CALLER PlottedPoint Pass(PassTables& tables, unsigned needs, DrawingParams& params,
-                         RenderState& state, const PassInputs& inputs, Random& random) {
+KRESMAR_PART_OF_CALLER PlottedPoint Pass(PassTables& tables, unsigned needs,
+                                         DrawingParams& params, RenderState& state,
+                                         const PassInputs& inputs, Random& random) {
   const PassTables::Counter c1 = tables.Step(0, state.C1, params.Increment1);
   const PassTables::Counter c2 = tables.Step(1, state.C2, params.Increment2);
   state.C1 = c1.value;
@@ -133,6 +134,8 @@ KRESMAR_PART_OF_CALLER PlottedPoint Pass(PassTables& tables, unsigned needs, Dra
   return {state.PointX, state.PointY,
           ToInt32(static_cast<double>(params.PointColor))};
 }
+
+#undef KRESMAR_PART_OF_CALLER
 
 }  // namespace
 

@@ -20,9 +20,6 @@ namespace kresmar {
 
 namespace {
 
-inline QRgb PixelOf(std::int32_t colour) { return CanvasPixel(colour); }
-double AreaSide(float outer) { return CanvasAreaSide(outer); }
-
 // Copies the pixels of `area` from one RGB32 image to the same place in
 // another; the parts outside either image are left out.
 void CopyArea(const QImage& from, QImage& to, const QRect& area) {
@@ -71,9 +68,9 @@ int WidgetCoordinate(float value) {
 Canvas::Canvas(QWidget* parent) : QWidget(parent) {
   // paintEvent covers every pixel it is asked for.
   setAttribute(Qt::WA_OpaquePaintEvent);
-  const int side = static_cast<int>(AreaSide(outerWidth_));
+  const int side = static_cast<int>(CanvasAreaSide(outerWidth_));
   persistent_ = QImage(side, side, QImage::Format_RGB32);
-  persistent_.fill(PixelOf(backgroundColor_));
+  persistent_.fill(CanvasPixel(backgroundColor_));
   resize(persistent_.size());
   CacheTarget();
   ResetTiles();
@@ -117,7 +114,7 @@ void Canvas::PlotPoint(float x, float y, std::int32_t colour) {
   // held back and its pixel fetched meanwhile, so the render loop goes on
   // dispatching instead of waiting; the next call writes it.
   heldPixel_ = reinterpret_cast<QRgb*>(targetBits_ + py * targetStride_) + px;
-  heldColour_ = PixelOf(colour);
+  heldColour_ = CanvasPixel(colour);
   heldTile_ = (py / kTileSide) * tileColumns_ + px / kTileSide;
   PrefetchForWriting(heldPixel_);
 }
@@ -193,8 +190,8 @@ CanvasResult Canvas::CheckSize(float width, float height, const QString& widthNa
   if (!std::isfinite(width) || !std::isfinite(height)) {
     return {false, QStringLiteral("Velikost obrázku musí být konečné číslo.")};
   }
-  const double w = AreaSide(width);
-  const double h = AreaSide(height);
+  const double w = CanvasAreaSide(width);
+  const double h = CanvasAreaSide(height);
   if (!CanvasSizeWithinLimits(width, height)) {
     return {false,
             QStringLiteral("Obrázek %1 × %2 bodů je příliš velký (nejvýše %3 "
@@ -210,10 +207,10 @@ CanvasResult Canvas::SetSize(float width, float height) {
   WriteHeldPoint();
   CanvasResult check = CheckSize(width, height);
   if (!check.ok) return check;
-  const int w = static_cast<int>(AreaSide(width));
-  const int h = static_cast<int>(AreaSide(height));
+  const int w = static_cast<int>(CanvasAreaSide(width));
+  const int h = static_cast<int>(CanvasAreaSide(height));
   if (w != persistent_.width() || h != persistent_.height()) {
-    const QRgb background = PixelOf(backgroundColor_);
+    const QRgb background = CanvasPixel(backgroundColor_);
     QImage persistent = Resized(persistent_, w, h, background);
     QImage screen;
     if (!screen_.isNull()) screen = Resized(screen_, w, h, background);
@@ -235,7 +232,7 @@ CanvasResult Canvas::SetSize(float width, float height) {
 void Canvas::Clear() {
   WriteHeldPoint();
   if (persistentMode_) {
-    persistent_.fill(PixelOf(backgroundColor_));
+    persistent_.fill(CanvasPixel(backgroundColor_));
     CacheTarget();
     update();
   } else {
@@ -264,7 +261,7 @@ void Canvas::SetPersistentMode(bool on) {
 void Canvas::SetBackgroundColor(std::int32_t colour) {
   WriteHeldPoint();
   backgroundColor_ = colour;
-  const QRgb pixel = PixelOf(colour);
+  const QRgb pixel = CanvasPixel(colour);
   persistent_.fill(pixel);
   if (!screen_.isNull()) screen_.fill(pixel);
   CacheTarget();
@@ -331,7 +328,7 @@ void Canvas::paintEvent(QPaintEvent* event) {
   // Only when something outside sized the widget beyond its image.
   const QRegion outside = event->region() - QRegion(image.rect());
   for (const QRect& r : outside) {
-    painter.fillRect(r, QColor::fromRgb(PixelOf(backgroundColor_)));
+    painter.fillRect(r, QColor::fromRgb(CanvasPixel(backgroundColor_)));
   }
 }
 

@@ -80,18 +80,7 @@ void CheckColour(double value, const char* what) {
 // What the window reads from its boxes for one pass.
 PassInputs ReadBoxes(const std::string (&texts)[kBoxes], bool customColours,
                      float canvasWidth, float canvasHeight) {
-  PassInputs inputs;
-  inputs.xEntry = SelectEntry(texts[0], Catalogue::XFormula);
-  inputs.yEntry = SelectEntry(texts[1], Catalogue::YFormula);
-  inputs.schemeEntry = SelectEntry(texts[2], Catalogue::ColourScheme);
-  inputs.red = ReadChannelBox(texts[3]);
-  inputs.green = ReadChannelBox(texts[4]);
-  inputs.blue = ReadChannelBox(texts[5]);
-  inputs.customColours = customColours;
-  inputs.deviationX = ToSingle(TextToNumber(texts[6]));
-  inputs.deviationY = ToSingle(TextToNumber(texts[7]));
-  inputs.canvasWidth = canvasWidth;
-  inputs.canvasHeight = canvasHeight;
+  const PassInputs inputs = ReadPassInputs(texts, customColours, canvasWidth, canvasHeight);
 
   Check(inputs.xEntry >= 0 && inputs.xEntry <= 7, "X entry out of range", inputs.xEntry);
   Check(inputs.yEntry >= 0 && inputs.yEntry <= 7, "Y entry out of range", inputs.yEntry);

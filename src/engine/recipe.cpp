@@ -377,19 +377,8 @@ void StartFromRecipe(const Recipe& recipe, DrawingParams& params, RenderState& s
   state.C1 = recipe.startC1;
   state.C2 = recipe.startC2;
 
-  // The boxes read as the window reads them.
-  inputs = PassInputs{};
-  inputs.xEntry = SelectEntry(recipe.boxes[0], Catalogue::XFormula);
-  inputs.yEntry = SelectEntry(recipe.boxes[1], Catalogue::YFormula);
-  inputs.schemeEntry = SelectEntry(recipe.boxes[2], Catalogue::ColourScheme);
-  inputs.red = ReadChannelBox(recipe.boxes[3]);
-  inputs.green = ReadChannelBox(recipe.boxes[4]);
-  inputs.blue = ReadChannelBox(recipe.boxes[5]);
-  inputs.deviationX = ToSingle(TextToNumber(recipe.boxes[6]));
-  inputs.deviationY = ToSingle(TextToNumber(recipe.boxes[7]));
-  inputs.customColours = recipe.customColours;
-  inputs.canvasWidth = recipe.pictureWidth;
-  inputs.canvasHeight = recipe.pictureHeight;
+  inputs = ReadPassInputs(recipe.boxes, recipe.customColours, recipe.pictureWidth,
+                          recipe.pictureHeight);
 }
 
 void RecipeTracker::CanvasEmptied(const DrawingParams& params, const RenderState& state,

@@ -70,6 +70,23 @@ void ApplyChannels(const PassInputs& inputs, DrawingParams& params) {
 
 }  // namespace
 
+PassInputs ReadPassInputs(std::span<const std::string, 8> boxes, bool customColours,
+                          float canvasWidth, float canvasHeight) {
+  PassInputs inputs;
+  inputs.xEntry = SelectEntry(boxes[0], Catalogue::XFormula);
+  inputs.yEntry = SelectEntry(boxes[1], Catalogue::YFormula);
+  inputs.schemeEntry = SelectEntry(boxes[2], Catalogue::ColourScheme);
+  inputs.red = ReadChannelBox(boxes[3]);
+  inputs.green = ReadChannelBox(boxes[4]);
+  inputs.blue = ReadChannelBox(boxes[5]);
+  inputs.customColours = customColours;
+  inputs.deviationX = ToSingle(TextToNumber(boxes[6]));
+  inputs.deviationY = ToSingle(TextToNumber(boxes[7]));
+  inputs.canvasWidth = canvasWidth;
+  inputs.canvasHeight = canvasHeight;
+  return inputs;
+}
+
 float AdvanceCounter(float counter, float increment) { return Advance(counter, increment); }
 
 std::int32_t ComposeColour(float red, float green, float blue) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,12 @@ struct PassInputs {
   float canvasWidth = 0;   // the canvas's current outer width
   float canvasHeight = 0;  // the canvas's current outer height
 };
+
+// What the passes take from the texts of Combo1 to Combo8 (index 0:
+// Combo1), the custom-colours check box and the canvas's outer size, read
+// as the window reads them.
+PassInputs ReadPassInputs(std::span<const std::string, 8> boxes, bool customColours,
+                          float canvasWidth, float canvasHeight);
 
 // A counter advanced by its increment: the sum rounded to a multiple of
 // 0.001 (halves to even), and 0 once it reaches 360. Below 0 (a negative

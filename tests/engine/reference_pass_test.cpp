@@ -66,19 +66,8 @@ std::string Describe(const ref::Boxes& boxes) {
 
 // The window's reading of the boxes.
 PassInputs InputsOf(const ref::Boxes& boxes) {
-  PassInputs inputs;
-  inputs.xEntry = SelectEntry(boxes.combo[0], Catalogue::XFormula);
-  inputs.yEntry = SelectEntry(boxes.combo[1], Catalogue::YFormula);
-  inputs.schemeEntry = SelectEntry(boxes.combo[2], Catalogue::ColourScheme);
-  inputs.red = ReadChannelBox(boxes.combo[3]);
-  inputs.green = ReadChannelBox(boxes.combo[4]);
-  inputs.blue = ReadChannelBox(boxes.combo[5]);
-  inputs.customColours = boxes.customColours;
-  inputs.deviationX = ToSingle(TextToNumber(boxes.combo[6]));
-  inputs.deviationY = ToSingle(TextToNumber(boxes.combo[7]));
-  inputs.canvasWidth = boxes.canvasWidth;
-  inputs.canvasHeight = boxes.canvasHeight;
-  return inputs;
+  return ReadPassInputs(boxes.combo, boxes.customColours, boxes.canvasWidth,
+                        boxes.canvasHeight);
 }
 
 // Both ways of a pass side by side, from the same start.

@@ -63,6 +63,19 @@ void ForEachField(R& r, Visit&& visit) {
   visit("StartDraws", r.startDraws, Range::Finite);
 }
 
+// The same for the state at the save, which is written after the fields
+// above and read when any of its fields is there.
+template <typename S, typename Visit>
+void ForEachSaveField(S& s, Visit&& visit) {
+  visit("ValueX", s.valueX, Range::Finite);
+  visit("ValueY", s.valueY, Range::Finite);
+  visit("Red", s.red, Range::Finite);
+  visit("Green", s.green, Range::Finite);
+  visit("Blue", s.blue, Range::Finite);
+  visit("PointColor", s.pointColor, Range::Finite);
+  visit("Draws", s.draws, Range::Finite);
+}
+
 // Length of the well-formed UTF-8 sequence at text[i] (no overlong forms,
 // no surrogates, nothing above U+10FFFF), or 0.
 std::size_t Utf8Sequence(std::string_view text, std::size_t i) {
@@ -267,12 +280,14 @@ std::string WriteRecipe(const Recipe& recipe) {
   std::string out(kHeader);
   out += std::to_string(kVersion);
   out += '\n';
-  ForEachField(recipe, [&](std::string_view name, const auto& value, Range) {
+  const auto write = [&](std::string_view name, const auto& value, Range) {
     out += name;
     out += ' ';
     WriteValue(out, value);
     out += '\n';
-  });
+  };
+  ForEachField(recipe, write);
+  if (recipe.atSave) ForEachSaveField(*recipe.atSave, write);
   return out;
 }
 
@@ -321,7 +336,7 @@ RecipeParseResult ReadRecipe(std::string_view text) {
 
   Recipe recipe;
   std::string error;
-  ForEachField(recipe, [&](std::string_view name, auto& value, Range range) {
+  const auto read = [&](std::string_view name, auto& value, Range range) {
     if (!error.empty()) return;
     const auto found = raw.find(name);
     if (found == raw.end()) {
@@ -332,8 +347,27 @@ RecipeParseResult ReadRecipe(std::string_view text) {
     if (!problem.empty()) {
       error = "Pole " + std::string(name) + " receptu je chybné: " + problem + ".";
     }
-  });
+  };
+  ForEachField(recipe, read);
   if (!error.empty()) return fail(error);
+  // The state at the save comes whole or not at all.
+  RecipeSaveState atSave;
+  bool anySaveField = false;
+  ForEachSaveField(atSave, [&](std::string_view name, auto&, Range) {
+    anySaveField = anySaveField || raw.contains(name);
+  });
+  if (anySaveField) {
+    ForEachSaveField(atSave, read);
+    if (!error.empty()) return fail(error);
+    // Every pass since the canvas was emptied drew two or three numbers.
+    const std::uint64_t drawn = atSave.draws - recipe.startDraws;
+    if (atSave.draws < recipe.startDraws || drawn / 2 < recipe.passes ||
+        drawn / 3 + (drawn % 3 != 0) > recipe.passes) {
+      return fail("Pole Draws receptu je chybné: každý průchod bere dvě nebo tři "
+                  "náhodná čísla.");
+    }
+    recipe.atSave = atSave;
+  }
 
   // With the automatic centre the window always draws around the middle of
   // the picture; a recipe that says otherwise describes no figure it drew.
@@ -397,7 +431,8 @@ void RecipeTracker::CanvasEmptied(const DrawingParams& params, const RenderState
   changed_ = false;
 }
 
-void RecipeTracker::Fill(Recipe& recipe, const RenderState& state) const {
+void RecipeTracker::Fill(Recipe& recipe, const DrawingParams& params,
+                         const RenderState& state, const Random& random) const {
   recipe.seed = start_.seed;
   recipe.startDraws = start_.startDraws;
   recipe.startC1 = start_.startC1;
@@ -412,6 +447,35 @@ void RecipeTracker::Fill(Recipe& recipe, const RenderState& state) const {
   recipe.changed = changed_;
   recipe.c1 = state.C1;
   recipe.c2 = state.C2;
+  recipe.atSave = SaveStateOf(params, random);
+}
+
+void RecipeTracker::ResumeFrom(const Recipe& recipe) {
+  start_ = recipe;
+  passes_ = recipe.passes;
+  changed_ = recipe.changed;
+}
+
+RecipeSaveState SaveStateOf(const DrawingParams& params, const Random& random) {
+  return {params.ValueX, params.ValueY,     params.Red,    params.Green,
+          params.Blue,   params.PointColor, random.Draws()};
+}
+
+bool ResumeAtSave(const Recipe& recipe, DrawingParams& params, RenderState& state,
+                  Random& random) {
+  if (!recipe.atSave) return false;
+  const RecipeSaveState& at = *recipe.atSave;
+  params.ValueX = at.valueX;
+  params.ValueY = at.valueY;
+  params.Red = at.red;
+  params.Green = at.green;
+  params.Blue = at.blue;
+  params.PointColor = at.pointColor;
+  state.C1 = recipe.c1;
+  state.C2 = recipe.c2;
+  random.Seed(recipe.seed);
+  random.Skip(at.draws);
+  return true;
 }
 
 }  // namespace kresmar

@@ -20,6 +20,21 @@
 
 namespace kresmar {
 
+// Where the drawing stood at the save, besides the counters: what the next
+// pass starts from when the drawing goes on. The recipes of older writers
+// do not have it.
+struct RecipeSaveState {
+  float valueX = 0;
+  float valueY = 0;
+  float red = 0;
+  float green = 0;
+  float blue = 0;
+  float pointColor = 0;
+  std::uint64_t draws = 0;  // numbers drawn from the random sequence since seeding
+
+  bool operator==(const RecipeSaveState&) const = default;
+};
+
 // The version of the program, as its build gives it.
 std::string_view ProgramVersion();
 
@@ -61,6 +76,9 @@ struct Recipe {
   float startPointColor = 0;
   std::uint64_t startDraws = 0;      // numbers drawn since seeding
 
+  // The state at the save; empty in a recipe of an older writer.
+  std::optional<RecipeSaveState> atSave;
+
   std::string programVersion{ProgramVersion()};
 
   bool operator==(const Recipe&) const = default;
@@ -92,6 +110,17 @@ RecipeParseResult ReadRecipe(std::string_view text);
 void StartFromRecipe(const Recipe& recipe, DrawingParams& params, RenderState& state,
                      PassInputs& inputs);
 
+// Where the drawing stands now: the values, the colours and the position of
+// the random sequence that the next pass starts from.
+RecipeSaveState SaveStateOf(const DrawingParams& params, const Random& random);
+
+// Puts the drawing where it stood at the save: the counters, the values,
+// the colours and the random sequence, so that the next pass is the one the
+// saved session would have drawn. The settings are not touched. False, and
+// nothing changed, when the recipe does not hold the state at the save.
+bool ResumeAtSave(const Recipe& recipe, DrawingParams& params, RenderState& state,
+                  Random& random);
+
 // Keeps the record of what is on the canvas for the recipe of a saved
 // picture. The window tells it when the canvas is emptied (start-up, ERASE,
 // a new background colour), when a pass has been drawn and when a setting
@@ -103,6 +132,9 @@ class RecipeTracker {
   // counters, values and position of the random sequence.
   void CanvasEmptied(const DrawingParams& params, const RenderState& state,
                      const Random& random);
+  // The canvas holds the picture of `recipe`, which goes on from there: the
+  // same start, passes and changed flag.
+  void ResumeFrom(const Recipe& recipe);
   // A pass was drawn. One drawn while "Auto redraw" is off counts as a
   // change: its point is not in the saved picture.
   void PassDrawn(bool autoRedraw) {
@@ -119,8 +151,9 @@ class RecipeTracker {
   bool Changed() const { return changed_; }
 
   // Fills the drawing's fields of `recipe`: seed, passes, changed flag,
-  // counters now and the start state.
-  void Fill(Recipe& recipe, const RenderState& state) const;
+  // counters now, the start state and the state now.
+  void Fill(Recipe& recipe, const DrawingParams& params, const RenderState& state,
+            const Random& random) const;
 
  private:
   Recipe start_;

@@ -109,6 +109,7 @@ Recipe RenderFigure(const Recipe& recipe, std::uint64_t passes, QImage& image,
   result.changed = false;
   result.c1 = state.C1;
   result.c2 = state.C2;
+  result.atSave = SaveStateOf(params, random);
   result.programVersion = std::string(ProgramVersion());
   return result;
 }

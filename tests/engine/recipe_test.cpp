@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cfloat>
 #include <cstdint>
@@ -120,6 +121,13 @@ TEST(Recipe, EveryFieldRoundTripsOnItsOwn) {
       {"startPointColor", [](Recipe& r) { r.startPointColor = 13940171; }},
       {"startDraws", [](Recipe& r) { r.startDraws = 1ull << 63; }},
       {"programVersion", [](Recipe& r) { r.programVersion = "2.0 \"beta\""; }},
+      {"atSave", [](Recipe& r) {
+         r.passes = 1000;
+         r.startDraws = 5;
+         r.atSave = RecipeSaveState{-0.0f, FLT_MAX, std::numeric_limits<float>::denorm_min(),
+                                    -32768, 1e20f, 13940171, 5 + 2500};
+       }},
+      {"atSave, nothing drawn", [](Recipe& r) { r.atSave = RecipeSaveState{}; }},
   };
   changes.insert(changes.end(), more.begin(), more.end());
 
@@ -157,6 +165,16 @@ TEST(Recipe, IsOneFieldPerLineInPlainUtf8) {
 
 TEST(Recipe, RefusesBadTextsNamingTheField) {
   const std::string good = WriteRecipe(DefaultRecipe());
+  Recipe saved = DefaultRecipe();
+  saved.passes = 10;
+  saved.startDraws = 7;
+  saved.atSave = RecipeSaveState{1, 2, 3, 4, 5, 6, 7 + 25};
+  const std::string withSave = WriteRecipe(saved);
+  // The fewest and the most numbers ten passes can take.
+  for (const char* draws : {"Draws 27", "Draws 37"}) {
+    const RecipeParseResult read = ReadRecipe(WithLine(withSave, "Draws", draws));
+    EXPECT_TRUE(read.recipe.has_value()) << draws << ": " << read.error;
+  }
   struct Case {
     std::string text;
     std::string expected;  // part of the error
@@ -211,6 +229,17 @@ TEST(Recipe, RefusesBadTextsNamingTheField) {
       // The automatic centre is always the middle of the picture.
       {WithLine(good, "CenterX", "CenterX 321"), "CenterX"},
       {WithLine(good, "PictureHeight", "PictureHeight 500"), "CenterY"},
+      // The state at the save comes whole, and its draws fit the passes:
+      // 10 passes since StartDraws 7 took 20 to 30 numbers.
+      {WithLine(withSave, "Draws", ""), "chybí pole Draws"},
+      {WithLine(withSave, "Red", ""), "chybí pole Red"},
+      {WithLine(withSave, "ValueX", "ValueX nan"), "ValueX"},
+      {WithLine(withSave, "Draws", "Draws 26"), "Draws"},
+      {WithLine(withSave, "Draws", "Draws 38"), "Draws"},
+      {WithLine(withSave, "Draws", "Draws 6"), "Draws"},
+      {WithLine(WithLine(withSave, "Passes", "Passes 18446744073709551615"), "Draws",
+                "Draws 18446744073709551615"),
+       "Draws"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -271,7 +300,7 @@ TEST(Recipe, StartsARenderWhereTheDrawingStarted) {
   recipe.boxes[6] = "7";
   recipe.boxes[7] = "3";
   TakeParams(recipe, params);
-  tracker.Fill(recipe, state);
+  tracker.Fill(recipe, params, state, random);
   EXPECT_EQ(recipe.passes, 2000u);
   EXPECT_FALSE(recipe.changed);
   EXPECT_EQ(recipe.seed, 987654321u);
@@ -294,6 +323,87 @@ TEST(Recipe, StartsARenderWhereTheDrawingStarted) {
   }
   EXPECT_EQ(replayState.C1, read.c1);
   EXPECT_EQ(replayState.C2, read.c2);
+}
+
+// A session whose settings change while it draws (colour scheme 4 taken up,
+// so a pass draws three numbers instead of two; an X box that selects no
+// formula, so ValueX stays as the last formula left it): the recipe at the
+// save puts a new drawing exactly where the session stood, and the passes
+// after it are the session's own.
+TEST(Recipe, ResumesWhereTheSavedSessionStood) {
+  DrawingParams params;
+  PassInputs inputs;
+  test::StartUpState(params, inputs);
+  inputs.deviationX = 5;
+  RenderState state;
+  Random random(31337);
+  RecipeTracker tracker;
+  tracker.CanvasEmptied(params, state, random);
+  std::array<std::string, 8> boxes = DefaultRecipe().boxes;
+  boxes[6] = "5";
+  const auto draw = [&](int passes) {
+    for (int i = 0; i < passes; ++i) {
+      RenderPass(params, state, inputs, random);
+      tracker.PassDrawn(true);
+    }
+  };
+  draw(700);
+  boxes[2] = ListTexts(Catalogue::ColourScheme)[3];
+  boxes[0] = "typed, no formula";
+  inputs = ReadPassInputs(boxes, false, 640, 480);
+  tracker.SettingChanged();
+  params.Increment2 = 1.3f;
+  draw(900);
+
+  Recipe recipe = DefaultRecipe();
+  recipe.boxes = boxes;
+  TakeParams(recipe, params);
+  tracker.Fill(recipe, params, state, random);
+  EXPECT_TRUE(recipe.changed);
+  ASSERT_TRUE(recipe.atSave.has_value());
+  EXPECT_EQ(recipe.atSave->draws, 700u * 2 + 900u * 3);
+  const Recipe read = RoundTrip(recipe);
+
+  DrawingParams resumedParams;
+  RenderState resumedState;
+  PassInputs resumedInputs;
+  StartFromRecipe(read, resumedParams, resumedState, resumedInputs);
+  Random resumedRandom;
+  ASSERT_TRUE(ResumeAtSave(read, resumedParams, resumedState, resumedRandom));
+  EXPECT_EQ(resumedRandom.Draws(), random.Draws());
+  for (int i = 0; i < 500; ++i) {
+    const PlottedPoint expected = RenderPass(params, state, inputs, random);
+    const PlottedPoint point =
+        RenderPass(resumedParams, resumedState, resumedInputs, resumedRandom);
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(point.x), std::bit_cast<std::uint32_t>(expected.x))
+        << "pass " << i;
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(point.y), std::bit_cast<std::uint32_t>(expected.y))
+        << "pass " << i;
+    ASSERT_EQ(point.colour, expected.colour) << "pass " << i;
+  }
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(resumedParams.ValueX),
+            std::bit_cast<std::uint32_t>(params.ValueX));
+
+  // The tracker of the resumed drawing goes on counting from the recipe.
+  RecipeTracker resumed;
+  resumed.ResumeFrom(read);
+  resumed.PassDrawn(true);
+  Recipe again = read;
+  resumed.Fill(again, resumedParams, resumedState, resumedRandom);
+  EXPECT_EQ(again.passes, read.passes + 1);
+  EXPECT_TRUE(again.changed);
+  EXPECT_EQ(again.startDraws, read.startDraws);
+  EXPECT_EQ(again.seed, read.seed);
+
+  // A recipe of an older writer holds no state at the save: nothing moves.
+  Recipe older = read;
+  older.atSave.reset();
+  DrawingParams untouched;
+  RenderState untouchedState;
+  Random untouchedRandom(3);
+  EXPECT_FALSE(ResumeAtSave(older, untouched, untouchedState, untouchedRandom));
+  EXPECT_EQ(untouchedRandom.Draws(), 0u);
+  EXPECT_EQ(untouchedState.C1, 0.0f);
 }
 
 TEST(RecipeTracker, CountsPassesAndNotesChangesSinceTheCanvasWasEmptied) {
@@ -322,7 +432,7 @@ TEST(RecipeTracker, CountsPassesAndNotesChangesSinceTheCanvasWasEmptied) {
   EXPECT_EQ(tracker.Passes(), 0u);
   EXPECT_FALSE(tracker.Changed());
   Recipe recipe;
-  tracker.Fill(recipe, state);
+  tracker.Fill(recipe, params, state, random);
   EXPECT_EQ(recipe.startDraws, 2u);
   EXPECT_EQ(recipe.seed, 5u);
   EXPECT_EQ(recipe.startC1, 4.5f);

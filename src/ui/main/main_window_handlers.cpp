@@ -188,7 +188,7 @@ Recipe MainWindow::PictureRecipe() const {
   TakeParams(recipe, params_);
   recipe.background = canvas_->BackgroundColor();
   recipe.autoRedraw = check2_->Value() == 1;
-  tracker_.Fill(recipe, state_);
+  tracker_.Fill(recipe, params_, state_, random_);
   return recipe;
 }
 

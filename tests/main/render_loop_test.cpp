@@ -635,6 +635,7 @@ TEST_F(StartUpRecipeTest, IsTheDefaultRecipeWithTheClocksSeed) {
   const Recipe recipe = window_->PictureRecipe();
   Recipe expected = DefaultRecipe();
   expected.seed = window_->RandomSequence().SeedUsed();
+  expected.atSave = RecipeSaveState{};  // nothing drawn, no number taken
   EXPECT_EQ(recipe, expected);
   EXPECT_EQ(recipe.passes, 0u);
   EXPECT_EQ(recipe.startDraws, 0u);

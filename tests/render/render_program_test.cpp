@@ -216,6 +216,9 @@ TEST_F(RenderProgram, RecipeWrittenAndReadBackGivesTheSameSettingsAndPicture) {
   EXPECT_EQ(recipe->passes, 20000u);
   EXPECT_FALSE(recipe->changed);
   EXPECT_EQ(recipe->startDraws, 0u);
+  // Colour scheme 4 takes a number on every pass, the scatter two more.
+  ASSERT_TRUE(recipe->atSave.has_value());
+  EXPECT_EQ(recipe->atSave->draws, 60000u);
   EXPECT_EQ(recipe->programVersion, ProgramVersion());
   // The counters at the end: 20000 passes of 0.03 and 1.6.
   EXPECT_FLOAT_EQ(recipe->c1, 240.0f);
@@ -245,6 +248,12 @@ TEST_F(RenderProgram, RecipeWrittenAndReadBackGivesTheSameSettingsAndPicture) {
   Recipe expected = *recipe;
   expected.seed = 1;
   expected.zoomX = -150;
+  // Where the drawing stood at the end depends on the seed through the
+  // colours; the numbers drawn do not.
+  ASSERT_TRUE(recipe->atSave.has_value());
+  ASSERT_TRUE(otherRecipe->atSave.has_value());
+  EXPECT_EQ(otherRecipe->atSave->draws, recipe->atSave->draws);
+  expected.atSave = otherRecipe->atSave;
   EXPECT_EQ(*otherRecipe, expected);
   EXPECT_NE(QImage(Path(QStringLiteral("other.png"))), picture);
 }

@@ -140,8 +140,10 @@ quint32 Crc32(QByteArrayView bytes, quint32 crc) {
   return ~crc;
 }
 
+int DotsPerMetre(int dpi) { return qRound(dpi / 0.0254); }
+
 PictureResult SavePicture(const QImage& image, const QString& fileName,
-                          PictureFormat format, const QByteArray& recipe) {
+                          PictureFormat format, const QByteArray& recipe, int dpi) {
   const QString writeFailed = QStringLiteral("Zápis do souboru selhal");
   const bool withRecipe = format == PictureFormat::Png && !recipe.isEmpty();
   if (withRecipe && recipe.size() > kMaxRecipeBytes) {
@@ -156,7 +158,14 @@ PictureResult SavePicture(const QImage& image, const QString& fileName,
   FileSink sink(file, withRecipe ? kIendSize : 0);
   QImageWriter writer(&sink, format == PictureFormat::Png ? QByteArrayLiteral("PNG")
                                                           : QByteArrayLiteral("BMP"));
-  bool written = writer.write(image) && !sink.Failed();
+  // The resolution goes on a second image over the same pixels: setting it
+  // on a copy would copy them all.
+  QImage withResolution(const_cast<uchar*>(image.constBits()), image.width(), image.height(),
+                        image.bytesPerLine(), image.format());
+  withResolution.setColorTable(image.colorTable());
+  withResolution.setDotsPerMeterX(DotsPerMetre(dpi));
+  withResolution.setDotsPerMeterY(DotsPerMetre(dpi));
+  bool written = writer.write(withResolution) && !sink.Failed();
   QString detail = sink.Failed() ? sink.Failure() : writer.errorString();
   if (written && withRecipe && sink.Tail() != QByteArrayView(kIendChunk, kIendSize)) {
     written = false;

@@ -39,13 +39,22 @@ inline constexpr qsizetype kMaxRecipeBytes = 1024 * 1024;
 // take, whatever the file claims.
 inline constexpr qsizetype kMaxCompressedRecipeBytes = 16 * 1024;
 
+// The resolution both programs write into a picture (PNG pHYs chunk, BMP
+// header) unless told otherwise, in dots per inch.
+inline constexpr int kPictureDpi = 96;
+
+// Dots per metre as the files store them, for a resolution in dots per inch.
+int DotsPerMetre(int dpi);
+
 // Writes the image under exactly this name in the given format (BMP:
-// 24-bit for an RGB32 image). A PNG gets the recipe when it is not empty;
-// a BMP has no place for one and ignores it. A recipe longer than
-// kMaxRecipeBytes is refused before anything is written. The reason of a
-// failure is Czech, with the system's own words where it gave some.
+// 24-bit for an RGB32 image), with the resolution `dpi` whatever the image
+// says. A PNG gets the recipe when it is not empty; a BMP has no place for
+// one and ignores it. A recipe longer than kMaxRecipeBytes is refused
+// before anything is written. The reason of a failure is Czech, with the
+// system's own words where it gave some.
 PictureResult SavePicture(const QImage& image, const QString& fileName,
-                          PictureFormat format, const QByteArray& recipe = {});
+                          PictureFormat format, const QByteArray& recipe = {},
+                          int dpi = kPictureDpi);
 
 enum class RecipeReadError {
   None,

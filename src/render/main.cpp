@@ -4,10 +4,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QStringList>
 #include <QTemporaryFile>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,12 +43,18 @@ int Fail(int status, const std::string& message) {
 std::string Utf8(const QString& text) { return text.toStdString(); }
 std::string Quoted(const QString& text) { return "„" + Utf8(text) + "“"; }
 
+// A warning: one line on standard error, unless --quiet.
+void Warn(const RenderOptions& options, const std::string& message) {
+  if (!options.quiet) std::fprintf(stderr, "kresmar-render: varování: %s\n", message.c_str());
+}
+
 // A bar on standard error once a render has taken a second, and only when
-// standard error is a terminal.
+// standard error is a terminal and the user did not ask for quiet. It shows
+// the share done and the time left, reckoned from the start of the render.
 class ProgressBar {
  public:
-  explicit ProgressBar(std::uint64_t total)
-      : total_(total), shown_(KRESMAR_ISATTY(KRESMAR_FILENO(stderr)) != 0) {}
+  ProgressBar(std::uint64_t total, bool quiet)
+      : total_(total), shown_(!quiet && KRESMAR_ISATTY(KRESMAR_FILENO(stderr)) != 0) {}
   ~ProgressBar() {
     if (drawn_) std::fputs("\n", stderr);
   }
@@ -58,12 +66,9 @@ class ProgressBar {
     if (drawn_ && now - last_ < std::chrono::milliseconds(100) && done < total_) return;
     last_ = now;
     drawn_ = true;
-    constexpr int kWidth = 40;
-    const double share = static_cast<double>(done) / static_cast<double>(total_);
-    const int filled = static_cast<int>(share * kWidth);
-    std::string bar(static_cast<std::size_t>(filled), '#');
-    bar.append(static_cast<std::size_t>(kWidth - filled), '.');
-    std::fprintf(stderr, "\r[%s] %3d %%", bar.c_str(), static_cast<int>(share * 100));
+    const double elapsed = std::chrono::duration<double>(now - start_).count();
+    // Blanks after the line clear a longer one before it.
+    std::fprintf(stderr, "\r%s   ", ProgressLine(done, total_, elapsed).c_str());
     std::fflush(stderr);
   }
 
@@ -93,6 +98,117 @@ std::string CheckOutput(const QString& output) {
   return {};
 }
 
+// The recipe of a picture file, or the line that says why there is none.
+struct LoadedRecipe {
+  std::optional<Recipe> recipe;
+  std::string error;
+};
+
+LoadedRecipe LoadRecipe(const std::string& name) {
+  const QString path = QString::fromStdString(name);
+  const RecipeReadResult read = ReadPictureRecipe(path);
+  if (!read.ok()) return {{}, "Recept z " + Quoted(path) + ": " + Utf8(read.reason)};
+  RecipeParseResult parsed = ReadRecipe(read.recipe.toStdString());
+  if (!parsed.recipe) return {{}, "Recept z " + Quoted(path) + ": " + parsed.error};
+  return {std::move(parsed.recipe), {}};
+}
+
+// A recipe whose picture was drawn while settings changed describes the
+// figure of the settings at the save, not that picture: a warning, or with
+// --strict a failure. Empty when the render may go on.
+std::string CheckChanged(const Recipe& recipe, const std::string& name,
+                         const RenderOptions& options) {
+  if (!recipe.changed) return {};
+  const std::string what = "Obrázek " + Quoted(QString::fromStdString(name)) +
+                           " nebyl nakreslen s jedním nastavením (Changed 1)";
+  if (options.strict) return what + "; s volbou --strict se nekreslí.";
+  Warn(options, what + "; kreslí se obrazec nastavení při uložení, ne ten obrázek.");
+  return {};
+}
+
+// A recipe's own pass count beyond the longest cycle the renderer draws by
+// itself: the user asks for it with --passes if that is meant.
+std::string CheckRecipePasses(const Recipe& recipe) {
+  if (recipe.passes <= kCycleLimit) return {};
+  return "Pole Passes receptu je " + std::to_string(recipe.passes) + ", víc než " +
+         std::to_string(kCycleLimit) + " průchodů; tolik průchodů zadejte volbou --passes.";
+}
+
+// Draws the recipe's passes from its start into a new image; a null image
+// when it cannot be allocated.
+QImage Draw(const Recipe& recipe, std::uint64_t passes, const RenderOptions& options,
+            Recipe* drawn = nullptr) {
+  QImage image = BlankPicture(recipe);
+  if (image.isNull()) return image;
+  ProgressBar bar(passes, options.quiet);
+  const Recipe result =
+      RenderFigure(recipe, passes, image, [&](std::uint64_t done) { bar.Update(done); });
+  if (drawn != nullptr) *drawn = result;
+  return image;
+}
+
+std::string NoMemoryFor(const Recipe& recipe) {
+  return "Na obrázek " +
+         std::to_string(static_cast<long long>(CanvasAreaSide(recipe.pictureWidth))) + " × " +
+         std::to_string(static_cast<long long>(CanvasAreaSide(recipe.pictureHeight))) +
+         " bodů není dost paměti.";
+}
+
+// --verify: the picture drawn again from its recipe against its own pixels.
+int Verify(const RenderOptions& options) {
+  const std::string& name = *options.verifyPath;
+  const LoadedRecipe loaded = LoadRecipe(name);
+  if (!loaded.recipe) return Fail(kFailed, loaded.error);
+  const Recipe& recipe = *loaded.recipe;
+  if (const std::string problem = CheckChanged(recipe, name, options); !problem.empty()) {
+    return Fail(kFailed, problem);
+  }
+  if (const std::string problem = CheckRecipePasses(recipe); !problem.empty()) {
+    return Fail(kFailed, problem);
+  }
+  if (!CanvasSizeWithinLimits(recipe.pictureWidth, recipe.pictureHeight)) {
+    return Fail(kFailed, "Obrázek receptu je příliš velký (nejvýše 32767 bodů na stranu a "
+                         "67108864 bodů celkem).");
+  }
+  const QString path = QString::fromStdString(name);
+  const QSize expectedSize(static_cast<int>(CanvasAreaSide(recipe.pictureWidth)),
+                           static_cast<int>(CanvasAreaSide(recipe.pictureHeight)));
+  QImageReader reader(path, "PNG");
+  if (reader.size() != expectedSize) {
+    return Fail(kFailed, Quoted(path) + ": obrázek má " + std::to_string(reader.size().width()) +
+                             " × " + std::to_string(reader.size().height()) +
+                             " bodů, recept " + std::to_string(expectedSize.width()) + " × " +
+                             std::to_string(expectedSize.height()) + ".");
+  }
+  // The size is the recipe's, which is within the canvas limits: Qt's own
+  // cap on what a reader allocates is not needed.
+  QImageReader::setAllocationLimit(0);
+  QImage saved;
+  if (!reader.read(&saved)) {
+    return Fail(kFailed, Quoted(path) + ": obrázek nelze přečíst: " + Utf8(reader.errorString()));
+  }
+  saved = saved.convertToFormat(QImage::Format_RGB32);
+  if (saved.isNull()) return Fail(kFailed, NoMemoryFor(recipe));
+  const QImage drawn = Draw(recipe, recipe.passes, options);
+  if (drawn.isNull()) return Fail(kFailed, NoMemoryFor(recipe));
+
+  std::uint64_t differing = 0;
+  for (int y = 0; y < drawn.height(); ++y) {
+    const auto* a = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+    const auto* b = reinterpret_cast<const QRgb*>(saved.constScanLine(y));
+    for (int x = 0; x < drawn.width(); ++x) differing += ((a[x] ^ b[x]) & 0xFFFFFFu) != 0;
+  }
+  const std::uint64_t all =
+      static_cast<std::uint64_t>(drawn.width()) * static_cast<std::uint64_t>(drawn.height());
+  if (differing != 0) {
+    return Fail(kFailed, Quoted(path) + ": " + std::to_string(differing) + " z " +
+                             std::to_string(all) + " bodů se liší od receptu.");
+  }
+  std::printf("%s: shodný, všech %s bodů odpovídá receptu.\n", Quoted(path).c_str(),
+              std::to_string(all).c_str());
+  return 0;
+}
+
 int Run(const std::vector<std::string>& args) {
   const ParsedCommandLine parsed = ParseRenderCommandLine(args);
   if (parsed.action == RenderAction::Help) {
@@ -105,18 +221,23 @@ int Run(const std::vector<std::string>& args) {
   }
   if (!parsed.error.empty()) return Fail(kBadUsage, parsed.error);
   const RenderOptions& options = parsed.options;
+  if (parsed.action == RenderAction::Verify) return Verify(options);
 
   Recipe recipe = DefaultRecipe();
   recipe.seed = kDefaultRenderSeed;
   if (options.recipePath) {
-    const QString path = QString::fromStdString(*options.recipePath);
-    const kresmar::RecipeReadResult read = ReadPictureRecipe(path);
-    if (!read.ok()) return Fail(kFailed, "Recept z " + Quoted(path) + ": " + Utf8(read.reason));
-    const RecipeParseResult parsedRecipe = ReadRecipe(read.recipe.toStdString());
-    if (!parsedRecipe.recipe) {
-      return Fail(kFailed, "Recept z " + Quoted(path) + ": " + parsedRecipe.error);
+    const LoadedRecipe loaded = LoadRecipe(*options.recipePath);
+    if (!loaded.recipe) return Fail(kFailed, loaded.error);
+    recipe = *loaded.recipe;
+    if (const std::string problem = CheckChanged(recipe, *options.recipePath, options);
+        !problem.empty()) {
+      return Fail(kFailed, problem);
     }
-    recipe = *parsedRecipe.recipe;
+    if (!options.passes) {
+      if (const std::string problem = CheckRecipePasses(recipe); !problem.empty()) {
+        return Fail(kFailed, problem);
+      }
+    }
   }
   ApplyOverrides(options.settings, recipe);
   // --size is checked as it is read; this is a recipe's own size.
@@ -146,25 +267,15 @@ int Run(const std::vector<std::string>& args) {
     return Fail(kFailed, problem);
   }
 
-  QImage image = BlankPicture(recipe);
-  if (image.isNull()) {
-    return Fail(kFailed, "Na obrázek " + std::to_string(static_cast<long long>(
-                                             CanvasAreaSide(recipe.pictureWidth))) +
-                             " × " +
-                             std::to_string(static_cast<long long>(
-                                 CanvasAreaSide(recipe.pictureHeight))) +
-                             " bodů není dost paměti.");
-  }
   Recipe drawn;
-  {
-    ProgressBar bar(passes);
-    drawn = RenderFigure(recipe, passes, image, [&](std::uint64_t done) { bar.Update(done); });
-  }
+  const QImage image = Draw(recipe, passes, options, &drawn);
+  if (image.isNull()) return Fail(kFailed, NoMemoryFor(recipe));
 
   const bool png = options.format == OutputFormat::Png;
   const PictureResult saved =
       SavePicture(image, output, png ? PictureFormat::Png : PictureFormat::Bmp,
-                  png ? QByteArray::fromStdString(WriteRecipe(drawn)) : QByteArray());
+                  png ? QByteArray::fromStdString(WriteRecipe(drawn)) : QByteArray(),
+                  options.dpi.value_or(kPictureDpi));
   if (!saved.ok) return Fail(kFailed, Quoted(output) + ": " + Utf8(saved.reason));
   return 0;
 }

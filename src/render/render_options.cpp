@@ -1,7 +1,9 @@
 #include "render/render_options.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <numeric>
 #include <system_error>
@@ -74,11 +76,17 @@ bool ReadColour(std::string_view text, std::int32_t& colour) {
 }
 
 // What an option does with its value; an empty result when it reads, else
-// what it expects.
+// what it expects. An option without a value is given an empty one.
 using Reader = std::function<std::string(std::string_view, RenderOptions&)>;
+
+// What an option is for. Settings and the drawing's length make no sense
+// where the recipe alone decides the picture (--verify).
+enum class Use { Setting, Output, Check, Any };
 
 struct KnownOption {
   std::string_view name;
+  bool takesValue;
+  Use use;
   Reader read;
 };
 
@@ -118,25 +126,33 @@ Reader IncrementOption(std::optional<std::string> SettingOverrides::*field) {
   };
 }
 
+Reader Flag(bool RenderOptions::*field) {
+  return [field](std::string_view, RenderOptions& o) {
+    o.*field = true;
+    return std::string();
+  };
+}
+
 const std::vector<KnownOption>& Options() {
+  constexpr Use kSetting = Use::Setting;
   static const std::vector<KnownOption> options = {
-      {"--x-formula", BoxOption(0, Catalogue::XFormula)},
-      {"--y-formula", BoxOption(1, Catalogue::YFormula)},
-      {"--colour-scheme", BoxOption(2, Catalogue::ColourScheme)},
-      {"--red", BoxOption(3, Catalogue::Channel)},
-      {"--green", BoxOption(4, Catalogue::Channel)},
-      {"--blue", BoxOption(5, Catalogue::Channel)},
-      {"--scatter-x", ScatterOption(6)},
-      {"--scatter-y", ScatterOption(7)},
-      {"--custom-colours",
+      {"--x-formula", true, kSetting, BoxOption(0, Catalogue::XFormula)},
+      {"--y-formula", true, kSetting, BoxOption(1, Catalogue::YFormula)},
+      {"--colour-scheme", true, kSetting, BoxOption(2, Catalogue::ColourScheme)},
+      {"--red", true, kSetting, BoxOption(3, Catalogue::Channel)},
+      {"--green", true, kSetting, BoxOption(4, Catalogue::Channel)},
+      {"--blue", true, kSetting, BoxOption(5, Catalogue::Channel)},
+      {"--scatter-x", true, kSetting, ScatterOption(6)},
+      {"--scatter-y", true, kSetting, ScatterOption(7)},
+      {"--custom-colours", true, kSetting,
        [](std::string_view value, RenderOptions& o) -> std::string {
          if (value != "0" && value != "1") return "čeká se 0 nebo 1";
          o.settings.customColours = value == "1";
          return {};
        }},
-      {"--zoom-x", ZoomOption(&SettingOverrides::zoomX)},
-      {"--zoom-y", ZoomOption(&SettingOverrides::zoomY)},
-      {"--centre",
+      {"--zoom-x", true, kSetting, ZoomOption(&SettingOverrides::zoomX)},
+      {"--zoom-y", true, kSetting, ZoomOption(&SettingOverrides::zoomY)},
+      {"--centre", true, kSetting,
        [](std::string_view value, RenderOptions& o) -> std::string {
          float x = 0;
          float y = 0;
@@ -144,9 +160,9 @@ const std::vector<KnownOption>& Options() {
          o.settings.centre = {x, y};
          return {};
        }},
-      {"--increment-1", IncrementOption(&SettingOverrides::increment1)},
-      {"--increment-2", IncrementOption(&SettingOverrides::increment2)},
-      {"--size",
+      {"--increment-1", true, kSetting, IncrementOption(&SettingOverrides::increment1)},
+      {"--increment-2", true, kSetting, IncrementOption(&SettingOverrides::increment2)},
+      {"--size", true, kSetting,
        [](std::string_view value, RenderOptions& o) -> std::string {
          float w = 0;
          float h = 0;
@@ -159,33 +175,50 @@ const std::vector<KnownOption>& Options() {
          o.settings.size = {w, h};
          return {};
        }},
-      {"--background",
+      {"--background", true, kSetting,
        [](std::string_view value, RenderOptions& o) -> std::string {
          std::int32_t colour = 0;
          if (!ReadColour(value, colour)) return "čeká se číslo barvy od 0 do 16777215 nebo #RRGGBB";
          o.settings.background = colour;
          return {};
        }},
-      {"--seed",
+      {"--seed", true, kSetting,
        [](std::string_view value, RenderOptions& o) -> std::string {
          std::uint64_t seed = 0;
          if (!ReadWhole(value, seed)) return "čeká se celé číslo od 0 do 18446744073709551615";
          o.settings.seed = seed;
          return {};
        }},
-      {"--passes",
+      {"--passes", true, kSetting,
        [](std::string_view value, RenderOptions& o) -> std::string {
          std::uint64_t passes = 0;
          if (!ReadWhole(value, passes)) return "čeká se celé číslo od 0 do 18446744073709551615";
          o.passes = passes;
          return {};
        }},
-      {"--recipe",
+      {"--recipe", true, kSetting,
        [](std::string_view value, RenderOptions& o) -> std::string {
          if (value.empty()) return "čeká se název souboru PNG";
          o.recipePath = std::string(value);
          return {};
        }},
+      {"--dpi", true, Use::Output,
+       [](std::string_view value, RenderOptions& o) -> std::string {
+         int dpi = 0;
+         if (!ReadWhole(value, dpi) || dpi < 1 || dpi > kMaxDpi) {
+           return "čeká se celé číslo od 1 do " + std::to_string(kMaxDpi);
+         }
+         o.dpi = dpi;
+         return {};
+       }},
+      {"--verify", true, Use::Check,
+       [](std::string_view value, RenderOptions& o) -> std::string {
+         if (value.empty()) return "čeká se název souboru PNG";
+         o.verifyPath = std::string(value);
+         return {};
+       }},
+      {"--strict", false, Use::Any, Flag(&RenderOptions::strict)},
+      {"--quiet", false, Use::Any, Flag(&RenderOptions::quiet)},
   };
   return options;
 }
@@ -227,7 +260,7 @@ ParsedCommandLine ParseRenderCommandLine(const std::vector<std::string>& args) {
       parsed.action = RenderAction::Help;
       return parsed;
     }
-    if (arg == "--version") parsed.action = RenderAction::Version;
+    if (arg == "--version" || arg == "-v") parsed.action = RenderAction::Version;
   }
   if (parsed.action == RenderAction::Version) return parsed;
 
@@ -236,7 +269,7 @@ ParsedCommandLine ParseRenderCommandLine(const std::vector<std::string>& args) {
     return parsed;
   };
   std::vector<std::string> positional;
-  std::vector<std::string_view> given;
+  std::vector<const KnownOption*> given;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -257,12 +290,16 @@ ParsedCommandLine ParseRenderCommandLine(const std::vector<std::string>& args) {
     if (known == nullptr) {
       return fail("Neznámá volba " + std::string(name) + " (kresmar-render --help vypíše volby).");
     }
-    for (const std::string_view earlier : given) {
-      if (earlier == known->name) return fail("Volba " + std::string(name) + " je zadána víckrát.");
+    for (const KnownOption* earlier : given) {
+      if (earlier == known) return fail("Volba " + std::string(name) + " je zadána víckrát.");
     }
-    given.push_back(known->name);
+    given.push_back(known);
     std::string_view value;
-    if (equals != std::string::npos) {
+    if (!known->takesValue) {
+      if (equals != std::string::npos) {
+        return fail("Volba " + std::string(name) + " nemá hodnotu.");
+      }
+    } else if (equals != std::string::npos) {
       value = std::string_view(arg).substr(equals + 1);
     } else if (i + 1 < args.size()) {
       value = args[++i];
@@ -274,6 +311,22 @@ ParsedCommandLine ParseRenderCommandLine(const std::vector<std::string>& args) {
       return fail("Volba " + std::string(name) + ": " + Quoted(value) + " nelze použít, " +
                   problem + ".");
     }
+  }
+
+  if (parsed.options.verifyPath) {
+    // The picture and its recipe decide everything.
+    for (const KnownOption* option : given) {
+      if (option->use == Use::Setting || option->use == Use::Output) {
+        return fail("Volbu " + std::string(option->name) +
+                    " nelze použít s --verify: obrázek se kreslí jen podle svého receptu.");
+      }
+    }
+    if (!positional.empty()) {
+      return fail("S volbou --verify se nezadává výstupní soubor, zadán je " +
+                  Quoted(positional[0]) + ".");
+    }
+    parsed.action = RenderAction::Verify;
+    return parsed;
   }
   if (positional.empty()) return fail("Chybí výstupní soubor (kresmar-render [volby] VÝSTUP).");
   if (positional.size() > 1) {
@@ -343,6 +396,48 @@ std::optional<std::uint64_t> CycleLength(float increment1, float increment2,
   return cycle;
 }
 
+namespace {
+
+// "1:05", "2:03:04", or whole days for a time of more than 99 hours.
+std::string Duration(double seconds) {
+  if (!(seconds < 99.0 * 3600)) {
+    const double days = seconds / 86400;
+    if (!(days < 1e12)) return "přes bilion dní";
+    return std::to_string(static_cast<long long>(days)) + " dní";
+  }
+  const long long total = static_cast<long long>(seconds + 0.5);
+  char text[48];
+  if (total >= 3600) {
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", total / 3600, total / 60 % 60,
+                  total % 60);
+  } else {
+    std::snprintf(text, sizeof text, "%lld:%02lld", total / 60, total % 60);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string ProgressLine(std::uint64_t done, std::uint64_t total, double elapsedSeconds) {
+  constexpr int kWidth = 40;
+  const double share =
+      total == 0 ? 1.0 : static_cast<double>(std::min(done, total)) / static_cast<double>(total);
+  const int filled = static_cast<int>(share * kWidth);
+  std::string line = "[" + std::string(static_cast<std::size_t>(filled), '#') +
+                     std::string(static_cast<std::size_t>(kWidth - filled), '.') + "] ";
+  char percent[8];
+  std::snprintf(percent, sizeof percent, "%3d %%", static_cast<int>(share * 100));
+  line += percent;
+  line += " zbývá ";
+  if (done == 0 || !(elapsedSeconds >= 0)) {
+    line += "?";
+  } else {
+    line += Duration(elapsedSeconds * static_cast<double>(total - std::min(done, total)) /
+                     static_cast<double>(done));
+  }
+  return line;
+}
+
 std::string RenderHelpText() {
   return R"(Použití: kresmar-render [volby] VÝSTUP
 
@@ -369,7 +464,10 @@ Nastavení (bez nich platí výchozí nastavení programu po spuštění):
                         a 67108864 bodů celkem
   --background BARVA    barva pozadí: číslo červená + 256 × zelená + 65536 × modrá,
                         nebo #RRGGBB
-  --recipe OBRÁZEK.png  nastavení z receptu obrázku PNG; volby ho přepíší
+  --recipe OBRÁZEK.png  nastavení z receptu obrázku PNG; volby ho přepíší.
+                        Recept, jehož obrázek nebyl nakreslen s jedním nastavením
+                        (Changed 1), vypíše varování: kreslí se obrazec nastavení
+                        při uložení, ne ten obrázek
 
 Kreslení:
   --passes N            počet průchodů. Bez volby s --recipe počet z receptu,
@@ -378,10 +476,20 @@ Kreslení:
   --seed N              semínko náhodné posloupnosti (odchylka, barvy 4); bez volby
                         semínko z receptu, jinak 1
 
-  --help                vypíše tuto nápovědu
-  --version             vypíše verzi
+Kontrola a výstup:
+  --verify OBRÁZEK.png  nakreslí obrázek znovu podle jeho receptu a porovná ho
+                        s body obrázku: návratový kód 0, když se shoduje každý bod,
+                        jinak 1 a počet odlišných bodů; výstupní soubor se nezadává
+  --strict              recept s Changed 1 je chyba: nic se nekreslí ani neuloží
+  --quiet               bez ukazatele průběhu a bez varování
+  --dpi N               rozlišení zapsané do obrázku pro tisk, v bodech na palec
+                        (1 až 100000; bez volby 96 jako v okně)
 
-Návratový kód: 0 obrázek uložen, 2 chybné volby, 1 kreslení nebo uložení selhalo.
+  -h, --help            vypíše tuto nápovědu
+  -v, --version         vypíše verzi
+
+Návratový kód: 0 obrázek uložen (s --verify: shodný), 2 chybné volby, 1 kreslení,
+uložení nebo kontrola selhaly.
 )";
 }
 

@@ -29,15 +29,25 @@ struct SettingOverrides {
   std::optional<std::uint64_t> seed;
 };
 
+// The highest resolution --dpi takes, in dots per inch.
+inline constexpr int kMaxDpi = 100000;
+
 struct RenderOptions {
+  // File names are the bytes the system gave, as they are.
   std::string output;
   OutputFormat format = OutputFormat::Png;
   std::optional<std::string> recipePath;  // --recipe
+  std::optional<std::string> verifyPath;  // --verify
   std::optional<std::uint64_t> passes;
+  std::optional<int> dpi;  // none: the window's resolution
+  bool strict = false;  // a recipe drawn with changing settings is an error
+  bool quiet = false;   // no progress bar, no warnings
   SettingOverrides settings;
 };
 
-enum class RenderAction { Render, Help, Version };
+// Render: draw and save OUTPUT. Verify: draw the recipe of verifyPath and
+// compare it with that picture's pixels.
+enum class RenderAction { Render, Verify, Help, Version };
 
 struct ParsedCommandLine {
   RenderAction action = RenderAction::Render;
@@ -45,8 +55,8 @@ struct ParsedCommandLine {
   std::string error;  // bad usage when not empty: one line, in Czech
 };
 
-// Reads the arguments after the program's name. --help and --version win
-// over everything else on the line, also over errors in it.
+// Reads the arguments after the program's name. --help (-h) and --version
+// (-v) win over everything else on the line, also over errors in it.
 ParsedCommandLine ParseRenderCommandLine(const std::vector<std::string>& args);
 
 // The seed of the random sequence when neither an option nor a recipe
@@ -68,6 +78,10 @@ std::optional<std::uint64_t> CycleLength(float increment1, float increment2,
 
 // The longest cycle the renderer draws without --passes.
 inline constexpr std::uint64_t kCycleLimit = 100'000'000;
+
+// The progress bar's line: the share of `total` passes done and the time
+// left, reckoned from the `elapsedSeconds` the `done` passes took.
+std::string ProgressLine(std::uint64_t done, std::uint64_t total, double elapsedSeconds);
 
 // The text of --help.
 std::string RenderHelpText();

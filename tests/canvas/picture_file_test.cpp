@@ -166,6 +166,53 @@ TEST_F(PictureFileTest, FormatIsTheCallersNotTheNames) {
   EXPECT_EQ(Entries(dir.path()).size(), 4);
 }
 
+// Both formats carry the resolution asked for (the window's 96 dpi unless
+// told otherwise), whatever the image itself says.
+TEST_F(PictureFileTest, WritesTheResolutionAskedFor) {
+  QImage image = Figure(9, 7, false);
+  image.setDotsPerMeterX(1234);
+  image.setDotsPerMeterY(4321);
+  const uchar* const pixels = image.constBits();
+  const struct {
+    int dpi;  // 0: not given
+    quint32 dotsPerMetre;
+  } cases[] = {{0, 3780}, {96, 3780}, {300, 11811}, {1, 39}, {100000, 3937008}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dpi);
+    const auto save = [&](const QString& name, PictureFormat format) {
+      return c.dpi == 0 ? SavePicture(image, name, format, "r")
+                        : SavePicture(image, name, format, "r", c.dpi);
+    };
+    ASSERT_TRUE(save(Path("a.png"), PictureFormat::Png).ok);
+    ASSERT_TRUE(save(Path("a.bmp"), PictureFormat::Bmp).ok);
+    int physChunks = 0;
+    for (const PngChunk& chunk : Chunks(ReadAll(Path("a.png")))) {
+      if (chunk.type != "pHYs") continue;
+      ++physChunks;
+      ASSERT_EQ(chunk.data.size(), 9);
+      EXPECT_EQ(ReadBigEndian(chunk.data, 0), c.dotsPerMetre);
+      EXPECT_EQ(ReadBigEndian(chunk.data, 4), c.dotsPerMetre);
+      EXPECT_EQ(chunk.data[8], 1) << "unit: the metre";
+    }
+    EXPECT_EQ(physChunks, 1);
+    // The BMP header holds them little-endian at 38 and 42.
+    const QByteArray bmp = ReadAll(Path("a.bmp"));
+    ASSERT_GE(bmp.size(), 54);
+    const auto little = [&](qsizetype at) {
+      quint32 value = 0;
+      for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bmp[at + i]);
+      return value;
+    };
+    EXPECT_EQ(little(38), c.dotsPerMetre);
+    EXPECT_EQ(little(42), c.dotsPerMetre);
+    EXPECT_EQ(QImage(Path("a.png")).convertToFormat(QImage::Format_RGB32),
+              image.convertToFormat(QImage::Format_RGB32));
+  }
+  // The image itself is left as it was, pixels and all.
+  EXPECT_EQ(image.dotsPerMeterX(), 1234);
+  EXPECT_EQ(image.constBits(), pixels);
+}
+
 TEST_F(PictureFileTest, PngWithoutRecipeHasNoTextChunk) {
   ASSERT_TRUE(SavePicture(Figure(5, 5, false), Path("a.png"), PictureFormat::Png).ok);
   for (const PngChunk& chunk : Chunks(ReadAll(Path("a.png")))) {

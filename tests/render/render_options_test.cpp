@@ -70,13 +70,15 @@ TEST(RenderCommandLine, HelpAndVersionWinOverEverythingElse) {
   EXPECT_EQ(Parse({"--bogus", "-h"}).action, RenderAction::Help);
   EXPECT_EQ(Parse({"--version", "--zoom-x", "x"}).action, RenderAction::Version);
   EXPECT_EQ(Parse({"--version", "--help"}).action, RenderAction::Help);
+  EXPECT_EQ(Parse({"a.png", "-v"}).action, RenderAction::Version);
+  EXPECT_EQ(Parse({"-v", "-h"}).action, RenderAction::Help);
   EXPECT_EQ(Parse({"--", "--help"}).error, "Výstupní soubor „--help“ musí mít příponu .png nebo .bmp.");
   const std::string help = RenderHelpText();
   for (const char* option :
        {"--x-formula", "--y-formula", "--colour-scheme", "--red", "--green", "--blue",
         "--custom-colours", "--zoom-x", "--zoom-y", "--centre", "--scatter-x", "--scatter-y",
         "--increment-1", "--increment-2", "--size", "--background", "--recipe", "--passes",
-        "--seed", "--help", "--version"}) {
+        "--seed", "--verify", "--strict", "--quiet", "--dpi", "-h, --help", "-v, --version"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
 }
@@ -118,6 +120,17 @@ TEST(RenderCommandLine, RefusesBadUsageWithAMessageNamingIt) {
       {{"--passes", "1e6", "a.png"}, "--passes"},
       {{"--passes", "18446744073709551616", "a.png"}, "--passes"},
       {{"--recipe", "", "a.png"}, "--recipe"},
+      {{"--dpi", "0", "a.png"}, "--dpi: „0“ nelze použít, čeká se celé číslo od 1 do 100000"},
+      {{"--dpi", "100001", "a.png"}, "--dpi"},
+      {{"--dpi", "96.5", "a.png"}, "--dpi"},
+      {{"--strict=1", "a.png"}, "Volba --strict nemá hodnotu."},
+      {{"--quiet", "--quiet", "a.png"}, "--quiet je zadána víckrát"},
+      {{"--verify", ""}, "--verify"},
+      {{"--verify", "a.png", "b.png"}, "S volbou --verify se nezadává výstupní soubor"},
+      {{"--verify", "a.png", "--seed", "3"}, "Volbu --seed nelze použít s --verify"},
+      {{"--passes", "3", "--verify", "a.png"}, "Volbu --passes nelze použít s --verify"},
+      {{"--verify", "a.png", "--recipe", "b.png"}, "Volbu --recipe nelze použít s --verify"},
+      {{"--verify", "a.png", "--dpi", "72"}, "Volbu --dpi nelze použít s --verify"},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -133,6 +146,23 @@ TEST(RenderCommandLine, RefusesBadUsageWithAMessageNamingIt) {
   // The largest sizes that fit.
   EXPECT_EQ(Parse({"--size", "32767x2048", "a.png"}).error, "");
   EXPECT_EQ(Parse({"--size", "8192x8192", "a.png"}).error, "");
+}
+
+TEST(RenderCommandLine, ReadsTheChecksAndTheOutputsOptions) {
+  const ParsedCommandLine verify = Parse({"--quiet", "--verify", "pic ture.png", "--strict"});
+  ASSERT_EQ(verify.error, "");
+  EXPECT_EQ(verify.action, RenderAction::Verify);
+  EXPECT_EQ(verify.options.verifyPath, "pic ture.png");
+  EXPECT_TRUE(verify.options.quiet);
+  EXPECT_TRUE(verify.options.strict);
+
+  const ParsedCommandLine render = Parse({"--dpi=300", "a.png"});
+  ASSERT_EQ(render.error, "");
+  EXPECT_EQ(render.action, RenderAction::Render);
+  EXPECT_EQ(render.options.dpi, 300);
+  EXPECT_FALSE(render.options.quiet);
+  EXPECT_FALSE(render.options.strict);
+  EXPECT_EQ(Parse({"a.png"}).options.dpi, std::nullopt);
 }
 
 TEST(RenderCommandLine, OverridesGoIntoTheRecipeAsTheWindowWouldHoldThem) {
@@ -166,6 +196,29 @@ TEST(RenderCommandLine, OverridesGoIntoTheRecipeAsTheWindowWouldHoldThem) {
   // A manual centre stays when only the size changes.
   ApplyOverrides(Parse({"--size", "640x480", "a.png"}).options.settings, recipe);
   EXPECT_EQ(recipe.centreX, 1.0f);
+}
+
+TEST(ProgressLine, ShowsTheShareAndTheTimeLeftFromTheStart) {
+  const std::string empty(40, '.');
+  const struct {
+    std::uint64_t done, total;
+    double elapsed;
+    std::string line;
+  } cases[] = {
+      {0, 100, 5, "[" + empty + "]   0 % zbývá ?"},
+      {1, 4, 1.5, "[" + std::string(10, '#') + std::string(30, '.') + "]  25 % zbývá 0:05"},
+      {50, 100, 61, "[" + std::string(20, '#') + std::string(20, '.') + "]  50 % zbývá 1:01"},
+      {1, 3, 3600, "[" + std::string(13, '#') + std::string(27, '.') + "]  33 % zbývá 2:00:00"},
+      {100, 100, 9, "[" + std::string(40, '#') + "] 100 % zbývá 0:00"},
+      // Beyond 99 hours in days; a recipe of 2^63 passes at today's speed.
+      {1, 1001, 3600, "[" + empty + "]   0 % zbývá 41 dní"},
+      {100'000'000, 9'223'372'036'854'775'808u, 1,
+       "[" + empty + "]   0 % zbývá 1067519 dní"},
+      {1, UINT64_MAX, 1e9, "[" + empty + "]   0 % zbývá přes bilion dní"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ProgressLine(c.done, c.total, c.elapsed), c.line) << c.done << " of " << c.total;
+  }
 }
 
 TEST(CycleLength, IsWhenBothCountersAreBackAtZeroOnTheSamePass) {

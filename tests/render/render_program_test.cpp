@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -256,6 +257,133 @@ TEST_F(RenderProgram, RecipeWrittenAndReadBackGivesTheSameSettingsAndPicture) {
   expected.atSave = otherRecipe->atSave;
   EXPECT_EQ(*otherRecipe, expected);
   EXPECT_NE(QImage(Path(QStringLiteral("other.png"))), picture);
+}
+
+// A copy of a picture with its recipe changed by `change` and `pixels`
+// pixels made white.
+void Rewrite(const QString& from, const QString& to, const std::function<void(Recipe&)>& change,
+             int pixels = 0) {
+  std::optional<Recipe> recipe = RecipeOf(from);
+  ASSERT_TRUE(recipe.has_value());
+  change(*recipe);
+  QImage image = QImage(from).convertToFormat(QImage::Format_RGB32);
+  for (int i = 0; i < pixels; ++i) image.setPixel(i, i, 0xFFFFFFFFu);
+  ASSERT_TRUE(
+      SavePicture(image, to, PictureFormat::Png, QByteArray::fromStdString(WriteRecipe(*recipe)))
+          .ok);
+}
+
+// --verify draws a picture's recipe and compares it with the picture's own
+// pixels; a recipe that says its picture was drawn with changing settings
+// gets a warning first, and with --strict nothing is drawn.
+TEST_F(RenderProgram, VerifyComparesAndChangedRecipesWarn) {
+  ASSERT_EQ(Render({QStringLiteral("--passes=20000"), QStringLiteral("good.png")}, dir_.path())
+                .status,
+            0);
+  const QString good = Path(QStringLiteral("good.png"));
+  const auto same = [](Recipe&) {};
+  Rewrite(good, Path(QStringLiteral("touched.png")), same, 3);
+  Rewrite(good, Path(QStringLiteral("changed.png")), [](Recipe& r) { r.changed = true; });
+  Rewrite(good, Path(QStringLiteral("changed-touched.png")), [](Recipe& r) { r.changed = true; },
+          5);
+  Rewrite(good, Path(QStringLiteral("longer.png")), [](Recipe& r) { r.passes += 10000; });
+  Rewrite(good, Path(QStringLiteral("endless.png")),
+          [](Recipe& r) { r.passes = 9223372036854775808u; });
+  Rewrite(good, Path(QStringLiteral("wider.png")), [](Recipe& r) {
+    r.pictureWidth = 641;
+    r.centreX = 320;
+  });
+
+  const QString warning = QStringLiteral("kresmar-render: varování: Obrázek „changed");
+  const struct {
+    QStringList args;
+    int status;
+    QString out;  // the start of standard output
+    QStringList errLines;  // the start of each line of standard error
+  } cases[] = {
+      {{QStringLiteral("--verify"), QStringLiteral("good.png")}, 0,
+       QStringLiteral("„good.png“: shodný, všech 307200 bodů odpovídá receptu.\n"), {}},
+      {{QStringLiteral("--verify=touched.png"), QStringLiteral("--quiet")}, 1, {},
+       {QStringLiteral("kresmar-render: „touched.png“: 3 z 307200 bodů se liší od receptu.")}},
+      {{QStringLiteral("--verify=longer.png")}, 1, {},
+       {QStringLiteral("kresmar-render: „longer.png“: ")}},
+      {{QStringLiteral("--verify=wider.png")}, 1, {},
+       {QStringLiteral("kresmar-render: „wider.png“: obrázek má 640 × 480 bodů, recept 641 × 480.")}},
+      // A changed recipe that does describe its picture: the warning, then
+      // the result.
+      {{QStringLiteral("--verify=changed.png")}, 0, QStringLiteral("„changed.png“: shodný"),
+       {warning}},
+      {{QStringLiteral("--verify=changed-touched.png")}, 1, {},
+       {warning, QStringLiteral("kresmar-render: „changed-touched.png“: 5 z 307200")}},
+      {{QStringLiteral("--quiet"), QStringLiteral("--verify=changed.png")}, 0,
+       QStringLiteral("„changed.png“: shodný"), {}},
+      {{QStringLiteral("--strict"), QStringLiteral("--verify=changed.png")}, 1, {},
+       {QStringLiteral("kresmar-render: Obrázek „changed.png“ nebyl nakreslen s jedním "
+                       "nastavením (Changed 1); s volbou --strict se nekreslí.")}},
+      {{QStringLiteral("--recipe=changed.png"), QStringLiteral("out.png")}, 0, {}, {warning}},
+      {{QStringLiteral("--recipe=changed.png"), QStringLiteral("--quiet"),
+        QStringLiteral("out.png")},
+       0, {}, {}},
+      {{QStringLiteral("--strict"), QStringLiteral("--recipe=changed.png"),
+        QStringLiteral("--quiet"), QStringLiteral("refused.png")},
+       1, {}, {QStringLiteral("kresmar-render: Obrázek „changed.png“ nebyl nakreslen")}},
+      {{QStringLiteral("--strict"), QStringLiteral("--recipe=good.png"), QStringLiteral("strict.png")},
+       0, {}, {}},
+      {{QStringLiteral("--verify=plain.png")}, 1, {}, {QStringLiteral("kresmar-render: Recept z „plain.png“")}},
+      // A pass count beyond the longest cycle is the user's to ask for.
+      {{QStringLiteral("--recipe=endless.png"), QStringLiteral("refused.png")}, 1, {},
+       {QStringLiteral("kresmar-render: Pole Passes receptu je 9223372036854775808, víc než "
+                       "100000000 průchodů; tolik průchodů zadejte volbou --passes.")}},
+      {{QStringLiteral("--verify=endless.png")}, 1, {},
+       {QStringLiteral("kresmar-render: Pole Passes receptu je 9223372036854775808")}},
+      {{QStringLiteral("--recipe=endless.png"), QStringLiteral("--passes=5"), QStringLiteral("five.png")},
+       0, {}, {}},
+  };
+  QImage plain(4, 4, QImage::Format_RGB32);
+  plain.fill(Qt::red);
+  ASSERT_TRUE(plain.save(Path(QStringLiteral("plain.png")), "PNG"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+    const Finished run = Render(c.args, dir_.path());
+    EXPECT_EQ(run.status, c.status) << run.err.toStdString();
+    EXPECT_TRUE(run.out.startsWith(c.out)) << run.out.toStdString();
+    if (c.out.isEmpty()) EXPECT_EQ(run.out, QString());
+    QStringList lines = run.err.split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.takeLast(), QString()) << "every line ends";
+    EXPECT_EQ(lines.size(), c.errLines.size()) << run.err.toStdString();
+    for (qsizetype i = 0; i < std::min(lines.size(), c.errLines.size()); ++i) {
+      EXPECT_TRUE(lines[i].startsWith(c.errLines[i])) << lines[i].toStdString();
+    }
+  }
+  EXPECT_FALSE(QFile::exists(Path(QStringLiteral("refused.png"))));
+  // Drawn from a changed recipe, the new picture is exactly its settings.
+  const std::optional<Recipe> out = RecipeOf(Path(QStringLiteral("out.png")));
+  ASSERT_TRUE(out.has_value());
+  EXPECT_FALSE(out->changed);
+  EXPECT_EQ(Render({QStringLiteral("--verify=out.png")}, dir_.path()).status, 0);
+  EXPECT_EQ(QImage(Path(QStringLiteral("strict.png"))), QImage(good));
+}
+
+// The same resolution as the window writes, unless --dpi says otherwise.
+TEST_F(RenderProgram, WritesTheWindowsResolutionOrTheOneAskedFor) {
+  const struct {
+    QStringList args;
+    int dotsPerMetre;
+  } cases[] = {
+      {{QStringLiteral("--passes=10"), QStringLiteral("a.png")}, 3780},
+      {{QStringLiteral("--passes=10"), QStringLiteral("a.bmp")}, 3780},
+      {{QStringLiteral("--passes=10"), QStringLiteral("--dpi"), QStringLiteral("600"),
+        QStringLiteral("b.png")},
+       23622},
+      {{QStringLiteral("--passes=10"), QStringLiteral("--dpi=72"), QStringLiteral("b.bmp")}, 2835},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+    ASSERT_EQ(Render(c.args, dir_.path()).status, 0);
+    const QImage image(Path(c.args.last()));
+    EXPECT_EQ(image.dotsPerMeterX(), c.dotsPerMetre);
+    EXPECT_EQ(image.dotsPerMeterY(), c.dotsPerMetre);
+  }
 }
 
 // A picture of 8192 x 8192: drawn and saved whole, the figure where the

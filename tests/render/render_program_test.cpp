@@ -286,9 +286,17 @@ TEST_F(RenderProgram, VerifyComparesAndChangedRecipesWarn) {
   Rewrite(good, Path(QStringLiteral("changed.png")), [](Recipe& r) { r.changed = true; });
   Rewrite(good, Path(QStringLiteral("changed-touched.png")), [](Recipe& r) { r.changed = true; },
           5);
-  Rewrite(good, Path(QStringLiteral("longer.png")), [](Recipe& r) { r.passes += 10000; });
+  // Recipes of an older writer, without the state at the save that a pass
+  // count must agree with.
+  Rewrite(good, Path(QStringLiteral("longer.png")), [](Recipe& r) {
+    r.passes += 10000;
+    r.atSave.reset();
+  });
   Rewrite(good, Path(QStringLiteral("endless.png")),
-          [](Recipe& r) { r.passes = 9223372036854775808u; });
+          [](Recipe& r) {
+            r.passes = 9223372036854775808u;
+            r.atSave.reset();
+          });
   Rewrite(good, Path(QStringLiteral("wider.png")), [](Recipe& r) {
     r.pictureWidth = 641;
     r.centreX = 320;

@@ -14,9 +14,7 @@ BUILD="$ROOT/build-mingw"
 
 log() { printf '== %s\n' "$*"; }
 fail() { printf 'check-windows-engine: FAILED: %s\n' "$*" >&2; exit 1; }
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
+. "$ROOT/scripts/lib/apt.sh"
 
 need=()
 command -v x86_64-w64-mingw32-g++ >/dev/null 2>&1 || need+=(g++-mingw-w64-x86-64)
@@ -25,8 +23,7 @@ command -v cmake >/dev/null 2>&1 || need+=(cmake)
 [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
 if [ ${#need[@]} -gt 0 ]; then
   log "installing ${need[*]}"
-  as_root apt-get update -q
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${need[@]}"
+  apt_install "${need[@]}"
 fi
 
 WINE="$(command -v wine64 || echo /usr/lib/wine/wine64)"

@@ -14,6 +14,7 @@
 #   scripts/fuzz.sh [seconds] [jobs]            (default: 300 seconds, 4 jobs)
 #   scripts/fuzz.sh --reproduce FILE...         run the fuzzer on saved inputs
 #   FUZZ_TARGET=layout_fuzzer scripts/fuzz.sh 300 4
+#   FUZZ_TARGET=all scripts/fuzz.sh 30 2       every target, one after another
 #   FUZZ_NO_BUILD=1 FUZZ_TARGET=... scripts/fuzz.sh ...   (already built)
 #
 # Build directory: build-fuzz. The growing corpus stays in build-fuzz/corpus
@@ -53,13 +54,8 @@ case "$TARGET" in
     ;;
 esac
 
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
-if ! command -v clang++ >/dev/null 2>&1; then
-  as_root apt-get update -q
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q clang
-fi
+. "$ROOT/scripts/lib/apt.sh"
+command -v clang++ >/dev/null 2>&1 || apt_install clang
 
 # FUZZ_NO_BUILD=1 skips the build, for several targets run at once from one
 # build.
@@ -67,7 +63,26 @@ if [ -z "${FUZZ_NO_BUILD:-}" ]; then
   CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKRESMAR_FUZZ=ON -DKRESMAR_ENGINE_ONLY=ON -DKRESMAR_BUILD_TESTS=OFF \
     -DKRESMAR_BUILD_BENCH=OFF >/dev/null
-  cmake --build "$BUILD" --target "$TARGET" -j"$(nproc)"
+  if [ "$TARGET" = all ]; then
+    cmake --build "$BUILD" -j"$(nproc)"
+  else
+    cmake --build "$BUILD" --target "$TARGET" -j"$(nproc)"
+  fi
+fi
+
+# Every target that the build made, each run as if named alone; a finding
+# in one does not stop the others.
+if [ "$TARGET" = all ]; then
+  failed=()
+  for fuzzer in "$BUILD"/fuzz/*_fuzzer; do
+    name="${fuzzer##*/}"
+    FUZZ_NO_BUILD=1 FUZZ_TARGET="$name" "$ROOT/scripts/fuzz.sh" "$@" || failed+=("$name")
+  done
+  if [ ${#failed[@]} -gt 0 ]; then
+    echo "== findings from: ${failed[*]}"
+    exit 1
+  fi
+  exit 0
 fi
 
 if [ "${1:-}" = "--reproduce" ]; then

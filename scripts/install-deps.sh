@@ -3,6 +3,8 @@
 # Kresmar needs, when any of them is missing. Uses apt-get as root and sudo
 # otherwise.
 set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+. "$ROOT/scripts/lib/apt.sh"
 
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
           qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core)
@@ -20,11 +22,4 @@ done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
 echo "Installing: ${missing[*]}"
-if [[ $(id -u) -eq 0 ]]; then
-  apt_get=(apt-get)
-else
-  apt_get=(sudo apt-get)
-fi
-export DEBIAN_FRONTEND=noninteractive
-"${apt_get[@]}" update -qq
-"${apt_get[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+apt_install --no-install-recommends "${missing[@]}"

@@ -7,7 +7,7 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 deb="$("$ROOT/scripts/build-package.sh" | tail -n1)"
-if [ "$(id -u)" -eq 0 ]; then apt_get=(apt-get); else apt_get=(sudo apt-get); fi
+. "$ROOT/scripts/lib/apt.sh"
 # --reinstall: a rebuilt package of the same version still replaces the
 # installed files.
-"${apt_get[@]}" install -y --reinstall "$deb"
+as_root apt-get install -y --reinstall "$deb"

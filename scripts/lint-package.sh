@@ -10,6 +10,7 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 APP_ID=io.github.kresmar.Kresmar
+. "$ROOT/scripts/lib/apt.sh"
 
 log() { printf '== %s\n' "$*"; }
 
@@ -19,9 +20,7 @@ for pair in lintian:lintian desktop-file-validate:desktop-file-utils appstreamcl
 done
 if [ ${#need[@]} -gt 0 ]; then
   log "installing ${need[*]}"
-  if [ "$(id -u)" -eq 0 ]; then apt_get=(apt-get); else apt_get=(sudo apt-get); fi
-  "${apt_get[@]}" update -q
-  DEBIAN_FRONTEND=noninteractive "${apt_get[@]}" install -y -q --no-install-recommends "${need[@]}"
+  apt_install --no-install-recommends "${need[@]}"
 fi
 
 deb="$("$ROOT/scripts/build-package.sh" | tail -n1)"

@@ -19,9 +19,7 @@ EXIT_TIMEOUT=${KRESMAR_EXIT_TIMEOUT:-10}
 log() { printf '== %s\n' "$*"; }
 fail() { printf 'package-check: FAILED: %s\n' "$*" >&2; exit 1; }
 
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
+. "$ROOT/scripts/lib/apt.sh"
 
 # Tools: command -> Debian package (the build's own come with
 # build-package.sh).
@@ -34,8 +32,7 @@ done
 [ -x /usr/bin/import ] || need+=(imagemagick)
 if [ ${#need[@]} -gt 0 ]; then
   log "installing ${need[*]}"
-  as_root apt-get update -q
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${need[@]}"
+  apt_install "${need[@]}"
 fi
 
 log "building the package in $BUILD"

@@ -322,7 +322,7 @@ TEST_F(PictureSizeDialogTest, RefusedSizeWarnsAndKeepsTheDialogOpen) {
   Retype(Text1(), "50000");
   problem = QStringLiteral("Obrázek je příliš velký.");
   QString title, text;
-  test::WhenModalAppears([&](QWidget* modal) {
+  test::WhenModal([&](QWidget* modal) {
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
       title = box->windowTitle();
       text = box->text();
@@ -396,7 +396,7 @@ TEST_F(PictureSizeDialogTest, ExecRunsModallyUntilOk) {
       params, [](float, float, const QString&, const QString&) { return QString(); },
       [this] { ++inicializaceCalls; });
   bool sawDialog = false;
-  test::WhenModalAppears([&](QWidget* w) {
+  test::WhenModal([&](QWidget* w) {
     sawDialog = w == &modal;
     auto* width = modal.findChild<TextBox*>("Text1");
     QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);

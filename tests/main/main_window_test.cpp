@@ -174,7 +174,7 @@ TEST_F(MainWindowTest, EveryMenuCommandIsReachedFromTheKeyboard) {
     QSignalSpy triggered(Action(item.name), &QAction::triggered);
     QString dialogTitle;
     if (item.opensDialog) {
-      test::WhenModalAppears([&dialogTitle](QWidget* dialog) {
+      test::WhenModal([&dialogTitle](QWidget* dialog) {
         dialogTitle = dialog->windowTitle();
         qobject_cast<QDialog*>(dialog)->reject();
       });
@@ -264,7 +264,7 @@ TEST_F(MainWindowTest, ResetTicksAutoRedrawWithoutClearingTheCanvas) {
   Canvas* canvas = window_->DrawingCanvas();
   canvas->SetBackgroundColor(0x0000FF);
   canvas->PlotPoint(10, 10, 0x00FF00);
-  test::WhenModalAppears([](QWidget* box) {
+  test::WhenModal([](QWidget* box) {
     QTest::keyClick(box, Qt::Key_Y, Qt::AltModifier);
     if (QApplication::activeModalWidget() == box) {
       auto* yes = qobject_cast<QMessageBox*>(box)->button(QMessageBox::Yes);

@@ -43,30 +43,7 @@
 namespace kresmar {
 namespace {
 
-// Runs `action` once on the first modal widget of type T that appears.
-// The returned timer can be deleted to stop waiting.
-template <typename T>
-QPointer<QTimer> WhenModal(std::function<void(T*)> action, bool mustAppear = true) {
-  auto* timer = new QTimer;
-  timer->setInterval(5);
-  auto tries = std::make_shared<int>(0);
-  QObject::connect(timer, &QTimer::timeout, [timer, tries, action, mustAppear] {
-    T* modal = qobject_cast<T*>(QApplication::activeModalWidget());
-    if (modal != nullptr && modal->isVisible()) {
-      timer->stop();
-      timer->deleteLater();
-      action(modal);
-    } else if (++*tries > 1000) {
-      timer->stop();
-      timer->deleteLater();
-      if (mustAppear) {
-        ADD_FAILURE() << "no modal " << T::staticMetaObject.className() << " appeared";
-      }
-    }
-  });
-  timer->start();
-  return timer;
-}
+using test::WhenModal;
 
 class RenderLoopTest : public test::MainWindowFixture {
  protected:

@@ -133,7 +133,7 @@ TEST_F(ShutdownSignalsTest, AModalWindowOpenFromTheLoopClosesUnansweredAndTheLoo
     QString seen;
     Draw([&](int dispatch) {
       if (dispatch < 20) return true;
-      test::WhenModalAppears([&](QWidget* modal) {
+      test::WhenModal([&](QWidget* modal) {
         seen = modal->metaObject()->className();
         std::raise(SIGTERM);
       });
@@ -183,7 +183,7 @@ TEST_F(ShutdownSignalsTest, APictureBeingWrittenIsCompletedFirst) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   });
-  test::WhenModalAppears([&](QWidget* modal) {
+  test::WhenModal([&](QWidget* modal) {
     auto* edit = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_NE(edit, nullptr);
     edit->setText(name);

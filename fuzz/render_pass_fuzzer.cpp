@@ -82,12 +82,16 @@ PassInputs ReadBoxes(const std::string (&texts)[kBoxes], bool customColours,
                      float canvasWidth, float canvasHeight) {
   const PassInputs inputs = ReadPassInputs(texts, customColours, canvasWidth, canvasHeight);
 
-  Check(inputs.xEntry >= 0 && inputs.xEntry <= 7, "X entry out of range", inputs.xEntry);
-  Check(inputs.yEntry >= 0 && inputs.yEntry <= 7, "Y entry out of range", inputs.yEntry);
-  Check(inputs.schemeEntry >= 0 && inputs.schemeEntry <= 4, "scheme entry out of range",
+  // An entry of its catalogue, or 0 for none.
+  const auto inCatalogue = [](int entry, Catalogue catalogue) {
+    return entry >= 0 && entry <= static_cast<int>(ListTexts(catalogue).size());
+  };
+  Check(inCatalogue(inputs.xEntry, Catalogue::XFormula), "X entry out of range", inputs.xEntry);
+  Check(inCatalogue(inputs.yEntry, Catalogue::YFormula), "Y entry out of range", inputs.yEntry);
+  Check(inCatalogue(inputs.schemeEntry, Catalogue::ColourScheme), "scheme entry out of range",
         inputs.schemeEntry);
   for (const ChannelChoice* channel : {&inputs.red, &inputs.green, &inputs.blue}) {
-    Check(channel->entry >= 0 && channel->entry <= 7, "channel entry out of range",
+    Check(inCatalogue(channel->entry, Catalogue::Channel), "channel entry out of range",
           channel->entry);
     Check(!(channel->typed && channel->entry != 0), "channel both typed and selected");
     CheckFinite(channel->typedValue, "typed channel value not finite");

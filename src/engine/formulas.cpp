@@ -1,5 +1,6 @@
 #include "engine/formulas.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -12,42 +13,19 @@ namespace kresmar {
 
 namespace {
 
-constexpr std::string_view kXTexts[] = {
-    "1 - Sin(C1)",
-    "2 - Cos(C1)",
-    "3 - Tan(C1)",
-    "4 - Sin(C1) + Sin(C2)",
-    "5 - Cos(C2) + abs(sin(c1))",
-    "6 - Sqr(Abs(Sin(C1)))",
-    "7 - ((Sin(C1) * ((Výška / 4) - (Sin(C2) * 60)))) / 100",
-};
+// The list texts of a catalogue's table, in its order.
+template <std::size_t N>
+constexpr std::array<std::string_view, N> TextsOf(const formula::Entry (&entries)[N]) {
+  std::array<std::string_view, N> texts{};
+  for (std::size_t i = 0; i < N; ++i) texts[i] = entries[i].text;
+  return texts;
+}
 
-constexpr std::string_view kYTexts[] = {
-    "1 - Sin(C1)",
-    "2 - Cos(C1)",
-    "3 - Tan(C1)",
-    "4 - sin(C1) + sin(C2)",
-    "5 - Cos(C2) + abs(sin(c1))",
-    "6 - Sqr(Abs(Sin(C1)))",
-    "7 - ((Cos(C1) * ((Výška / 4) - (Sin(C2) * 60)))) / 100",
-};
-
-constexpr std::string_view kSchemeTexts[] = {
-    "1 - RGB(255,255,255) bílá",
-    "2 - RGB(0,0,0) černá",
-    "3 - R=Int(Abs(Sin(X)*250)), G=Int(Abs(Sin(Y)*250)) , B=Int(Abs(Sin(X)*250))",
-    "4 - Int(Abs((Sin(Rnd(1))*(255^3))))",
-};
-
-constexpr std::string_view kChannelTexts[] = {
-    "1 - 0",
-    "2 - 128",
-    "3 - 255",
-    "4 - Abs(Sin(X))*255",
-    "5 - Abs(Sin(Y))*255",
-    "6 - Abs(Cos(X))*255",
-    "7 - Abs(Cos(Y))*255",
-};
+constexpr auto kXTexts = TextsOf(formula::kXFormulas);
+constexpr auto kYTexts = TextsOf(formula::kYFormulas);
+constexpr auto kSchemeTexts = TextsOf(formula::kSchemes);
+constexpr auto kChannelTexts = TextsOf(formula::kChannels);
+static_assert(kDefaultChannelText == kChannelTexts[formula::kDefaultChannel - 1]);
 
 // Length of a formula code in characters. Every list text begins with its
 // code, which is plain ASCII, so the same count in bytes cuts the code of a
@@ -78,12 +56,12 @@ std::span<const std::string> DeviationListTexts() {
   return texts;
 }
 
-std::string_view DefaultXText() { return kXTexts[6]; }
+std::string_view DefaultXText() { return kXTexts[formula::kDefaultPosition - 1]; }
 
-std::string_view DefaultYText() { return kYTexts[6]; }
+std::string_view DefaultYText() { return kYTexts[formula::kDefaultPosition - 1]; }
 
 std::string DefaultSchemeText() {
-  std::string text(kSchemeTexts[2]);
+  std::string text(kSchemeTexts[formula::kDefaultScheme - 1]);
   text.push_back('"');
   return text;
 }

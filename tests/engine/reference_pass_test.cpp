@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -152,74 +153,144 @@ std::vector<std::string> ChannelTexts() {
   return texts;
 }
 
-TEST(ReferencePass, PositionsOfEveryEntryPairAndValue) {
+// The number of entries in a catalogue.
+int EntriesOf(Catalogue catalogue) { return static_cast<int>(ListTexts(catalogue).size()); }
+
+// An entry's name in a test's name: its number, or None for 0.
+std::string EntryName(int entry) { return entry == 0 ? "None" : std::to_string(entry); }
+
+// An X and a Y formula entry, 0 for none.
+struct EntryPair {
+  int x, y;
+};
+
+void PrintTo(const EntryPair& pair, std::ostream* out) {
+  *out << "X " << EntryName(pair.x) << ", Y " << EntryName(pair.y);
+}
+
+std::string PairName(const ::testing::TestParamInfo<EntryPair>& info) {
+  return "X" + EntryName(info.param.x) + "_Y" + EntryName(info.param.y);
+}
+
+// Every pair of X and Y entries, none included.
+std::vector<EntryPair> EveryEntryPair() {
+  std::vector<EntryPair> pairs;
+  for (int x = 0; x <= EntriesOf(Catalogue::XFormula); ++x) {
+    for (int y = 0; y <= EntriesOf(Catalogue::YFormula); ++y) pairs.push_back({x, y});
+  }
+  return pairs;
+}
+
+// The position formulas of an X and a Y entry for every pair of counters and
+// every canvas size.
+class Positions : public ::testing::TestWithParam<EntryPair> {};
+
+TEST_P(Positions, EveryValue) {
+  const auto [x, y] = GetParam();
   const float sizes[] = {640, 0, -1, kDenorm, 1e30f, FLT_MAX, kInf, -kInf, kNaN};
-  for (int x = 0; x <= 7; ++x) {  // 0: nothing selected
-    for (int y = 0; y <= 7; ++y) {
-      for (const float c1 : kValues) {
-        for (const float c2 : kValues) {
-          for (const float size : sizes) {
-            float fastX = 12.5f, fastY = -7.25f;
-            float plainX = 12.5f, plainY = -7.25f;
-            EvaluatePositions(x, y, c1, c2, size, size * 0.75f, fastX, fastY);
-            ref::Position(x, false, c1, c2, size, plainX);
-            ref::Position(y, true, c1, c2, size * 0.75f, plainY);
-            ASSERT_EQ(Bits(fastX), Bits(plainX)) << x << " " << c1 << " " << c2 << " " << size;
-            ASSERT_EQ(Bits(fastY), Bits(plainY)) << y << " " << c1 << " " << c2 << " " << size;
-            if (x >= 1 && x <= 7) {
-              ASSERT_EQ(Bits(EvaluateX(x, c1, c2, size)), Bits(plainX)) << x << " " << c1;
-            }
-            if (y >= 1 && y <= 7) {
-              ASSERT_EQ(Bits(EvaluateY(y, c1, c2, size * 0.75f)), Bits(plainY)) << y << " " << c1;
-            }
-          }
+  for (const float c1 : kValues) {
+    for (const float c2 : kValues) {
+      for (const float size : sizes) {
+        float fastX = 12.5f, fastY = -7.25f;
+        float plainX = 12.5f, plainY = -7.25f;
+        EvaluatePositions(x, y, c1, c2, size, size * 0.75f, fastX, fastY);
+        ref::Position(x, false, c1, c2, size, plainX);
+        ref::Position(y, true, c1, c2, size * 0.75f, plainY);
+        ASSERT_EQ(Bits(fastX), Bits(plainX)) << x << " " << c1 << " " << c2 << " " << size;
+        ASSERT_EQ(Bits(fastY), Bits(plainY)) << y << " " << c1 << " " << c2 << " " << size;
+        if (x != 0) {
+          ASSERT_EQ(Bits(EvaluateX(x, c1, c2, size)), Bits(plainX)) << x << " " << c1;
+        }
+        if (y != 0) {
+          ASSERT_EQ(Bits(EvaluateY(y, c1, c2, size * 0.75f)), Bits(plainY)) << y << " " << c1;
         }
       }
     }
   }
 }
 
-TEST(ReferencePass, SchemesAndChannelsOfEveryValue) {
+INSTANTIATE_TEST_SUITE_P(ReferencePass, Positions, ::testing::ValuesIn(EveryEntryPair()),
+                         PairName);
+
+// Every entry (1 first) of a catalogue.
+std::vector<int> EveryEntryOf(Catalogue catalogue) {
+  std::vector<int> entries;
+  for (int entry = 1; entry <= EntriesOf(catalogue); ++entry) entries.push_back(entry);
+  return entries;
+}
+
+std::string EntryParamName(const ::testing::TestParamInfo<int>& info) {
+  return EntryName(info.param);
+}
+
+// A colour scheme of every pair of values, with the random numbers it draws.
+class Schemes : public ::testing::TestWithParam<int> {};
+
+TEST_P(Schemes, EveryValue) {
+  const int entry = GetParam();
   for (const float valueX : kValues) {
     for (const float valueY : kValues) {
-      for (int entry = 0; entry <= 8; ++entry) {
-        if (entry >= 1 && entry <= 4) {
-          Random fastRandom(entry), plainRandom(entry);
-          float plain = -1;
-          ASSERT_TRUE(ref::Scheme(entry, valueX, valueY, plainRandom, plain));
-          ASSERT_EQ(Bits(EvaluateScheme(entry, valueX, valueY, fastRandom)), Bits(plain))
-              << "scheme " << entry << " " << valueX << " " << valueY;
-          ASSERT_EQ(fastRandom.Next(), plainRandom.Next()) << "scheme " << entry;
-        }
-        if (entry >= 1 && entry <= 7) {
-          float plain = -1;
-          ASSERT_TRUE(ref::ChannelEntry(entry, valueX, valueY, plain));
-          ASSERT_EQ(Bits(EvaluateChannel(entry, valueX, valueY)), Bits(plain))
-              << "channel " << entry << " " << valueX << " " << valueY;
-        }
-      }
+      Random fastRandom(entry), plainRandom(entry);
+      float plain = -1;
+      ASSERT_TRUE(ref::Scheme(entry, valueX, valueY, plainRandom, plain));
+      ASSERT_EQ(Bits(EvaluateScheme(entry, valueX, valueY, fastRandom)), Bits(plain))
+          << "scheme " << entry << " " << valueX << " " << valueY;
+      ASSERT_EQ(fastRandom.Next(), plainRandom.Next()) << "scheme " << entry;
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(ReferencePass, Schemes,
+                         ::testing::ValuesIn(EveryEntryOf(Catalogue::ColourScheme)),
+                         EntryParamName);
+
+// A channel algorithm of every pair of values.
+class Channels : public ::testing::TestWithParam<int> {};
+
+TEST_P(Channels, EveryValue) {
+  const int entry = GetParam();
+  for (const float valueX : kValues) {
+    for (const float valueY : kValues) {
+      float plain = -1;
+      ASSERT_TRUE(ref::ChannelEntry(entry, valueX, valueY, plain));
+      ASSERT_EQ(Bits(EvaluateChannel(entry, valueX, valueY)), Bits(plain))
+          << "channel " << entry << " " << valueX << " " << valueY;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ReferencePass, Channels,
+                         ::testing::ValuesIn(EveryEntryOf(Catalogue::Channel)),
+                         EntryParamName);
 
 // Every value a counter can hold (the multiples of 0.001 below 360) through
 // the formulas that take the sine and the cosine of the same counter, and
 // through the channels that take both of the same value.
-TEST(ReferencePass, EveryCounterValue) {
-  const struct {
-    int x, y;
-  } pairs[] = {{7, 7}, {2, 1}, {5, 4}, {3, 6}};
+class CounterValues : public ::testing::TestWithParam<EntryPair> {};
+
+TEST_P(CounterValues, EveryOne) {
+  const auto [x, y] = GetParam();
   for (int k = 0; k < 360000; ++k) {
     const float c = ToSingle(k / 1000.0);
     const float other = ToSingle((359999 - k) / 1000.0);
-    for (const auto& pair : pairs) {
-      float fastX = 0, fastY = 0, plainX = 0, plainY = 0;
-      EvaluatePositions(pair.x, pair.y, c, other, 640, 480, fastX, fastY);
-      ref::Position(pair.x, false, c, other, 640, plainX);
-      ref::Position(pair.y, true, c, other, 480, plainY);
-      ASSERT_EQ(Bits(fastX), Bits(plainX)) << pair.x << " at " << c;
-      ASSERT_EQ(Bits(fastY), Bits(plainY)) << pair.y << " at " << c;
-    }
+    float fastX = 0, fastY = 0, plainX = 0, plainY = 0;
+    EvaluatePositions(x, y, c, other, 640, 480, fastX, fastY);
+    ref::Position(x, false, c, other, 640, plainX);
+    ref::Position(y, true, c, other, 480, plainY);
+    ASSERT_EQ(Bits(fastX), Bits(plainX)) << x << " at " << c;
+    ASSERT_EQ(Bits(fastY), Bits(plainY)) << y << " at " << c;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ReferencePass, CounterValues,
+                         ::testing::Values(EntryPair{7, 7}, EntryPair{2, 1}, EntryPair{5, 4},
+                                           EntryPair{3, 6}),
+                         PairName);
+
+TEST(ReferencePass, ChannelsOfEveryCounterValue) {
+  for (int k = 0; k < 360000; ++k) {
+    const float c = ToSingle(k / 1000.0);
+    const float other = ToSingle((359999 - k) / 1000.0);
     DrawingParams fastParams, plainParams;
     fastParams.ValueX = plainParams.ValueX = c;
     fastParams.ValueY = plainParams.ValueY = other;
@@ -236,41 +307,42 @@ TEST(ReferencePass, EveryCounterValue) {
     ref::Pass(plainParams, plainState, boxes, plainRandom);
     ExpectSameState(fastParams, plainParams, fastState, plainState, "channels at " +
                                                                         std::to_string(c));
+    if (HasFatalFailure()) return;
   }
 }
 
 // Where a pass starts from: the start-up state and states with odd
 // counters, increments, values, zoom, centre and canvas sizes.
 struct Start {
-  const char* name;
+  const char* name;  // a test's name
   void (*apply)(DrawingParams&, RenderState&, ref::Boxes&);
 };
 
 const Start kStarts[] = {
-    {"start-up", [](DrawingParams&, RenderState&, ref::Boxes&) {}},
-    {"near the top of the turn",
+    {"StartUp", [](DrawingParams&, RenderState&, ref::Boxes&) {}},
+    {"NearTheTopOfTheTurn",
      [](DrawingParams&, RenderState& s, ref::Boxes&) {
        s.C1 = 359.99f;
        s.C2 = 359.5f;
      }},
-    {"near the tangent's pole",
+    {"NearTheTangentsPole",
      [](DrawingParams& p, RenderState& s, ref::Boxes&) {
        s.C1 = 1.57f;
        p.Increment1 = 0.001f;
      }},
-    {"negative and tiny increments",
+    {"NegativeAndTinyIncrements",
      [](DrawingParams& p, RenderState&, ref::Boxes&) {
        p.Increment1 = -0.0005f;
        p.Increment2 = kDenorm;
      }},
-    {"huge and non-finite increments",
+    {"HugeAndNonFiniteIncrements",
      [](DrawingParams& p, RenderState& s, ref::Boxes&) {
        p.Increment1 = FLT_MAX;
        p.Increment2 = kNaN;
        s.C1 = -kInf;
        s.C2 = kNaN;
      }},
-    {"values left over: infinite and NaN",
+    {"InfiniteAndNaNValuesLeftOver",
      [](DrawingParams& p, RenderState&, ref::Boxes&) {
        p.ValueX = kInf;
        p.ValueY = kNaN;
@@ -279,7 +351,7 @@ const Start kStarts[] = {
        p.Blue = 1e30f;
        p.PointColor = 3e7f;
      }},
-    {"values left over: huge and denormal",
+    {"HugeAndDenormalValuesLeftOver",
      [](DrawingParams& p, RenderState&, ref::Boxes&) {
        p.ValueX = -FLT_MAX;
        p.ValueY = -kDenorm;
@@ -288,21 +360,21 @@ const Start kStarts[] = {
        p.Blue = 32767.5f;
        p.PointColor = -kInf;
      }},
-    {"zoom and centre not finite",
+    {"ZoomAndCentreNotFinite",
      [](DrawingParams& p, RenderState&, ref::Boxes&) {
        p.ZoomX = kInf;
        p.ZoomY = -0.0f;
        p.CenterX = kNaN;
        p.CenterY = -FLT_MAX;
      }},
-    {"canvas sizes odd, scatter large",
+    {"OddCanvasSizesLargeScatter",
      [](DrawingParams&, RenderState&, ref::Boxes& b) {
        b.canvasWidth = kInf;
        b.canvasHeight = kDenorm;
        b.combo[6] = "1E39";
        b.combo[7] = "-10";
      }},
-    {"scatter, zero centre, negative zero",
+    {"ScatterZeroCentreNegativeZero",
      [](DrawingParams& p, RenderState&, ref::Boxes& b) {
        p.ZoomX = p.ZoomY = 0;
        p.CenterX = -0.0f;
@@ -339,9 +411,16 @@ void ExpectSameFrom(const Start& start, std::uint64_t seed, int passes, Edit edi
   ExpectSamePasses(params, state, boxes, seed, passes, block);
 }
 
+void PrintTo(const Start& start, std::ostream* out) { *out << start.name; }
+
+std::string StartName(const ::testing::TestParamInfo<Start>& info) { return info.param.name; }
+
+// Passes from each start.
+class FromStart : public ::testing::TestWithParam<Start> {};
+
 // Every X, Y and scheme text with both colour modes, a few channel boxes,
-// from every start, three passes each.
-TEST(ReferencePass, WholePassesOfEveryFormulaAndScheme) {
+// three passes each.
+TEST_P(FromStart, WholePassesOfEveryFormulaAndScheme) {
   const auto xTexts = TextsOf(Catalogue::XFormula);
   const auto yTexts = TextsOf(Catalogue::YFormula);
   auto schemeTexts = TextsOf(Catalogue::ColourScheme);
@@ -352,22 +431,20 @@ TEST(ReferencePass, WholePassesOfEveryFormulaAndScheme) {
       {"6 - Abs(Cos(X))*255", "4 - Abs(Sin(X))*255", "6 - Abs(Cos(X))*255"},
       {"300", "2.5", "8 - x"},
   };
-  for (const Start& start : kStarts) {
-    for (const auto& x : xTexts) {
-      for (const auto& y : yTexts) {
-        for (const auto& scheme : schemeTexts) {
-          for (const bool custom : {false, true}) {
-            for (const auto& triple : channelTriples) {
-              if (!custom && &triple != &channelTriples[0]) continue;
-              ExpectSameFrom(start, 7, 3, [&](ref::Boxes& boxes) {
-                boxes.combo[0] = x;
-                boxes.combo[1] = y;
-                boxes.combo[2] = scheme;
-                for (int i = 0; i < 3; ++i) boxes.combo[3 + i] = triple[i];
-                boxes.customColours = custom;
-              });
-              if (HasFatalFailure()) return;
-            }
+  for (const auto& x : xTexts) {
+    for (const auto& y : yTexts) {
+      for (const auto& scheme : schemeTexts) {
+        for (const bool custom : {false, true}) {
+          for (const auto& triple : channelTriples) {
+            if (!custom && &triple != &channelTriples[0]) continue;
+            ExpectSameFrom(GetParam(), 7, 3, [&](ref::Boxes& boxes) {
+              boxes.combo[0] = x;
+              boxes.combo[1] = y;
+              boxes.combo[2] = scheme;
+              for (int i = 0; i < 3; ++i) boxes.combo[3 + i] = triple[i];
+              boxes.customColours = custom;
+            });
+            if (HasFatalFailure()) return;
           }
         }
       }
@@ -377,10 +454,8 @@ TEST(ReferencePass, WholePassesOfEveryFormulaAndScheme) {
 
 // Passes run in blocks take what does not change from pass to pass once
 // for the block: every X, Y and scheme text, scheme colours and two sets of
-// custom ones, from every start, in blocks of 4, 4 and 1 passes; and the
-// start-up figure, with scatter and scheme 4 too, over a whole turn of C1
-// in blocks as the renderer runs them.
-TEST(ReferencePass, PassesInBlocks) {
+// custom ones, in blocks of 4, 4 and 1 passes.
+TEST_P(FromStart, PassesInBlocksOfEveryFormulaAndScheme) {
   const auto xTexts = TextsOf(Catalogue::XFormula);
   const auto yTexts = TextsOf(Catalogue::YFormula);
   const auto schemeTexts = TextsOf(Catalogue::ColourScheme);
@@ -388,53 +463,22 @@ TEST(ReferencePass, PassesInBlocks) {
       {"4 - Abs(Sin(X))*255", "5 - Abs(Sin(Y))*255", "7 - Abs(Cos(Y))*255"},
       {"300", "2.5", "8 - x"},
   };
-  for (const Start& start : kStarts) {
-    for (const auto& x : xTexts) {
-      for (const auto& y : yTexts) {
-        for (const auto& scheme : schemeTexts) {
-          for (int colours = 0; colours < 3; ++colours) {
-            ExpectSameFrom(
-                start, 9, 9,
-                [&](ref::Boxes& boxes) {
-                  boxes.combo[0] = x;
-                  boxes.combo[1] = y;
-                  boxes.combo[2] = scheme;
-                  boxes.customColours = colours > 0;
-                  if (colours > 0) {
-                    for (int i = 0; i < 3; ++i) boxes.combo[3 + i] = channelTriples[colours - 1][i];
-                  }
-                },
-                4);
-            if (HasFatalFailure()) return;
-          }
-        }
-      }
-    }
-  }
-  DrawingParams params;
-  PassInputs unused;
-  test::StartUpState(params, unused);
-  ExpectSamePasses(params, RenderState{}, StartUpBoxes(), 1, 36000, 4096);
-  ref::Boxes boxes = StartUpBoxes();
-  boxes.combo[2] = ListTexts(Catalogue::ColourScheme)[3];
-  boxes.combo[6] = "10";
-  boxes.combo[7] = "100";
-  ExpectSamePasses(params, RenderState{}, boxes, 2, 36000, 4096);
-}
-
-// Every combination of the three channel boxes, from every start.
-TEST(ReferencePass, WholePassesOfEveryChannelCombination) {
-  const auto channels = ChannelTexts();
-  for (const Start& start : kStarts) {
-    for (const auto& red : channels) {
-      for (const auto& green : channels) {
-        for (const auto& blue : channels) {
-          ExpectSameFrom(start, 11, 2, [&](ref::Boxes& boxes) {
-            boxes.combo[3] = red;
-            boxes.combo[4] = green;
-            boxes.combo[5] = blue;
-            boxes.customColours = true;
-          });
+  for (const auto& x : xTexts) {
+    for (const auto& y : yTexts) {
+      for (const auto& scheme : schemeTexts) {
+        for (int colours = 0; colours < 3; ++colours) {
+          ExpectSameFrom(
+              GetParam(), 9, 9,
+              [&](ref::Boxes& boxes) {
+                boxes.combo[0] = x;
+                boxes.combo[1] = y;
+                boxes.combo[2] = scheme;
+                boxes.customColours = colours > 0;
+                if (colours > 0) {
+                  for (int i = 0; i < 3; ++i) boxes.combo[3 + i] = channelTriples[colours - 1][i];
+                }
+              },
+              4);
           if (HasFatalFailure()) return;
         }
       }
@@ -442,37 +486,95 @@ TEST(ReferencePass, WholePassesOfEveryChannelCombination) {
   }
 }
 
-// A long run of the start-up figure, and one with scatter and scheme 4,
-// over a whole turn of C1.
-TEST(ReferencePass, WholeTurnOfTheStartUpFigure) {
+// Every combination of the three channel boxes.
+TEST_P(FromStart, WholePassesOfEveryChannelCombination) {
+  const auto channels = ChannelTexts();
+  for (const auto& red : channels) {
+    for (const auto& green : channels) {
+      for (const auto& blue : channels) {
+        ExpectSameFrom(GetParam(), 11, 2, [&](ref::Boxes& boxes) {
+          boxes.combo[3] = red;
+          boxes.combo[4] = green;
+          boxes.combo[5] = blue;
+          boxes.customColours = true;
+        });
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ReferencePass, FromStart, ::testing::ValuesIn(kStarts), StartName);
+
+// A figure drawn from the start-up state with the boxes as `edit` sets
+// them, and the seed of its random sequence.
+struct Figure {
+  const char* name;  // a test's name
+  std::uint64_t seed;
+  void (*edit)(DrawingParams&, ref::Boxes&);
+};
+
+void PrintTo(const Figure& figure, std::ostream* out) { *out << figure.name; }
+
+std::string FigureName(const ::testing::TestParamInfo<Figure>& info) {
+  return info.param.name;
+}
+
+// `passes` passes of `figure` both ways; with a `block`, the fast side's
+// in blocks.
+void ExpectSameFigure(const Figure& figure, int passes, int block = 0) {
   DrawingParams params;
   PassInputs unused;
   test::StartUpState(params, unused);
-  ExpectSamePasses(params, RenderState{}, StartUpBoxes(), 1, 36000);
   ref::Boxes boxes = StartUpBoxes();
-  boxes.combo[2] = ListTexts(Catalogue::ColourScheme)[3];
-  boxes.combo[6] = "10";
-  boxes.combo[7] = "100";
-  ExpectSamePasses(params, RenderState{}, boxes, 2, 36000);
+  figure.edit(params, boxes);
+  ExpectSamePasses(params, RenderState{}, boxes, figure.seed, passes, block);
 }
+
+// The start-up figure, and one with scatter and scheme 4.
+class Figures : public ::testing::TestWithParam<Figure> {};
+
+// A long run over a whole turn of C1.
+TEST_P(Figures, WholeTurn) { ExpectSameFigure(GetParam(), 36000); }
+
+// The same with the fast side in blocks as the renderer runs them.
+TEST_P(Figures, WholeTurnInBlocks) { ExpectSameFigure(GetParam(), 36000, 4096); }
+
+INSTANTIATE_TEST_SUITE_P(
+    ReferencePass, Figures,
+    ::testing::Values(Figure{"StartUp", 1, [](DrawingParams&, ref::Boxes&) {}},
+                      Figure{"ScatterAndScheme4", 2,
+                             [](DrawingParams&, ref::Boxes& boxes) {
+                               boxes.combo[2] = ListTexts(Catalogue::ColourScheme)[3];
+                               boxes.combo[6] = "10";
+                               boxes.combo[7] = "100";
+                             }}),
+    FigureName);
 
 // Two whole turns through every value a counter can hold, so that the
 // sines and cosines the pass keeps for the counters are made on the first
 // turn and taken on the second: with increments of 0.001 and 0.007 both
 // counters reach each of the 360000 values in 360000 passes.
-TEST(ReferencePass, EveryCounterValueTwiceInWholePasses) {
-  DrawingParams params;
-  PassInputs unused;
-  test::StartUpState(params, unused);
-  params.Increment1 = 0.001f;
-  params.Increment2 = 0.007f;
-  ref::Boxes boxes = StartUpBoxes();
-  boxes.combo[1] = ListTexts(Catalogue::YFormula)[3];  // sin C1 + sin C2
-  ExpectSamePasses(params, RenderState{}, boxes, 3, 2 * 360000);
-  boxes.combo[0] = ListTexts(Catalogue::XFormula)[4];  // cos C2 + |sin C1|
-  boxes.combo[1] = ListTexts(Catalogue::YFormula)[1];  // cos C1
-  ExpectSamePasses(params, RenderState{}, boxes, 4, 2 * 360000);
-}
+class EveryCounterValueTwice : public ::testing::TestWithParam<Figure> {};
+
+TEST_P(EveryCounterValueTwice, InWholePasses) { ExpectSameFigure(GetParam(), 2 * 360000); }
+
+INSTANTIATE_TEST_SUITE_P(
+    ReferencePass, EveryCounterValueTwice,
+    ::testing::Values(Figure{"DefaultXAndSinC1PlusSinC2", 3,
+                             [](DrawingParams& params, ref::Boxes& boxes) {
+                               params.Increment1 = 0.001f;
+                               params.Increment2 = 0.007f;
+                               boxes.combo[1] = ListTexts(Catalogue::YFormula)[3];
+                             }},
+                      Figure{"CosC2PlusAbsSinC1AndCosC1", 4,
+                             [](DrawingParams& params, ref::Boxes& boxes) {
+                               params.Increment1 = 0.001f;
+                               params.Increment2 = 0.007f;
+                               boxes.combo[0] = ListTexts(Catalogue::XFormula)[4];
+                               boxes.combo[1] = ListTexts(Catalogue::YFormula)[1];
+                             }}),
+    FigureName);
 
 // The counters' steps are kept per increment: backwards over two whole
 // turns, so that each step is made on the first and taken on the second;

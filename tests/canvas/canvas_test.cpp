@@ -15,6 +15,7 @@
 #include <limits>
 #include <memory>
 
+#include "support/first_pass.h"
 #include "support/qt_test_support.h"
 
 #if defined(__linux__)
@@ -150,7 +151,8 @@ TEST_F(CanvasTest, ColourNumberHasRedInTheLowestByte) {
     std::int32_t colour;
     QRgb pixel;
   } cases[] = {
-      {175362, qRgb(2, 173, 2)},
+      {test::first_pass::kColour,
+       qRgb(test::first_pass::kRed, test::first_pass::kGreen, test::first_pass::kBlue)},
       {kRed, qRgb(255, 0, 0)},
       {kGreen, qRgb(0, 255, 0)},
       {kBlue, qRgb(0, 0, 255)},

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/text_utils.h"
+#include "support/first_pass.h"
 
 namespace kresmar {
 namespace {
@@ -141,7 +142,9 @@ TEST(Evaluate, ColourSchemes) {
   EXPECT_EQ(EvaluateScheme(1, 0.3f, 0.4f, random), 16777215.0f);
   EXPECT_EQ(EvaluateScheme(2, 0.3f, 0.4f, random), 0.0f);
   // red = blue from X, green from Y, each the floor of |250 sin|.
-  EXPECT_EQ(EvaluateScheme(3, 0.0116957f, 0.7695479f, random), 175362.0f);
+  EXPECT_EQ(EvaluateScheme(3, static_cast<float>(test::first_pass::kValueX),
+                           static_cast<float>(test::first_pass::kValueY), random),
+            static_cast<float>(test::first_pass::kColour));
   EXPECT_EQ(EvaluateScheme(3, -1.5707964f, 0, random), 249.0f + 65536 * 249);
   EXPECT_EQ(EvaluateScheme(3, 0, 1.5707964f, random), 256.0f * 249);
   EXPECT_EQ(EvaluateScheme(3, 0, 0, random), 0.0f);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/numbers.h"
+#include "support/first_pass.h"
 #include "support/start_up_state.h"
 
 namespace kresmar {
@@ -30,18 +31,13 @@ class RenderPassTest : public ::testing::Test {
 };
 
 TEST_F(RenderPassTest, FirstPassFromStartUp) {
+  namespace first = test::first_pass;
   const PlottedPoint point = Pass();
-  EXPECT_EQ(state.C1, 0.01f);
-  EXPECT_EQ(state.C2, 0.8f);
-  EXPECT_NEAR(params.ValueX, 0.0116957, 1e-7);
-  EXPECT_NEAR(params.ValueY, 0.7695479, 1e-7);
-  EXPECT_NEAR(point.x, 321.1696f, 1e-4);
-  EXPECT_NEAR(point.y, 316.9548f, 1e-4);
+  first::ExpectFirstPass(params, state);
   EXPECT_EQ(point.x, state.PointX);
   EXPECT_EQ(point.y, state.PointY);
-  EXPECT_EQ(point.colour, 175362);  // red 2, green 173, blue 2
-  EXPECT_EQ(params.PointColor, 175362.0f);
-  EXPECT_EQ(StatusText(point.x, point.y), "Bod X = 321   Bod Y = 316");
+  EXPECT_EQ(point.colour, first::kColour);
+  EXPECT_EQ(StatusText(point.x, point.y), first::kStatus);
 
   Pass();
   EXPECT_EQ(state.C1, 0.02f);

@@ -37,6 +37,7 @@
 #include "engine/render_pass.h"
 #include "ui/controls/controls.h"
 #include "main_window_fixture.h"
+#include "support/first_pass.h"
 #include "support/qt_test_support.h"
 #include "ui/main/main_window.h"
 
@@ -87,16 +88,13 @@ TEST_F(RenderLoopTest, FirstPassFromStartUp) {
   DrawPasses(1);
   const RenderState& s = window_->State();
   const DrawingParams& p = window_->Params();
+  namespace first = test::first_pass;
   EXPECT_EQ(window_->PassCount(), 1u);
-  EXPECT_FLOAT_EQ(s.C1, 0.01f);
-  EXPECT_FLOAT_EQ(s.C2, 0.8f);
-  EXPECT_NEAR(p.ValueX, 0.0116957, 1e-6);
-  EXPECT_NEAR(p.ValueY, 0.7695479, 1e-6);
-  EXPECT_NEAR(s.PointX, 321.1696, 1e-3);
-  EXPECT_NEAR(s.PointY, 316.9548, 1e-3);
-  EXPECT_EQ(p.PointColor, 175362.0f);
-  EXPECT_EQ(Find<QLabel>("Label8")->text(), QStringLiteral("Bod X = 321   Bod Y = 316"));
-  EXPECT_EQ(window_->DrawingCanvas()->PersistentImage().pixel(321, 316), qRgb(2, 173, 2));
+  // The window's pass is the engine's: the same values, checked as closely.
+  first::ExpectFirstPass(p, s);
+  EXPECT_EQ(Find<QLabel>("Label8")->text(), QString::fromUtf8(first::kStatus));
+  EXPECT_EQ(window_->DrawingCanvas()->PersistentImage().pixel(321, 316),
+            qRgb(first::kRed, first::kGreen, first::kBlue));
   EXPECT_TRUE(start_->isEnabled());
   EXPECT_FALSE(stop_->isEnabled());
 }

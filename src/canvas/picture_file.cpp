@@ -6,6 +6,8 @@
 #include <QStringDecoder>
 #include <array>
 
+#include "engine/recipe.h"
+
 namespace kresmar {
 
 namespace {
@@ -14,6 +16,13 @@ namespace {
 QString Reason(const QString& what, const QString& detail) {
   return detail.isEmpty() ? what + QLatin1Char('.')
                           : QStringLiteral("%1: %2").arg(what, detail);
+}
+
+// True when `text` is whole UTF-8.
+bool IsUtf8(const QByteArray& text) {
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString decoded = decoder.decode(text);  // decodes only when taken
+  return !decoder.hasError();
 }
 
 constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
@@ -73,7 +82,7 @@ QByteArray RecipeChunk(const QByteArray& recipe) {
 // row buffer when libpng gives up).
 class FileSink final : public QIODevice {
  public:
-  FileSink(QSaveFile& file, qsizetype keepBack) : file_(file), keepBack_(keepBack) {
+  FileSink(QFileDevice& file, qsizetype keepBack) : file_(file), keepBack_(keepBack) {
     open(QIODevice::WriteOnly);
   }
   bool isSequential() const override { return true; }
@@ -123,7 +132,7 @@ class FileSink final : public QIODevice {
     return true;
   }
 
-  QSaveFile& file_;
+  QFileDevice& file_;
   const qsizetype keepBack_;
   QByteArray pending_;
   bool failed_ = false;
@@ -140,21 +149,17 @@ quint32 Crc32(QByteArrayView bytes, quint32 crc) {
   return ~crc;
 }
 
-int DotsPerMetre(int dpi) { return qRound(dpi / 0.0254); }
+namespace {
 
-PictureResult SavePicture(const QImage& image, const QString& fileName,
-                          PictureFormat format, const QByteArray& recipe, int dpi) {
-  const QString writeFailed = QStringLiteral("Zápis do souboru selhal");
+const QString& WriteFailed() {
+  static const QString text = QStringLiteral("Zápis do souboru selhal");
+  return text;
+}
+
+// Writes the picture into an open file; on failure the reason's detail.
+bool WritePictureInto(QFileDevice& file, const QImage& image, PictureFormat format,
+                      const QByteArray& recipe, int dpi, QString& detail) {
   const bool withRecipe = format == PictureFormat::Png && !recipe.isEmpty();
-  if (withRecipe && recipe.size() > kMaxRecipeBytes) {
-    return {false, Reason(writeFailed, QStringLiteral("recept je delší než %1 bajtů")
-                                           .arg(kMaxRecipeBytes))};
-  }
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-    return {false, Reason(QStringLiteral("Soubor nelze otevřít pro zápis"),
-                          file.errorString())};
-  }
   FileSink sink(file, withRecipe ? kIendSize : 0);
   QImageWriter writer(&sink, format == PictureFormat::Png ? QByteArrayLiteral("PNG")
                                                           : QByteArrayLiteral("BMP"));
@@ -166,22 +171,53 @@ PictureResult SavePicture(const QImage& image, const QString& fileName,
   withResolution.setDotsPerMeterX(DotsPerMetre(dpi));
   withResolution.setDotsPerMeterY(DotsPerMetre(dpi));
   bool written = writer.write(withResolution) && !sink.Failed();
-  QString detail = sink.Failed() ? sink.Failure() : writer.errorString();
+  detail = sink.Failed() ? sink.Failure() : writer.errorString();
   if (written && withRecipe && sink.Tail() != QByteArrayView(kIendChunk, kIendSize)) {
     written = false;
     detail = QStringLiteral("obrázek PNG nekončí blokem IEND");
   }
   if (written) {
-    written = sink.Finish(withRecipe ? RecipeChunk(recipe) : QByteArray()) &&
-              file.flush() && file.error() == QFileDevice::NoError;
+    written = sink.Finish(withRecipe ? RecipeChunk(recipe) : QByteArray()) && file.flush() &&
+              file.error() == QFileDevice::NoError;
     detail = sink.Failed() ? sink.Failure() : file.errorString();
   }
-  if (!written) {
+  return written;
+}
+
+PictureResult RecipeTooLong() {
+  return {false, Reason(WriteFailed(), QStringLiteral("recept je delší než %1 bajtů")
+                                           .arg(kMaxRecipeBytes))};
+}
+
+}  // namespace
+
+int DotsPerMetre(int dpi) { return qRound(dpi / 0.0254); }
+
+PictureResult SavePicture(const QImage& image, const QString& fileName,
+                          PictureFormat format, const QByteArray& recipe, int dpi) {
+  if (format == PictureFormat::Png && recipe.size() > kMaxRecipeBytes) return RecipeTooLong();
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    return {false, Reason(QStringLiteral("Soubor nelze otevřít pro zápis"),
+                          file.errorString())};
+  }
+  QString detail;
+  if (!WritePictureInto(file, image, format, recipe, dpi, detail)) {
     file.cancelWriting();
-    return {false, Reason(writeFailed, detail)};
+    return {false, Reason(WriteFailed(), detail)};
   }
   if (!file.commit()) {
     return {false, Reason(QStringLiteral("Soubor nelze dokončit"), file.errorString())};
+  }
+  return {};
+}
+
+PictureResult WritePicture(QFileDevice& file, const QImage& image, PictureFormat format,
+                           const QByteArray& recipe, int dpi) {
+  if (format == PictureFormat::Png && recipe.size() > kMaxRecipeBytes) return RecipeTooLong();
+  QString detail;
+  if (!WritePictureInto(file, image, format, recipe, dpi, detail)) {
+    return {false, Reason(WriteFailed(), detail)};
   }
   return {};
 }
@@ -256,9 +292,7 @@ RecipeReadResult RecipeFromItxt(QByteArrayView rest) {
     return Damaged(QStringLiteral("blok Kresmar má neznámou kompresi"));
   }
   if (text.size() > kMaxRecipeBytes) return Damaged(QStringLiteral("recept je příliš dlouhý"));
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  const QString decoded = decoder.decode(text);  // decodes only when taken
-  if (decoder.hasError()) return Damaged(QStringLiteral("recept není text v UTF-8"));
+  if (!IsUtf8(text)) return Damaged(QStringLiteral("recept není text v UTF-8"));
   return {RecipeReadError::None, std::move(text), {}};
 }
 
@@ -346,13 +380,62 @@ RecipeReadResult ReadPngRecipe(QIODevice& device) {
   }
 }
 
-RecipeReadResult ReadPictureRecipe(const QString& fileName) {
+namespace {
+
+template <typename Read>
+RecipeReadResult ReadFile(const QString& fileName, Read read) {
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly)) {
     return Failure(RecipeReadError::Unreadable,
                    Reason(QStringLiteral("Soubor nelze otevřít pro čtení"), file.errorString()));
   }
-  return ReadPngRecipe(file);
+  return read(file);
+}
+
+}  // namespace
+
+RecipeReadResult ReadPictureRecipe(const QString& fileName) {
+  return ReadFile(fileName, [](QIODevice& device) { return ReadPngRecipe(device); });
+}
+
+RecipeReadResult ReadRecipeFile(const QString& fileName) {
+  return ReadFile(fileName, [](QIODevice& device) { return ReadRecipeSource(device); });
+}
+
+RecipeReadResult ReadRecipeSource(QIODevice& device) {
+  // Enough to tell a PNG from a recipe text.
+  constexpr QByteArrayView kMark("\xEF\xBB\xBF");
+  const QByteArray header = QByteArray(kRecipeHeader.data(),
+                                       static_cast<qsizetype>(kRecipeHeader.size()));
+  const qint64 needed = qMax<qint64>(kSignatureSize, kMark.size() + header.size());
+  const QByteArray start = device.peek(needed);
+  if (start.startsWith(QByteArrayView(kPngSignature, kSignatureSize))) {
+    return ReadPngRecipe(device);
+  }
+  const bool marked = start.startsWith(kMark);
+  if (!(marked ? start.sliced(kMark.size()) : start).startsWith(header)) {
+    return Failure(RecipeReadError::NotPng,
+                   QStringLiteral("Soubor není obrázek PNG ani recept programu Kresmar."));
+  }
+  // One byte more than a recipe may have tells a longer file.
+  const qint64 most = kMaxRecipeBytes + (marked ? kMark.size() : 0) + 1;
+  QByteArray text;
+  QByteArray block(kBlock, Qt::Uninitialized);
+  while (text.size() < most) {
+    const qint64 got = device.read(block.data(), qMin<qint64>(kBlock, most - text.size()));
+    if (got < 0) return Unreadable(device);
+    if (got == 0) break;
+    text.append(block.constData(), got);
+  }
+  if (marked) text.remove(0, kMark.size());
+  if (text.size() > kMaxRecipeBytes) {
+    return Failure(RecipeReadError::Damaged,
+                   QStringLiteral("Recept je delší než %1 bajtů.").arg(kMaxRecipeBytes));
+  }
+  if (!IsUtf8(text)) {
+    return Failure(RecipeReadError::Damaged, QStringLiteral("Recept není text v UTF-8."));
+  }
+  return {RecipeReadError::None, std::move(text), {}};
 }
 
 }  // namespace kresmar

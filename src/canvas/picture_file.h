@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QFileDevice>
 #include <QIODevice>
 #include <QImage>
 #include <QString>
@@ -56,10 +57,17 @@ PictureResult SavePicture(const QImage& image, const QString& fileName,
                           PictureFormat format, const QByteArray& recipe = {},
                           int dpi = kPictureDpi);
 
+// Writes the picture into a file that is already open, such as standard
+// output, where it goes straight away: a failure midway leaves part of it.
+// Otherwise as SavePicture.
+PictureResult WritePicture(QFileDevice& file, const QImage& image, PictureFormat format,
+                           const QByteArray& recipe = {}, int dpi = kPictureDpi);
+
 enum class RecipeReadError {
   None,
   Unreadable,  // the file cannot be opened or read
-  NotPng,      // it does not begin as a PNG file
+  NotPng,      // it does not begin as a PNG file (nor as a recipe text, where
+               // one is taken)
   Damaged,     // a chunk is cut off, has a bad checksum or a bad recipe
   NoRecipe,    // a whole PNG without the recipe chunk
 };
@@ -78,6 +86,15 @@ struct RecipeReadResult {
 RecipeReadResult ReadPictureRecipe(const QString& fileName);
 // The same from an open device, read from its current position.
 RecipeReadResult ReadPngRecipe(QIODevice& device);
+
+// The recipe of a file that is either a PNG with its recipe or a recipe
+// text on its own, told apart by how the file begins (the PNG signature,
+// or the recipe's header line, after a UTF-8 byte order mark if there is
+// one), whatever its name. A text file holds at most kMaxRecipeBytes and
+// must be UTF-8; the recipe is its text as it stands, without the mark.
+RecipeReadResult ReadRecipeFile(const QString& fileName);
+// The same from an open device, read from its current position.
+RecipeReadResult ReadRecipeSource(QIODevice& device);
 
 // CRC-32 as PNG chunks (and zlib) use it; crc continues an earlier sum.
 quint32 Crc32(QByteArrayView bytes, quint32 crc = 0);

@@ -17,7 +17,7 @@ namespace kresmar {
 
 namespace {
 
-constexpr std::string_view kHeader = "Kresmar recipe ";
+constexpr std::string_view kHeader = kRecipeHeader;
 constexpr int kVersion = 1;
 
 // What a float field may hold besides being finite.

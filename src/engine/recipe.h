@@ -35,6 +35,9 @@ struct RecipeSaveState {
   bool operator==(const RecipeSaveState&) const = default;
 };
 
+// The start of a recipe's first line, before the version number.
+inline constexpr std::string_view kRecipeHeader = "Kresmar recipe ";
+
 // The version of the program, as its build gives it.
 std::string_view ProgramVersion();
 

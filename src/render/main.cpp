@@ -2,6 +2,7 @@
 // its recipe) or BMP.
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #define KRESMAR_ISATTY(fd) _isatty(fd)
 #define KRESMAR_FILENO(f) _fileno(f)
@@ -104,9 +106,10 @@ struct LoadedRecipe {
   std::string error;
 };
 
-LoadedRecipe LoadRecipe(const std::string& name) {
+// `pictureOnly`: the file must be a PNG; otherwise a recipe text will do.
+LoadedRecipe LoadRecipe(const std::string& name, bool pictureOnly) {
   const QString path = QString::fromStdString(name);
-  const RecipeReadResult read = ReadPictureRecipe(path);
+  const RecipeReadResult read = pictureOnly ? ReadPictureRecipe(path) : ReadRecipeFile(path);
   if (!read.ok()) return {{}, "Recept z " + Quoted(path) + ": " + Utf8(read.reason)};
   RecipeParseResult parsed = ReadRecipe(read.recipe.toStdString());
   if (!parsed.recipe) return {{}, "Recept z " + Quoted(path) + ": " + parsed.error};
@@ -157,7 +160,7 @@ std::string NoMemoryFor(const Recipe& recipe) {
 // --verify: the picture drawn again from its recipe against its own pixels.
 int Verify(const RenderOptions& options) {
   const std::string& name = *options.verifyPath;
-  const LoadedRecipe loaded = LoadRecipe(name);
+  const LoadedRecipe loaded = LoadRecipe(name, true);
   if (!loaded.recipe) return Fail(kFailed, loaded.error);
   const Recipe& recipe = *loaded.recipe;
   if (const std::string problem = CheckChanged(recipe, name, options); !problem.empty()) {
@@ -209,6 +212,36 @@ int Verify(const RenderOptions& options) {
   return 0;
 }
 
+// --print-recipe: the recipe's text as it is stored. A text that is no
+// valid recipe is still written, for the user to mend, and then reported.
+int PrintRecipe(const RenderOptions& options) {
+  const QString path = QString::fromStdString(*options.printPath);
+  const RecipeReadResult read = ReadRecipeFile(path);
+  if (!read.ok()) return Fail(kFailed, "Recept z " + Quoted(path) + ": " + Utf8(read.reason));
+  const bool written =
+      std::fwrite(read.recipe.constData(), 1, static_cast<std::size_t>(read.recipe.size()),
+                  stdout) == static_cast<std::size_t>(read.recipe.size()) &&
+      std::fflush(stdout) == 0;
+  if (!written) return Fail(kFailed, "Recept nelze zapsat na standardní výstup.");
+  const RecipeParseResult parsed = ReadRecipe(read.recipe.toStdString());
+  if (!parsed.recipe) return Fail(kFailed, "Recept z " + Quoted(path) + ": " + parsed.error);
+  return 0;
+}
+
+// The picture on standard output, which must not be a terminal.
+PictureResult WriteToStandardOutput(const QImage& image, PictureFormat format,
+                                    const QByteArray& recipe, int dpi) {
+#ifdef _WIN32
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
+  std::fflush(stdout);
+  QFile out;
+  if (!out.open(KRESMAR_FILENO(stdout), QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    return {false, out.errorString()};
+  }
+  return WritePicture(out, image, format, recipe, dpi);
+}
+
 int Run(const std::vector<std::string>& args) {
   const ParsedCommandLine parsed = ParseRenderCommandLine(args);
   if (parsed.action == RenderAction::Help) {
@@ -222,11 +255,12 @@ int Run(const std::vector<std::string>& args) {
   if (!parsed.error.empty()) return Fail(kBadUsage, parsed.error);
   const RenderOptions& options = parsed.options;
   if (parsed.action == RenderAction::Verify) return Verify(options);
+  if (parsed.action == RenderAction::PrintRecipe) return PrintRecipe(options);
 
   Recipe recipe = DefaultRecipe();
   recipe.seed = kDefaultRenderSeed;
   if (options.recipePath) {
-    const LoadedRecipe loaded = LoadRecipe(*options.recipePath);
+    const LoadedRecipe loaded = LoadRecipe(*options.recipePath, false);
     if (!loaded.recipe) return Fail(kFailed, loaded.error);
     recipe = *loaded.recipe;
     if (const std::string problem = CheckChanged(recipe, *options.recipePath, options);
@@ -262,8 +296,15 @@ int Run(const std::vector<std::string>& args) {
     passes = *cycle;
   }
 
+  const bool toStandardOutput = options.output == kStandardOutput;
   const QString output = QString::fromStdString(options.output);
-  if (const std::string problem = CheckOutput(output); !problem.empty()) {
+  if (toStandardOutput) {
+    if (KRESMAR_ISATTY(KRESMAR_FILENO(stdout)) != 0) {
+      return Fail(kBadUsage,
+                  "Obrázek se na terminál nevypisuje; standardní výstup přesměrujte do souboru "
+                  "nebo roury.");
+    }
+  } else if (const std::string problem = CheckOutput(output); !problem.empty()) {
     return Fail(kFailed, problem);
   }
 
@@ -272,10 +313,15 @@ int Run(const std::vector<std::string>& args) {
   if (image.isNull()) return Fail(kFailed, NoMemoryFor(recipe));
 
   const bool png = options.format == OutputFormat::Png;
-  const PictureResult saved =
-      SavePicture(image, output, png ? PictureFormat::Png : PictureFormat::Bmp,
-                  png ? QByteArray::fromStdString(WriteRecipe(drawn)) : QByteArray(),
-                  options.dpi.value_or(kPictureDpi));
+  const PictureFormat format = png ? PictureFormat::Png : PictureFormat::Bmp;
+  const QByteArray recipeText = png ? QByteArray::fromStdString(WriteRecipe(drawn)) : QByteArray();
+  const int dpi = options.dpi.value_or(kPictureDpi);
+  if (toStandardOutput) {
+    const PictureResult written = WriteToStandardOutput(image, format, recipeText, dpi);
+    if (!written.ok) return Fail(kFailed, "Standardní výstup: " + Utf8(written.reason));
+    return 0;
+  }
+  const PictureResult saved = SavePicture(image, output, format, recipeText, dpi);
   if (!saved.ok) return Fail(kFailed, Quoted(output) + ": " + Utf8(saved.reason));
   return 0;
 }

@@ -198,7 +198,7 @@ const std::vector<KnownOption>& Options() {
        }},
       {"--recipe", true, kSetting,
        [](std::string_view value, RenderOptions& o) -> std::string {
-         if (value.empty()) return "čeká se název souboru PNG";
+         if (value.empty()) return "čeká se název souboru";
          o.recipePath = std::string(value);
          return {};
        }},
@@ -215,6 +215,23 @@ const std::vector<KnownOption>& Options() {
        [](std::string_view value, RenderOptions& o) -> std::string {
          if (value.empty()) return "čeká se název souboru PNG";
          o.verifyPath = std::string(value);
+         return {};
+       }},
+      {"--print-recipe", true, Use::Check,
+       [](std::string_view value, RenderOptions& o) -> std::string {
+         if (value.empty()) return "čeká se název souboru";
+         o.printPath = std::string(value);
+         return {};
+       }},
+      {"--format", true, Use::Output,
+       [](std::string_view value, RenderOptions& o) -> std::string {
+         if (value == "png") {
+           o.formatOption = OutputFormat::Png;
+         } else if (value == "bmp") {
+           o.formatOption = OutputFormat::Bmp;
+         } else {
+           return "čeká se png nebo bmp";
+         }
          return {};
        }},
       {"--strict", false, Use::Any, Flag(&RenderOptions::strict)},
@@ -313,19 +330,24 @@ ParsedCommandLine ParseRenderCommandLine(const std::vector<std::string>& args) {
     }
   }
 
-  if (parsed.options.verifyPath) {
+  RenderOptions& options = parsed.options;
+  if (options.verifyPath && options.printPath) {
+    return fail("Volby --verify a --print-recipe nelze použít spolu.");
+  }
+  if (options.verifyPath || options.printPath) {
     // The picture and its recipe decide everything.
+    const std::string_view check = options.verifyPath ? "--verify" : "--print-recipe";
     for (const KnownOption* option : given) {
       if (option->use == Use::Setting || option->use == Use::Output) {
-        return fail("Volbu " + std::string(option->name) +
-                    " nelze použít s --verify: obrázek se kreslí jen podle svého receptu.");
+        return fail("Volbu " + std::string(option->name) + " nelze použít s " +
+                    std::string(check) + ": rozhoduje jen recept obrázku.");
       }
     }
     if (!positional.empty()) {
-      return fail("S volbou --verify se nezadává výstupní soubor, zadán je " +
+      return fail("S volbou " + std::string(check) + " se nezadává výstupní soubor, zadán je " +
                   Quoted(positional[0]) + ".");
     }
-    parsed.action = RenderAction::Verify;
+    parsed.action = options.verifyPath ? RenderAction::Verify : RenderAction::PrintRecipe;
     return parsed;
   }
   if (positional.empty()) return fail("Chybí výstupní soubor (kresmar-render [volby] VÝSTUP).");
@@ -333,13 +355,22 @@ ParsedCommandLine ParseRenderCommandLine(const std::vector<std::string>& args) {
     return fail("Výstupní soubor smí být jen jeden, zadány jsou " + Quoted(positional[0]) +
                 " a " + Quoted(positional[1]) + ".");
   }
-  const auto format = FormatOf(positional[0]);
-  if (!format) {
-    return fail("Výstupní soubor " + Quoted(positional[0]) +
-                " musí mít příponu .png nebo .bmp.");
+  const std::string& output = positional[0];
+  // Standard output takes PNG unless --format says otherwise; a file's
+  // extension decides, and --format may name the format of a file whose
+  // extension is neither.
+  std::optional<OutputFormat> format = FormatOf(output);
+  if (output == kStandardOutput) format = options.formatOption.value_or(OutputFormat::Png);
+  if (format && options.formatOption && *format != *options.formatOption) {
+    return fail("Volba --format neodpovídá příponě výstupního souboru " + Quoted(output) + ".");
   }
-  parsed.options.output = positional[0];
-  parsed.options.format = *format;
+  if (!format) format = options.formatOption;
+  if (!format) {
+    return fail("Výstupní soubor " + Quoted(output) +
+                " musí mít příponu .png nebo .bmp, nebo formát zadaný volbou --format.");
+  }
+  options.output = output;
+  options.format = *format;
   return parsed;
 }
 
@@ -440,9 +471,12 @@ std::string ProgressLine(std::uint64_t done, std::uint64_t total, double elapsed
 
 std::string RenderHelpText() {
   return R"(Použití: kresmar-render [volby] VÝSTUP
+       kresmar-render [--strict] [--quiet] --verify OBRÁZEK.png
+       kresmar-render --print-recipe OBRÁZEK.png
 
 Nakreslí obrazec programu Kresmar bez okna a uloží ho do souboru VÝSTUP:
 s příponou .png jako PNG s receptem obrazce, s příponou .bmp jako BMP.
+VÝSTUP - zapíše obrázek na standardní výstup (PNG, nebo podle --format).
 
 Nastavení (bez nich platí výchozí nastavení programu po spuštění):
   --x-formula TEXT      text pole X algoritmus; samotné číslo položky (1 až 7)
@@ -464,7 +498,9 @@ Nastavení (bez nich platí výchozí nastavení programu po spuštění):
                         a 67108864 bodů celkem
   --background BARVA    barva pozadí: číslo červená + 256 × zelená + 65536 × modrá,
                         nebo #RRGGBB
-  --recipe OBRÁZEK.png  nastavení z receptu obrázku PNG; volby ho přepíší.
+  --recipe SOUBOR       nastavení z receptu obrázku PNG nebo z textového souboru
+                        s receptem (podle prvního řádku, ne podle názvu);
+                        volby ho přepíší.
                         Recept, jehož obrázek nebyl nakreslen s jedním nastavením
                         (Changed 1), vypíše varování: kreslí se obrazec nastavení
                         při uložení, ne ten obrázek
@@ -480,10 +516,14 @@ Kontrola a výstup:
   --verify OBRÁZEK.png  nakreslí obrázek znovu podle jeho receptu a porovná ho
                         s body obrázku: návratový kód 0, když se shoduje každý bod,
                         jinak 1 a počet odlišných bodů; výstupní soubor se nezadává
+  --print-recipe SOUBOR vypíše recept obrázku PNG (nebo textového souboru)
+                        na standardní výstup, tak jak je uložen
   --strict              recept s Changed 1 je chyba: nic se nekreslí ani neuloží
   --quiet               bez ukazatele průběhu a bez varování
   --dpi N               rozlišení zapsané do obrázku pro tisk, v bodech na palec
                         (1 až 100000; bez volby 96 jako v okně)
+  --format png|bmp      formát výstupu: pro VÝSTUP - a pro soubor bez přípony
+                        .png nebo .bmp; příponě nesmí odporovat
 
   -h, --help            vypíše tuto nápovědu
   -v, --version         vypíše verzi

@@ -38,6 +38,8 @@ struct RenderOptions {
   OutputFormat format = OutputFormat::Png;
   std::optional<std::string> recipePath;  // --recipe
   std::optional<std::string> verifyPath;  // --verify
+  std::optional<std::string> printPath;   // --print-recipe
+  std::optional<OutputFormat> formatOption;  // --format
   std::optional<std::uint64_t> passes;
   std::optional<int> dpi;  // none: the window's resolution
   bool strict = false;  // a recipe drawn with changing settings is an error
@@ -45,9 +47,13 @@ struct RenderOptions {
   SettingOverrides settings;
 };
 
+// The output name that stands for standard output.
+inline constexpr std::string_view kStandardOutput = "-";
+
 // Render: draw and save OUTPUT. Verify: draw the recipe of verifyPath and
-// compare it with that picture's pixels.
-enum class RenderAction { Render, Verify, Help, Version };
+// compare it with that picture's pixels. PrintRecipe: write the recipe of
+// printPath to standard output.
+enum class RenderAction { Render, Verify, PrintRecipe, Help, Version };
 
 struct ParsedCommandLine {
   RenderAction action = RenderAction::Render;

@@ -343,6 +343,61 @@ TEST_F(PictureFileTest, ReadErrors) {
   }
 }
 
+// A recipe file is a PNG with its recipe or a recipe text on its own, told
+// apart by how it begins, whatever its name.
+TEST_F(PictureFileTest, ReadsARecipeFromAPictureOrATextFile) {
+  ASSERT_TRUE(SavePicture(Figure(4, 4, false), Path("p.txt"), PictureFormat::Png,
+                          "Kresmar recipe 1\nZ 1\n")
+                  .ok);
+  const QByteArray text = QStringLiteral("Kresmar recipe 1\r\nCombo1 \"ž\"\n\n").toUtf8();
+  const QByteArray mark("\xEF\xBB\xBF");
+  const QByteArray longest = "Kresmar recipe 1\n" + QByteArray(kMaxRecipeBytes - 17, 'x');
+  const struct {
+    const char* what;
+    QByteArray bytes;  // empty: the PNG above
+    RecipeReadError error;
+    QByteArray recipe;  // or part of the reason
+  } cases[] = {
+      {"a PNG, named .txt", {}, RecipeReadError::None, "Kresmar recipe 1\nZ 1\n"},
+      {"a text", text, RecipeReadError::None, text},
+      {"a text after a byte order mark", mark + text, RecipeReadError::None, text},
+      {"just the header", "Kresmar recipe ", RecipeReadError::None, "Kresmar recipe "},
+      {"the longest text", longest, RecipeReadError::None, longest},
+      {"a text one byte too long", longest + "y", RecipeReadError::Damaged,
+       "Recept je delší než 1048576 bajtů."},
+      {"a long text after the mark", mark + longest, RecipeReadError::None, longest},
+      {"not UTF-8", "Kresmar recipe 1\nCombo1 \"\xff\"\n", RecipeReadError::Damaged,
+       "Recept není text v UTF-8."},
+      {"empty", "", RecipeReadError::NotPng, "Soubor není obrázek PNG ani recept programu Kresmar."},
+      {"a mark alone", mark, RecipeReadError::NotPng, "ani recept"},
+      {"another text", "Kresmar\n", RecipeReadError::NotPng, "ani recept"},
+      {"the header after a blank", " Kresmar recipe 1\n", RecipeReadError::NotPng, "ani recept"},
+      {"the header in other case", "kresmar recipe 1\n", RecipeReadError::NotPng, "ani recept"},
+      {"a damaged PNG", "\x89PNG\r\n\x1a\n\0\0", RecipeReadError::Damaged, "soubor je zkrácený"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = c.bytes.isNull() ? Path("p.txt") : Path("case");
+    if (!c.bytes.isNull()) ASSERT_TRUE(WriteAll(path, c.bytes));
+    QBuffer buffer;
+    buffer.setData(ReadAll(path));
+    buffer.open(QIODevice::ReadOnly);
+    for (const RecipeReadResult& read : {ReadRecipeFile(path), ReadRecipeSource(buffer)}) {
+      EXPECT_EQ(read.error, c.error);
+      if (c.error == RecipeReadError::None) {
+        EXPECT_EQ(read.recipe, c.recipe);
+      } else {
+        EXPECT_TRUE(read.recipe.isEmpty());
+        EXPECT_TRUE(read.reason.contains(QString::fromUtf8(c.recipe))) << read.reason.toStdString();
+      }
+    }
+  }
+  // A picture's recipe is never read from a text.
+  ASSERT_TRUE(WriteAll(Path("case"), text));
+  EXPECT_EQ(ReadPictureRecipe(Path("case")).error, RecipeReadError::NotPng);
+  EXPECT_EQ(ReadRecipeFile(Path("missing")).error, RecipeReadError::Unreadable);
+}
+
 TEST_F(PictureFileTest, FailedSavesKeepFilesAndLeaveNoTemporary) {
   const QImage image = Figure(37, 23, false);
   ASSERT_TRUE(WriteAll(Path("old.png"), "old bytes"));

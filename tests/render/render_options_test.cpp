@@ -72,13 +72,15 @@ TEST(RenderCommandLine, HelpAndVersionWinOverEverythingElse) {
   EXPECT_EQ(Parse({"--version", "--help"}).action, RenderAction::Help);
   EXPECT_EQ(Parse({"a.png", "-v"}).action, RenderAction::Version);
   EXPECT_EQ(Parse({"-v", "-h"}).action, RenderAction::Help);
-  EXPECT_EQ(Parse({"--", "--help"}).error, "Výstupní soubor „--help“ musí mít příponu .png nebo .bmp.");
+  EXPECT_EQ(Parse({"--", "--help"}).error, "Výstupní soubor „--help“ musí mít příponu .png nebo .bmp, nebo formát zadaný "
+            "volbou --format.");
   const std::string help = RenderHelpText();
   for (const char* option :
        {"--x-formula", "--y-formula", "--colour-scheme", "--red", "--green", "--blue",
         "--custom-colours", "--zoom-x", "--zoom-y", "--centre", "--scatter-x", "--scatter-y",
         "--increment-1", "--increment-2", "--size", "--background", "--recipe", "--passes",
-        "--seed", "--verify", "--strict", "--quiet", "--dpi", "-h, --help", "-v, --version"}) {
+        "--seed", "--verify", "--strict", "--quiet", "--dpi", "--print-recipe", "--format",
+        "VÝSTUP -", "-h, --help", "-v, --version"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
 }
@@ -131,6 +133,15 @@ TEST(RenderCommandLine, RefusesBadUsageWithAMessageNamingIt) {
       {{"--passes", "3", "--verify", "a.png"}, "Volbu --passes nelze použít s --verify"},
       {{"--verify", "a.png", "--recipe", "b.png"}, "Volbu --recipe nelze použít s --verify"},
       {{"--verify", "a.png", "--dpi", "72"}, "Volbu --dpi nelze použít s --verify"},
+      {{"--print-recipe", "a.png", "--zoom-x", "5"}, "Volbu --zoom-x nelze použít s --print-recipe"},
+      {{"--print-recipe", "a.png", "b.png"}, "S volbou --print-recipe se nezadává výstupní"},
+      {{"--print-recipe", "a.png", "--verify", "a.png"}, "--verify a --print-recipe nelze použít spolu"},
+      {{"--print-recipe", "a.png", "--format", "png"}, "Volbu --format nelze použít s --print-recipe"},
+      {{"--format", "jpg", "a.png"}, "--format: „jpg“ nelze použít, čeká se png nebo bmp"},
+      {{"--format", "PNG", "-"}, "--format"},
+      {{"--format", "bmp", "a.png"}, "Volba --format neodpovídá příponě výstupního souboru „a.png“"},
+      {{"--format", "png", "a.BMP"}, "neodpovídá příponě"},
+      {{"-", "-"}, "jen jeden"},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -163,6 +174,33 @@ TEST(RenderCommandLine, ReadsTheChecksAndTheOutputsOptions) {
   EXPECT_FALSE(render.options.quiet);
   EXPECT_FALSE(render.options.strict);
   EXPECT_EQ(Parse({"a.png"}).options.dpi, std::nullopt);
+
+  const ParsedCommandLine print = Parse({"--print-recipe", "recept.txt"});
+  ASSERT_EQ(print.error, "");
+  EXPECT_EQ(print.action, RenderAction::PrintRecipe);
+  EXPECT_EQ(print.options.printPath, "recept.txt");
+
+  // Standard output takes PNG unless --format says otherwise, and --format
+  // names the format of a file whose extension does not.
+  const struct {
+    std::vector<std::string> args;
+    std::string output;
+    OutputFormat format;
+  } outputs[] = {
+      {{"-"}, "-", OutputFormat::Png},
+      {{"--format", "bmp", "-"}, "-", OutputFormat::Bmp},
+      {{"--format=png", "-"}, "-", OutputFormat::Png},
+      {{"--format=bmp", "obrazek"}, "obrazek", OutputFormat::Bmp},
+      {{"--format=png", "obrazek.dat"}, "obrazek.dat", OutputFormat::Png},
+      {{"--format=bmp", "a.Bmp"}, "a.Bmp", OutputFormat::Bmp},
+      {{"--", "-"}, "-", OutputFormat::Png},
+  };
+  for (const auto& c : outputs) {
+    const ParsedCommandLine parsed = Parse(c.args);
+    ASSERT_EQ(parsed.error, "") << c.output;
+    EXPECT_EQ(parsed.options.output, c.output);
+    EXPECT_EQ(parsed.options.format, c.format) << c.output;
+  }
 }
 
 TEST(RenderCommandLine, OverridesGoIntoTheRecipeAsTheWindowWouldHoldThem) {

@@ -26,6 +26,7 @@ struct Finished {
   int status = -1;
   QString out;
   QString err;
+  QByteArray outBytes;
 };
 
 // Runs the renderer in `folder` with no display at all.
@@ -45,7 +46,8 @@ Finished Render(const QStringList& args, const QString& folder, int timeoutMs = 
     return run;
   }
   run.status = process.exitCode();
-  run.out = QString::fromUtf8(process.readAllStandardOutput());
+  run.outBytes = process.readAllStandardOutput();
+  run.out = QString::fromUtf8(run.outBytes);
   run.err = QString::fromUtf8(process.readAllStandardError());
   return run;
 }
@@ -106,6 +108,7 @@ TEST_F(RenderProgram, RefusesBadInputAndWritesNothing) {
   const std::vector<Case> cases = {
       {{}, 2, QStringLiteral("Chybí výstupní soubor")},
       {{QStringLiteral("out.jpg")}, 2, QStringLiteral("příponu .png nebo .bmp")},
+      {{QStringLiteral("--print-recipe"), QStringLiteral("text.png")}, 1, QStringLiteral("text.png")},
       {{QStringLiteral("a.png"), QStringLiteral("b.bmp")}, 2, QStringLiteral("jen jeden")},
       {{QStringLiteral("--zoom"), QStringLiteral("5"), out}, 2, QStringLiteral("Neznámá volba --zoom")},
       {{QStringLiteral("--zoom-x"), QStringLiteral("abc"), out}, 2, QStringLiteral("--zoom-x: „abc“")},
@@ -370,6 +373,71 @@ TEST_F(RenderProgram, VerifyComparesAndChangedRecipesWarn) {
   EXPECT_FALSE(out->changed);
   EXPECT_EQ(Render({QStringLiteral("--verify=out.png")}, dir_.path()).status, 0);
   EXPECT_EQ(QImage(Path(QStringLiteral("strict.png"))), QImage(good));
+}
+
+// The recipe outside the picture: printed, kept as a text file of any name
+// and drawn from it; the picture itself written to standard output.
+TEST_F(RenderProgram, RecipesAsTextAndPicturesOnStandardOutput) {
+  ASSERT_EQ(Render({QStringLiteral("--passes=3000"), QStringLiteral("--scatter-x=2"),
+                    QStringLiteral("a.png")},
+                   dir_.path())
+                .status,
+            0);
+  const RecipeReadResult stored = ReadPictureRecipe(Path(QStringLiteral("a.png")));
+  ASSERT_TRUE(stored.ok());
+
+  const Finished printed = Render({QStringLiteral("--print-recipe"), QStringLiteral("a.png")},
+                                  dir_.path());
+  EXPECT_EQ(printed.status, 0) << printed.err.toStdString();
+  EXPECT_EQ(printed.outBytes, stored.recipe);
+  EXPECT_EQ(printed.err, QString());
+
+  // Edited by hand: another line end, a field moved, a comment-like field
+  // the reader skips; named as nobody would name a picture.
+  QByteArray edited = stored.recipe;
+  edited.replace("\n", "\r\n");
+  edited.append("Note \"kept in version control\"\r\n");
+  ASSERT_TRUE(test::WriteAll(Path(QStringLiteral("figure.recipe")), edited));
+  const Finished fromText = Render({QStringLiteral("--recipe=figure.recipe"),
+                                    QStringLiteral("b.png")},
+                                   dir_.path());
+  ASSERT_EQ(fromText.status, 0) << fromText.err.toStdString();
+  EXPECT_EQ(QImage(Path(QStringLiteral("b.png"))), QImage(Path(QStringLiteral("a.png"))));
+  EXPECT_EQ(Render({QStringLiteral("--print-recipe=figure.recipe")}, dir_.path()).outBytes,
+            edited);
+
+  // A text that is no valid recipe is printed for mending, then reported.
+  ASSERT_TRUE(test::WriteAll(Path(QStringLiteral("broken.txt")), "Kresmar recipe 1\nZoomX 9000\n"));
+  const Finished broken = Render({QStringLiteral("--print-recipe=broken.txt")}, dir_.path());
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_EQ(broken.outBytes, "Kresmar recipe 1\nZoomX 9000\n");
+  EXPECT_TRUE(broken.err.startsWith(QStringLiteral("kresmar-render: Recept z „broken.txt“: ")))
+      << broken.err.toStdString();
+  EXPECT_EQ(broken.err.count(QLatin1Char('\n')), 1);
+  for (const QString& file : {QStringLiteral("broken.txt"), QStringLiteral("missing.png")}) {
+    const Finished refused = Render({QStringLiteral("--recipe"), file, QStringLiteral("c.png")},
+                                    dir_.path());
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err.count(QLatin1Char('\n')), 1) << refused.err.toStdString();
+  }
+  EXPECT_EQ(Render({QStringLiteral("--print-recipe=missing.png")}, dir_.path()).status, 1);
+  EXPECT_FALSE(QFile::exists(Path(QStringLiteral("c.png"))));
+  // --verify wants the picture, not its recipe alone.
+  const Finished textVerify = Render({QStringLiteral("--verify=figure.recipe")}, dir_.path());
+  EXPECT_EQ(textVerify.status, 1);
+  EXPECT_TRUE(textVerify.err.contains(QStringLiteral("není obrázek PNG"))) << textVerify.err.toStdString();
+
+  // Standard output: the same bytes as the file, PNG unless told otherwise.
+  const Finished png = Render({QStringLiteral("--recipe=a.png"), QStringLiteral("-")}, dir_.path());
+  ASSERT_EQ(png.status, 0) << png.err.toStdString();
+  EXPECT_EQ(png.outBytes, test::ReadAll(Path(QStringLiteral("a.png"))));
+  ASSERT_EQ(Render({QStringLiteral("--recipe=a.png"), QStringLiteral("a.bmp")}, dir_.path()).status, 0);
+  const Finished bmp = Render({QStringLiteral("--recipe=a.png"), QStringLiteral("--format=bmp"),
+                               QStringLiteral("-")},
+                              dir_.path());
+  ASSERT_EQ(bmp.status, 0) << bmp.err.toStdString();
+  EXPECT_EQ(bmp.outBytes, test::ReadAll(Path(QStringLiteral("a.bmp"))));
+  EXPECT_FALSE(QFile::exists(Path(QStringLiteral("-"))));
 }
 
 // The same resolution as the window writes, unless --dpi says otherwise.

@@ -67,6 +67,8 @@ struct ChannelChoice {
   int entry = 0;          // 1..7 when a list entry is selected
   bool typed = false;     // true when the text holds a typed value
   float typedValue = 0;   // the typed value when `typed`
+
+  bool operator==(const ChannelChoice&) const = default;
 };
 ChannelChoice ReadChannelBox(std::string_view text);
 

@@ -415,6 +415,40 @@ void StartFromRecipe(const Recipe& recipe, DrawingParams& params, RenderState& s
                           recipe.pictureHeight);
 }
 
+namespace {
+
+// Whether two records give a pass the same settings: the increments, the
+// zooms and the centre, the fields of the record that RenderPass reads and
+// does not write. The others that a recipe holds (picture size, step texts,
+// multipliers) change no pass; a save compares them.
+bool SamePassSettings(const DrawingParams& a, const DrawingParams& b) {
+  return a.Increment1 == b.Increment1 && a.Increment2 == b.Increment2 && a.ZoomX == b.ZoomX &&
+         a.ZoomY == b.ZoomY && a.CenterX == b.CenterX && a.CenterY == b.CenterY;
+}
+
+// Whether two recipes hold the same settings, whatever their drawings.
+bool SameSettings(const Recipe& a, Recipe b) {
+  b.seed = a.seed;
+  b.passes = a.passes;
+  b.changed = a.changed;
+  b.c1 = a.c1;
+  b.c2 = a.c2;
+  b.startC1 = a.startC1;
+  b.startC2 = a.startC2;
+  b.startValueX = a.startValueX;
+  b.startValueY = a.startValueY;
+  b.startRed = a.startRed;
+  b.startGreen = a.startGreen;
+  b.startBlue = a.startBlue;
+  b.startPointColor = a.startPointColor;
+  b.startDraws = a.startDraws;
+  b.atSave = a.atSave;
+  b.programVersion = a.programVersion;
+  return a == b;
+}
+
+}  // namespace
+
 void RecipeTracker::CanvasEmptied(const DrawingParams& params, const RenderState& state,
                                   const Random& random) {
   start_.seed = random.SeedUsed();
@@ -431,6 +465,16 @@ void RecipeTracker::CanvasEmptied(const DrawingParams& params, const RenderState
   changed_ = false;
 }
 
+void RecipeTracker::Begin(const Recipe& settings) {
+  settings_ = settings;
+  RenderState state;
+  StartFromRecipe(settings, drawsFrom_, state, inputsFrom_);
+}
+
+bool RecipeTracker::DrawsAsBegun(const DrawingParams& params, const PassInputs& inputs) const {
+  return SamePassSettings(params, drawsFrom_) && inputs == inputsFrom_;
+}
+
 void RecipeTracker::Fill(Recipe& recipe, const DrawingParams& params,
                          const RenderState& state, const Random& random) const {
   recipe.seed = start_.seed;
@@ -444,16 +488,17 @@ void RecipeTracker::Fill(Recipe& recipe, const DrawingParams& params,
   recipe.startBlue = start_.startBlue;
   recipe.startPointColor = start_.startPointColor;
   recipe.passes = passes_;
-  recipe.changed = changed_;
   recipe.c1 = state.C1;
   recipe.c2 = state.C2;
   recipe.atSave = SaveStateOf(params, random);
+  recipe.changed = passes_ > 0 && (changed_ || !SameSettings(recipe, settings_));
 }
 
 void RecipeTracker::ResumeFrom(const Recipe& recipe) {
   start_ = recipe;
   passes_ = recipe.passes;
   changed_ = recipe.changed;
+  if (passes_ > 0) Begin(recipe);
 }
 
 RecipeSaveState SaveStateOf(const DrawingParams& params, const Random& random) {

@@ -29,6 +29,8 @@ struct PassInputs {
   float deviationY = 0;  // ToSingle(TextToNumber(Combo8's text))
   float canvasWidth = 0;   // the canvas's current outer width
   float canvasHeight = 0;  // the canvas's current outer height
+
+  bool operator==(const PassInputs&) const = default;
 };
 
 // What the passes take from the texts of Combo1 to Combo8 (index 0:

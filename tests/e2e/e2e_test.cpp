@@ -31,6 +31,7 @@
 #include "canvas/picture_file.h"
 #include "e2e_support.h"
 #include "engine/drawing_params.h"
+#include "engine/numbers.h"
 #include "engine/random.h"
 #include "engine/recipe.h"
 #include "engine/render_pass.h"
@@ -134,6 +135,26 @@ FigureMatch MatchEngineFigure(const QImage& picture, long long passLimit) {
     }
   }
   return match;
+}
+
+// Pixels whose colours differ between two pictures of the same size.
+long long DifferingPixels(const QImage& a, const QImage& b) {
+  long long differing = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      differing += (a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF);
+    }
+  }
+  return differing;
+}
+
+// The recipe inside a PNG the window saved.
+Recipe SavedRecipe(const fs::path& picture) {
+  const kresmar::RecipeReadResult chunk = ReadPictureRecipe(QString::fromStdString(picture.string()));
+  EXPECT_TRUE(chunk.ok()) << chunk.reason.toStdString();
+  const RecipeParseResult parsed = ReadRecipe(chunk.recipe.toStdString());
+  EXPECT_TRUE(parsed.recipe.has_value()) << parsed.error;
+  return parsed.recipe.value_or(Recipe{});
 }
 
 class InstalledProgram : public ::testing::Test {
@@ -451,13 +472,7 @@ TEST_F(InstalledProgram, RendererDrawsThePngSavedByTheWindowAgainFromItsRecipe) 
   ASSERT_EQ(again.size(), picture.size());
 
   const auto differingPixels = [&picture](const QImage& other) {
-    long long differing = 0;
-    for (int y = 0; y < picture.height(); ++y) {
-      for (int x = 0; x < picture.width(); ++x) {
-        differing += (picture.pixel(x, y) & 0xFFFFFF) != (other.pixel(x, y) & 0xFFFFFF);
-      }
-    }
-    return differing;
+    return DifferingPixels(picture, other);
   };
   long long drawn = 0;
   for (int y = 0; y < picture.height(); ++y) {
@@ -481,6 +496,91 @@ TEST_F(InstalledProgram, RendererDrawsThePngSavedByTheWindowAgainFromItsRecipe) 
   EXPECT_GT(differingPixels(halfPicture), 0) << "half the passes give the same picture";
   std::cout << "e2e: the renderer drew the window's PNG again after " << recipe.passes
             << " passes (" << drawn << " drawn pixels, " << differing << " differing)\n";
+}
+
+// "Čítače" from the keyboard: the window opens with the focus on its
+// button, and Enter and Esc (START and STOP) leave it there. The step
+// 0.037 typed for C1, its slider moved right and back (the increment
+// becomes 0.037 x 10 = 0.37, but the typed step is not kept), the dialog
+// closed as a window manager closes it. Opening it again, after a while of
+// drawing, sets the increment back to the kept step times 10; the recipe
+// of the picture saved then says that its settings changed, and the
+// renderer's check warns and finds other pixels. Without the second
+// opening the recipe says nothing changed and the check finds the picture
+// identical.
+TEST_F(InstalledProgram, TheRecipeSaysWhenTheCounterDialogChangedTheIncrementsWhileDrawing) {
+  const std::string renderer = RenderProgramPath();
+  ASSERT_EQ(access(renderer.c_str(), X_OK), 0) << renderer << " is not an executable program";
+  const auto counters = [this](bool typeStep) {
+    ASSERT_NO_FATAL_FAILURE(Key("space"));
+    std::string dialog;
+    ASSERT_NO_FATAL_FAILURE(FindWindow("^Nastavení čítačů$", &dialog));
+    ASSERT_NO_FATAL_FAILURE(Focus(dialog));
+    if (typeStep) {
+      // The focus order: Slider1, Slider2, Combo1 (the step of C1).
+      ASSERT_NO_FATAL_FAILURE(Key("Tab"));
+      ASSERT_NO_FATAL_FAILURE(Key("Tab"));
+      ASSERT_NO_FATAL_FAILURE(Key("ctrl+a"));
+      ASSERT_NO_FATAL_FAILURE(Xdotool({"type", "--delay", "5", "0.037"}));
+      ASSERT_NO_FATAL_FAILURE(Key("shift+Tab"));
+      ASSERT_NO_FATAL_FAILURE(Key("shift+Tab"));
+      ASSERT_NO_FATAL_FAILURE(Key("Right"));
+      ASSERT_NO_FATAL_FAILURE(Key("Left"));
+    }
+    std::string error;
+    ASSERT_TRUE(SendDeleteWindow(x_.Display(), std::stoul(dialog), &error)) << error;
+    const auto deadline = Clock::now() + kWindowTimeout;
+    while (true) {
+      const ToolResult open = RunTool({"xdotool", "search", "--onlyvisible", "--name",
+                                       "^Nastavení čítačů$"},
+                                      toolEnvironment_, kToolTimeout);
+      if (Trimmed(open.out).empty()) break;
+      ASSERT_LT(Clock::now(), deadline) << "the counter dialog did not close";
+      std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_NO_FATAL_FAILURE(Focus(window_));
+  };
+
+  for (const bool reopened : {true, false}) {
+    SCOPED_TRACE(reopened ? "Čítače opened again before the save" : "Čítače not opened again");
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilIdle("before the settings"));
+    ASSERT_NO_FATAL_FAILURE(Focus(window_));
+    ASSERT_NO_FATAL_FAILURE(counters(true));
+    ASSERT_NO_FATAL_FAILURE(DrawFor(1000ms));
+    if (reopened) {
+      ASSERT_NO_FATAL_FAILURE(counters(false));
+    }
+
+    const fs::path saved = dir_ / "out" / (reopened ? "reopened.png" : "kept.png");
+    ASSERT_NO_FATAL_FAILURE(SaveThroughDialog(saved, SaveAs::Png));
+    const Recipe recipe = SavedRecipe(saved);
+    ASSERT_GT(recipe.passes, 1000u) << "the program drew for a second";
+    EXPECT_EQ(recipe.changed, reopened);
+    EXPECT_EQ(recipe.increment1, reopened ? ToSingle(static_cast<double>(0.001f) * 10) : 0.37f);
+
+    // The user's own check: the picture drawn again from its recipe.
+    const ToolResult verify = RunTool({renderer, "--verify", saved.string()},
+                                      CurrentEnvironmentWith({"DISPLAY", "QT_QPA_PLATFORM"}), 60s);
+    ASSERT_TRUE(verify.started && !verify.timedOut) << verify.Describe();
+    if (reopened) {
+      EXPECT_TRUE(WIFEXITED(verify.waitStatus) && WEXITSTATUS(verify.waitStatus) == 1)
+          << verify.Describe();
+      EXPECT_NE(verify.err.find("(Changed 1)"), std::string::npos) << verify.err;
+      EXPECT_NE(verify.err.find("bodů se liší od receptu"), std::string::npos) << verify.err;
+    } else {
+      EXPECT_TRUE(verify.Succeeded()) << verify.Describe();
+      EXPECT_NE(verify.out.find("shodný"), std::string::npos) << verify.out;
+    }
+    std::cout << "e2e: " << (reopened ? "reopened" : "kept") << ": Changed " << recipe.changed
+              << ", " << recipe.passes << " passes; --verify: " << Trimmed(verify.out)
+              << Trimmed(verify.err) << "\n";
+
+    ASSERT_NO_FATAL_FAILURE(Focus(window_));
+    ASSERT_NO_FATAL_FAILURE(Key("ctrl+q"));
+    const std::optional<int> status = app_.WaitFor(5s);
+    ASSERT_TRUE(status.has_value()) << "the program still runs after Ctrl+Q";
+  }
 }
 
 // The window closed the way a window manager closes it, while the figure

@@ -269,6 +269,17 @@ TEST(Recipe, SkipsFieldsItDoesNotKnowAndTakesEitherLineEnd) {
   EXPECT_TRUE(SameBits(*readCrlf.recipe, recipe));
 }
 
+// The recipe's settings that match test::StartUpState's inputs and
+// parameters with scheme 4 and scatter 7 and 3.
+Recipe ScatteredSchemeFour(const DrawingParams& params) {
+  Recipe recipe = DefaultRecipe();
+  recipe.boxes[2] = ListTexts(Catalogue::ColourScheme)[3];
+  recipe.boxes[6] = "7";
+  recipe.boxes[7] = "3";
+  TakeParams(recipe, params);
+  return recipe;
+}
+
 // A drawing that the tracker follows from an ERASE in the middle of a run,
 // with scatter and scheme 4 using the random sequence: the recipe at the save
 // starts a render that draws exactly the same points.
@@ -280,26 +291,23 @@ TEST(Recipe, StartsARenderWhereTheDrawingStarted) {
   inputs.deviationX = 7;
   inputs.deviationY = 3;
   params.Increment1 = 0.37f;
+  const Recipe settings = ScatteredSchemeFour(params);
   RenderState state;
   Random random(987654321);
   RecipeTracker tracker;
   tracker.CanvasEmptied(params, state, random);
   for (int i = 0; i < 1234; ++i) {
     RenderPass(params, state, inputs, random);
-    tracker.PassDrawn(true);
+    tracker.PassDrawn(params, inputs, true, [&] { return settings; });
   }
   tracker.CanvasEmptied(params, state, random);  // ERASE
   std::vector<PlottedPoint> drawn;
   for (int i = 0; i < 2000; ++i) {
     drawn.push_back(RenderPass(params, state, inputs, random));
-    tracker.PassDrawn(true);
+    tracker.PassDrawn(params, inputs, true, [&] { return settings; });
   }
 
-  Recipe recipe = DefaultRecipe();
-  recipe.boxes[2] = ListTexts(Catalogue::ColourScheme)[3];
-  recipe.boxes[6] = "7";
-  recipe.boxes[7] = "3";
-  TakeParams(recipe, params);
+  Recipe recipe = settings;
   tracker.Fill(recipe, params, state, random);
   EXPECT_EQ(recipe.passes, 2000u);
   EXPECT_FALSE(recipe.changed);
@@ -341,17 +349,22 @@ TEST(Recipe, ResumesWhereTheSavedSessionStood) {
   tracker.CanvasEmptied(params, state, random);
   std::array<std::string, 8> boxes = DefaultRecipe().boxes;
   boxes[6] = "5";
+  const auto settingsNow = [&] {
+    Recipe recipe = DefaultRecipe();
+    recipe.boxes = boxes;
+    TakeParams(recipe, params);
+    return recipe;
+  };
   const auto draw = [&](int passes) {
     for (int i = 0; i < passes; ++i) {
       RenderPass(params, state, inputs, random);
-      tracker.PassDrawn(true);
+      tracker.PassDrawn(params, inputs, true, settingsNow);
     }
   };
   draw(700);
   boxes[2] = ListTexts(Catalogue::ColourScheme)[3];
   boxes[0] = "typed, no formula";
   inputs = ReadPassInputs(boxes, false, 640, 480);
-  tracker.SettingChanged();
   params.Increment2 = 1.3f;
   draw(900);
 
@@ -387,13 +400,25 @@ TEST(Recipe, ResumesWhereTheSavedSessionStood) {
   // The tracker of the resumed drawing goes on counting from the recipe.
   RecipeTracker resumed;
   resumed.ResumeFrom(read);
-  resumed.PassDrawn(true);
+  resumed.PassDrawn(resumedParams, resumedInputs, true, [&] { return read; });
   Recipe again = read;
   resumed.Fill(again, resumedParams, resumedState, resumedRandom);
   EXPECT_EQ(again.passes, read.passes + 1);
   EXPECT_TRUE(again.changed);
   EXPECT_EQ(again.startDraws, read.startDraws);
   EXPECT_EQ(again.seed, read.seed);
+
+  // A resumed drawing that said nothing changed goes on saying so while its
+  // passes are drawn with the recipe's settings, and not once they are not.
+  Recipe unchanged = read;
+  unchanged.changed = false;
+  RecipeTracker goingOn;
+  goingOn.ResumeFrom(unchanged);
+  goingOn.PassDrawn(resumedParams, resumedInputs, true, [&] { return unchanged; });
+  EXPECT_FALSE(goingOn.Changed());
+  resumedParams.Increment1 = 0.2f;
+  goingOn.PassDrawn(resumedParams, resumedInputs, true, [&] { return unchanged; });
+  EXPECT_TRUE(goingOn.Changed());
 
   // A recipe of an older writer holds no state at the save: nothing moves.
   Recipe older = read;
@@ -406,42 +431,122 @@ TEST(Recipe, ResumesWhereTheSavedSessionStood) {
   EXPECT_EQ(untouchedState.C1, 0.0f);
 }
 
-TEST(RecipeTracker, CountsPassesAndNotesChangesSinceTheCanvasWasEmptied) {
+TEST(RecipeTracker, CountsPassesAndStartsAfreshWhenTheCanvasIsEmptied) {
   DrawingParams params;
+  PassInputs inputs;
+  test::StartUpState(params, inputs);
+  const Recipe settings = [&] {
+    Recipe recipe = DefaultRecipe();
+    TakeParams(recipe, params);
+    return recipe;
+  }();
   RenderState state;
   Random random(5);
   RecipeTracker tracker;
   tracker.CanvasEmptied(params, state, random);
-
-  // Settings changed before the first pass describe the drawing to come.
-  tracker.SettingChanged();
-  EXPECT_FALSE(tracker.Changed());
-  tracker.PassDrawn(true);
-  tracker.PassDrawn(true);
+  int asked = 0;
+  const auto settingsNow = [&] {
+    ++asked;
+    return settings;
+  };
+  tracker.PassDrawn(params, inputs, true, settingsNow);
+  tracker.PassDrawn(params, inputs, true, settingsNow);
   EXPECT_EQ(tracker.Passes(), 2u);
   EXPECT_FALSE(tracker.Changed());
-  tracker.SettingChanged();
-  EXPECT_TRUE(tracker.Changed());
+  EXPECT_EQ(asked, 1);  // the first pass only
 
   // Emptying starts afresh, from the sequence's position at that moment.
   random.Next();
   random.Next();
   state.C1 = 4.5f;
   params.PointColor = 99;
+  params.Increment1 = 2;
   tracker.CanvasEmptied(params, state, random);
   EXPECT_EQ(tracker.Passes(), 0u);
-  EXPECT_FALSE(tracker.Changed());
-  Recipe recipe;
+  Recipe recipe = settings;
   tracker.Fill(recipe, params, state, random);
+  EXPECT_FALSE(recipe.changed);  // nothing drawn: any settings are the picture's
   EXPECT_EQ(recipe.startDraws, 2u);
   EXPECT_EQ(recipe.seed, 5u);
   EXPECT_EQ(recipe.startC1, 4.5f);
   EXPECT_EQ(recipe.startPointColor, 99.0f);
 
-  // A point drawn with "Auto redraw" off is not in the saved picture.
-  tracker.PassDrawn(false);
+  // The settings changed before the first pass are the drawing's.
+  Recipe changedSettings = settings;
+  TakeParams(changedSettings, params);
+  tracker.PassDrawn(params, inputs, true, [&] { return changedSettings; });
+  EXPECT_FALSE(tracker.Changed());
+  EXPECT_EQ(asked, 1);
+  recipe = changedSettings;
+  tracker.Fill(recipe, params, state, random);
+  EXPECT_FALSE(recipe.changed);
+  EXPECT_EQ(recipe.passes, 1u);
+}
+
+// After a first pass, each kind of change to what a pass is drawn from, made
+// before the second pass, is a change; so is each setting that the save
+// writes otherwise than the first pass had it.
+TEST(RecipeTracker, FindsEveryChangeByComparison) {
+  DrawingParams startParams;
+  PassInputs startInputs;
+  test::StartUpState(startParams, startInputs);
+  Recipe startSettings = DefaultRecipe();
+  TakeParams(startSettings, startParams);
+
+  const struct {
+    const char* what;
+    std::function<void(DrawingParams&, PassInputs&)> pass;  // what the next pass is drawn from
+    std::function<void(Recipe&)> save;                      // the settings of the save
+  } cases[] = {
+      {"Increment1", [](DrawingParams& p, PassInputs&) { p.Increment1 = 0.37f; }, {}},
+      {"Increment2", [](DrawingParams& p, PassInputs&) { p.Increment2 = -0.8f; }, {}},
+      {"ZoomY", [](DrawingParams& p, PassInputs&) { p.ZoomY = 0; }, {}},
+      {"CenterX", [](DrawingParams& p, PassInputs&) { p.CenterX = 1; }, {}},
+      {"the X formula", [](DrawingParams&, PassInputs& i) { i.xEntry = 2; }, {}},
+      {"a channel", [](DrawingParams&, PassInputs& i) { i.green.typedValue = 1; }, {}},
+      {"custom colours", [](DrawingParams&, PassInputs& i) { i.customColours = true; }, {}},
+      {"the Y scatter", [](DrawingParams&, PassInputs& i) { i.deviationY = 1e-30f; }, {}},
+      {"the canvas height", [](DrawingParams&, PassInputs& i) { i.canvasHeight = 479; }, {}},
+      {"Combo6 saved", {}, [](Recipe& r) { r.boxes[5] = "3 - 255 "; }},
+      {"the centre mode saved", {}, [](Recipe& r) { r.manualCentre = true; }},
+      {"the background saved", {}, [](Recipe& r) { r.background = 1; }},
+      {"Auto redraw saved", {}, [](Recipe& r) { r.autoRedraw = false; }},
+      {"Increment1 saved", {}, [](Recipe& r) { r.increment1 = 0.02f; }},
+      // These change no pass, only what the recipe says.
+      {"PictureWidth saved", {}, [](Recipe& r) { r.pictureWidth = 641; }},
+      {"a step text saved", {}, [](Recipe& r) { r.counter2StepText = "0.010"; }},
+      {"a multiplier saved", {}, [](Recipe& r) { r.counter1Multiplier = 3; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawingParams params = startParams;
+    PassInputs inputs = startInputs;
+    RenderState state;
+    Random random(1);
+    RecipeTracker tracker;
+    tracker.CanvasEmptied(params, state, random);
+    RenderPass(params, state, inputs, random);
+    tracker.PassDrawn(params, inputs, true, [&] { return startSettings; });
+    ASSERT_FALSE(tracker.Changed());
+    if (c.pass) {
+      c.pass(params, inputs);
+      RenderPass(params, state, inputs, random);
+      tracker.PassDrawn(params, inputs, true, [&] { return startSettings; });
+      EXPECT_TRUE(tracker.Changed());
+    }
+    Recipe saved = startSettings;
+    if (c.save) c.save(saved);
+    tracker.Fill(saved, params, state, random);
+    EXPECT_TRUE(saved.changed);
+  }
+
+  // A pass with "Auto redraw" off: its point is not in the saved picture.
+  RecipeTracker tracker;
+  Random random(1);
+  RenderState state;
+  tracker.CanvasEmptied(startParams, state, random);
+  tracker.PassDrawn(startParams, startInputs, false, [&] { return startSettings; });
   EXPECT_TRUE(tracker.Changed());
-  EXPECT_EQ(tracker.Passes(), 1u);
 }
 
 TEST(Random, SkipMovesOnAsDrawingDoes) {

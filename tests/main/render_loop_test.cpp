@@ -36,6 +36,7 @@
 #include "engine/recipe.h"
 #include "engine/render_pass.h"
 #include "ui/controls/controls.h"
+#include "ui/dialogs/counter_dialog.h"
 #include "main_window_fixture.h"
 #include "support/first_pass.h"
 #include "support/qt_test_support.h"
@@ -623,6 +624,19 @@ class RecipeTrackingTest : public RenderLoopTest {
     erase_ = Find<QPushButton>("Command3");
     erase_->click();  // the drawing starts from the seed the tests set
   }
+  // Opens "Čítače" as its button does.
+  CounterDialog* OpenCounters() {
+    Find<QPushButton>("Command4")->click();
+    auto* dialog = window_->findChild<CounterDialog*>(QStringLiteral("Form2"));
+    EXPECT_NE(dialog, nullptr);
+    return dialog;
+  }
+  // Closes it as its close button does; it is gone at once.
+  static void CloseCounters(CounterDialog* dialog) {
+    dialog->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
   QPushButton* erase_ = nullptr;
 };
 
@@ -662,56 +676,218 @@ TEST_F(RecipeTrackingTest, CountsPassesSinceTheCanvasWasEmptied) {
   EXPECT_FALSE(window_->PictureRecipe().changed);
 }
 
-TEST_F(RecipeTrackingTest, EverySettingOfTheRecipeMarksAChange) {
+// Every writer of a setting the window has, with the flag the recipe
+// carries right after it: a drawing of five passes, then the writer.
+TEST_F(RecipeTrackingTest, EveryWriterOfASettingMarksAChangeRightAfterIt) {
+  const auto manualCentre = [this] { Find<OptionButton>("Option2")->Select(); };
+  // The step typed for C1 and its slider moved right and back: 0.037 x 10,
+  // an increment whose step text the dialog does not keep.
+  const auto typedStep = [this] {
+    CounterDialog* dialog = OpenCounters();
+    ComboBox* step = dialog->findChild<ComboBox*>(QStringLiteral("Combo1"));
+    step->lineEdit()->selectAll();
+    QTest::keyClicks(step->lineEdit(), QStringLiteral("0.037"));
+    auto* slider = dialog->findChild<Slider*>(QStringLiteral("Slider1"));
+    slider->SetValue(11);
+    slider->SetValue(10);
+    ASSERT_EQ(window_->Params().Increment1, 0.37f);
+    CloseCounters(dialog);
+  };
+  const auto inCounters = [this](std::function<void(CounterDialog*)> act) {
+    return [this, act] {
+      CounterDialog* dialog = OpenCounters();
+      act(dialog);
+      CloseCounters(dialog);
+    };
+  };
+  const auto counterSlider = [](CounterDialog* dialog, const char* name) {
+    return dialog->findChild<Slider*>(QLatin1String(name));
+  };
+  const auto restore = [](CounterDialog* dialog) {
+    dialog->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+  };
+  const auto pictureSize = [this](const QString& width, bool accept) {
+    return [this, width, accept] {
+      WhenModal<QDialog>([width, accept](QDialog* dialog) {
+        auto* box = dialog->findChild<TextBox*>(QStringLiteral("Text1"));
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, width);
+        if (accept) {
+          QTest::keyClick(box, Qt::Key_Return);
+        } else {
+          dialog->reject();
+        }
+      });
+      window_->findChild<QAction*>(QStringLiteral("MenuVelikostPicture"))->trigger();
+    };
+  };
+  const auto resizedAndBack = [this](float width) {
+    return [this, width] {
+      const float was = window_->Params().PictureWidth;
+      window_->Params().PictureWidth = width;
+      window_->Inicializace();
+      window_->Params().PictureWidth = was;
+      window_->Inicializace();
+    };
+  };
+  const auto autoRedrawOff = [this](QMessageBox::StandardButton answer) {
+    return [this, answer] {
+      WhenModal<QMessageBox>(
+          [answer](QMessageBox* box) { box->button(answer)->click(); });
+      Find<CheckBox>("Check2")->SetValue(0);
+    };
+  };
+  const auto nudge = [this](const char* image) {
+    return [this, image] { QTest::mouseClick(Find<PictureButton>(image), Qt::LeftButton); };
+  };
+
   const struct {
     const char* what;
+    std::function<void()> before;  // before the canvas is emptied
     std::function<void()> change;
-    bool changes;
+    bool changed;
   } cases[] = {
-      {"a formula box", [this] { Combo(1)->SetText(QStringLiteral("2")); }, true},
-      {"a scatter box", [this] { Combo(8)->SetText(QStringLiteral("3")); }, true},
-      {"custom colours", [this] { Find<CheckBox>("Check1")->SetValue(1); }, true},
-      {"a zoom", [this] { Find<Slider>("Slider2")->SetValue(150); }, true},
-      {"the centre mode", [this] { Find<OptionButton>("Option2")->Select(); }, true},
-      {"a centre value", [this] { Find<TextBox>("Text1")->SetText(QStringLiteral("100")); },
+      {"Combo1, the X formula", {}, [this] { Combo(1)->SetText(QStringLiteral("2")); }, true},
+      {"Combo2, the Y formula", {}, [this] { Combo(2)->SetText(QStringLiteral("3")); }, true},
+      {"Combo3, the colour scheme", {}, [this] { Combo(3)->SetText(QStringLiteral("1")); },
        true},
-      {"the counter dialog",
-       [this] {
-         Find<QPushButton>("Command4")->click();
-         auto* dialog = window_->findChild<QDialog*>(QStringLiteral("Form2"));
-         ASSERT_NE(dialog, nullptr);
-         auto* slider = dialog->findChild<Slider*>(QStringLiteral("Slider1"));
-         ASSERT_NE(slider, nullptr);
-         slider->SetValue(slider->Value() == 1 ? 2 : 1);
-         dialog->close();
-       },
+      {"Combo4, red", {}, [this] { Combo(4)->SetText(QStringLiteral("7")); }, true},
+      {"Combo5, green", {}, [this] { Combo(5)->SetText(QStringLiteral("7")); }, true},
+      {"Combo6, blue", {}, [this] { Combo(6)->SetText(QStringLiteral("7")); }, true},
+      {"Combo7, the X scatter", {}, [this] { Combo(7)->SetText(QStringLiteral("3")); }, true},
+      {"Combo8, the Y scatter", {}, [this] { Combo(8)->SetText(QStringLiteral("3")); }, true},
+      {"a box set to its own text", {}, [this] { Combo(1)->SetText(Combo(1)->Text()); },
+       false},
+      {"Vlastní barvy", {}, [this] { Find<CheckBox>("Check1")->SetValue(1); }, true},
+      {"APE alone", {}, [this] { Find<CheckBox>("Check3")->SetValue(1); }, false},
+      {"Slider1", {}, [this] { Find<Slider>("Slider1")->SetValue(150); }, true},
+      {"Slider2", {}, [this] { Find<Slider>("Slider2")->SetValue(-3); }, true},
+      {"Manuálně", {}, manualCentre, true},
+      {"Automaticky", manualCentre, [this] { Find<OptionButton>("Option1")->Select(); },
        true},
-      {"the picture size",
-       [this] {
-         window_->Params().PictureWidth = 700;
-         window_->Inicializace();
-       },
+      {"Text1", manualCentre, [this] { Find<TextBox>("Text1")->SetText(QStringLiteral("100")); },
        true},
-      {"Auto redraw off",
-       [this] {
-         WhenModal<QMessageBox>([](QMessageBox* box) {
-           box->button(QMessageBox::Yes)->click();
-         });
-         Find<CheckBox>("Check2")->SetValue(0);
-       },
+      {"Text2", manualCentre, [this] { Find<TextBox>("Text2")->SetText(QStringLiteral("7")); },
        true},
-      {"the zoom link alone", [this] { Find<CheckBox>("Check3")->SetValue(1); }, false},
-      {"a box set to its own text", [this] { Combo(1)->SetText(Combo(1)->Text()); }, false},
-      {"Reset of the defaults", [this] { window_->ResetDefaults(); }, false},
+      {"Image1", manualCentre, nudge("Image1"), true},
+      {"Image2", manualCentre, nudge("Image2"), true},
+      {"Image4", manualCentre, nudge("Image4"), true},
+      {"Image5", manualCentre, nudge("Image5"), true},
+      {"a nudge with the automatic centre", {}, nudge("Image1"), false},
+      // The load writes the step read in single precision times the
+      // multiplier: 0.001 x 10 gives 0.010000001, not the default 0.01.
+      {"the counter dialog opened at the defaults", {}, inCounters([](CounterDialog*) {}),
+       true},
+      {"the counter dialog opened again", inCounters([](CounterDialog*) {}),
+       inCounters([](CounterDialog*) {}), false},
+      {"the counter dialog's load after a typed step", typedStep,
+       inCounters([](CounterDialog*) {}), true},
+      {"a counter slider",
+       {},
+       inCounters([&](CounterDialog* d) { counterSlider(d, "Slider2")->SetValue(79); }),
+       true},
+      {"a step chosen from the list",
+       {},
+       inCounters([](CounterDialog* d) {
+         auto* step = d->findChild<ComboBox*>(QStringLiteral("Combo2"));
+         step->setFocus();
+         QTest::keyClick(step, Qt::Key_Down);
+       }),
+       true},
+      {"Původní hodnoty at the values it restores", inCounters([](CounterDialog*) {}),
+       inCounters(restore), false},
+      {"Původní hodnoty after a typed step", typedStep, inCounters(restore), true},
+      {"Původní hodnoty after a multiplier",
+       inCounters([&](CounterDialog* d) { counterSlider(d, "Slider2")->SetValue(3); }),
+       inCounters(restore), true},
+      {"Reset at the defaults", {}, [this] { window_->ResetDefaults(); }, false},
+      {"Reset when only an increment differs", typedStep, [this] { window_->ResetDefaults(); },
+       true},
+      {"the picture size dialog", {}, pictureSize(QStringLiteral("800"), true), true},
+      {"the picture size dialog at the same size", {}, pictureSize(QStringLiteral("640"), true),
+       false},
+      {"the picture size dialog cancelled", {}, pictureSize(QStringLiteral("800"), false),
+       false},
+      {"a smaller picture and back", {}, resizedAndBack(400), true},  // points cut off
+      {"a larger picture and back", {}, resizedAndBack(900), false},
+      {"Auto redraw off", {}, autoRedrawOff(QMessageBox::Yes), true},
+      {"Auto redraw kept on", {}, autoRedrawOff(QMessageBox::No), false},
+      // The program's own writes, which no control notifies.
+      {"an increment written directly", {}, [this] { window_->Params().Increment2 = 0.5f; },
+       true},
+      {"the zoom written directly", {}, [this] { window_->Params().ZoomX = 99; }, true},
+      {"a multiplier written directly", {},
+       [this] { window_->Params().Counter1Multiplier = 11; }, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     window_->ResetDefaults();
+    if (c.before) {
+      ASSERT_NO_FATAL_FAILURE(c.before());
+    }
     erase_->click();
     DrawPasses(5);
     ASSERT_FALSE(window_->PictureRecipe().changed);
-    c.change();
-    EXPECT_EQ(window_->PictureRecipe().changed, c.changes);
+    ASSERT_NO_FATAL_FAILURE(c.change());
+    EXPECT_EQ(window_->PictureRecipe().changed, c.changed);
+    EXPECT_EQ(window_->PictureRecipe().passes, 5u);
+  }
+}
+
+// A setting changed and changed back between two passes leaves a recipe that
+// says what it was, though no control was touched.
+TEST_F(RecipeTrackingTest, ASettingChangedAndBackWhileDrawingIsAChange) {
+  Draw([this](quint64 pass) {
+    if (pass == 3) window_->Params().Increment1 = 0.5f;
+    if (pass == 6) window_->Params().Increment1 = kDefaultIncrement1;
+    if (pass < 10) return true;
+    stop_->click();
+    return false;
+  });
+  const Recipe recipe = window_->PictureRecipe();
+  EXPECT_EQ(recipe.increment1, kDefaultIncrement1);
+  EXPECT_TRUE(recipe.changed);
+
+  // What the canvas shows and the settings stay as they were: no change.
+  erase_->click();
+  Draw([this](quint64 pass) {
+    if (pass == 3) Combo(1)->SetText(QStringLiteral("7 - another text of formula 7"));
+    if (pass == 4) window_->ResetDefaults();
+    if (pass < 10) return true;
+    stop_->click();
+    return false;
+  });
+  EXPECT_FALSE(window_->PictureRecipe().changed);
+}
+
+// Emptying the canvas starts a new drawing, whoever empties it.
+TEST_F(RecipeTrackingTest, TheBackgroundColourAndEraseStartANewDrawing) {
+  const struct {
+    const char* what;
+    std::function<void()> empty;
+  } cases[] = {
+      {"ERASE", [this] { erase_->click(); }},
+      {"Barva pozadí",
+       [this] {
+         WhenModal<QColorDialog>([](QColorDialog* dialog) {
+           dialog->setCurrentColor(QColor(1, 2, 3));
+           dialog->accept();
+         });
+         window_->findChild<QAction*>(QStringLiteral("MenubarvaPozadi"))->trigger();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawPasses(5);
+    window_->Params().Increment1 += 0.1f;
+    ASSERT_TRUE(window_->PictureRecipe().changed);
+    c.empty();
+    EXPECT_FALSE(window_->PictureRecipe().changed);
+    EXPECT_EQ(window_->PictureRecipe().passes, 0u);
+    DrawPasses(5);
+    EXPECT_FALSE(window_->PictureRecipe().changed);
+    EXPECT_EQ(window_->PictureRecipe().increment1, window_->Params().Increment1);
   }
 }
 

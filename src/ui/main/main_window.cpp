@@ -427,40 +427,11 @@ void MainWindow::ConnectHandlers() {
   connect(menuVelikostPicture_, &QAction::triggered, this,
           &MainWindow::PictureSizeClicked);
 
-  WatchRecipeSettings();
-
   // The pass inputs start from the design texts and states.
   CustomColoursClicked();
   FormulaBoxChanged();
   ColourBoxChanged();
   DeviationBoxChanged();
-}
-
-void MainWindow::WatchRecipeSettings() {
-  const auto changed = [this] { tracker_.SettingChanged(); };
-  for (int i = 1; i <= 8; ++i) connect(combo_[i], &ComboBox::Change, this, changed);
-  for (CheckBox* box : {check1_, check2_}) connect(box, &CheckBox::Click, this, changed);
-  for (OptionButton* option : {option1_, option2_}) {
-    connect(option, &OptionButton::Click, this, changed);
-  }
-  for (TextBox* box : {text1_, text2_}) connect(box, &TextBox::Change, this, changed);
-  for (Slider* slider : {slider1_, slider2_}) {
-    connect(slider, &Slider::Scroll, this, changed);
-    connect(slider, &Slider::Change, this, changed);
-  }
-}
-
-void MainWindow::WatchCounterDialog() {
-  // The dialog writes the increments, step texts and multipliers as its
-  // sliders and step boxes change.
-  const auto changed = [this] { tracker_.SettingChanged(); };
-  for (Slider* slider : form2_->findChildren<Slider*>()) {
-    connect(slider, &Slider::Scroll, this, changed);
-    connect(slider, &Slider::Change, this, changed);
-  }
-  for (ComboBox* box : form2_->findChildren<ComboBox*>()) {
-    connect(box, &ComboBox::Change, this, changed);
-  }
 }
 
 void MainWindow::CanvasEmptied() { tracker_.CanvasEmptied(params_, state_, random_); }

@@ -71,11 +71,10 @@ class MainWindow : public QMainWindow {
   void BuildOptionsPanel(QWidget* client);
   void BuildCentreGroup(QWidget* panel);
   void ConnectHandlers();
-  // Tells the recipe tracker of every change to a setting of the recipe,
-  // in the main window and in the counter dialog.
-  void WatchRecipeSettings();
-  void WatchCounterDialog();
   void CanvasEmptied();
+  // The settings of the recipe as the controls and the parameters hold
+  // them now; the drawing's fields are those of a fresh recipe.
+  Recipe RecipeSettings() const;
   void Load();
 
   // Handlers.

@@ -77,12 +77,8 @@ void MainWindow::ResetDefaults() {
 }
 
 void MainWindow::Inicializace() {
-  const float oldWidth = canvas_->OuterWidth();
-  const float oldHeight = canvas_->OuterHeight();
   const CanvasResult sized = canvas_->SetSize(params_.PictureWidth, params_.PictureHeight);
-  if (canvas_->OuterWidth() != oldWidth || canvas_->OuterHeight() != oldHeight) {
-    tracker_.SettingChanged();
-  }
+  tracker_.CanvasResized(canvas_->OuterWidth(), canvas_->OuterHeight());
   if (!sized.ok) {
     // The canvas keeps its size and its figure; the stored size follows it.
     params_.PictureWidth = canvas_->OuterWidth();
@@ -181,6 +177,12 @@ void MainWindow::SavePictureClicked() {
 }
 
 Recipe MainWindow::PictureRecipe() const {
+  Recipe recipe = RecipeSettings();
+  tracker_.Fill(recipe, params_, state_, random_);
+  return recipe;
+}
+
+Recipe MainWindow::RecipeSettings() const {
   Recipe recipe;
   for (int i = 0; i < 8; ++i) recipe.boxes[i] = Utf8(combo_[i + 1]->Text());
   recipe.customColours = check1_->Value() == 1;
@@ -188,7 +190,6 @@ Recipe MainWindow::PictureRecipe() const {
   TakeParams(recipe, params_);
   recipe.background = canvas_->BackgroundColor();
   recipe.autoRedraw = check2_->Value() == 1;
-  tracker_.Fill(recipe, params_, state_, random_);
   return recipe;
 }
 
@@ -252,7 +253,6 @@ void MainWindow::CountersClicked() {
     // A closed dialog is gone for the program at once, even where its
     // deletion waits for the render loop to return.
     connect(form2_, &QDialog::finished, this, [this] { form2_ = nullptr; });
-    WatchCounterDialog();
   }
   form2_->show();
   form2_->raise();

@@ -71,7 +71,8 @@ void MainWindow::RenderLoop() {
     const PlottedPoint point = RenderPass(params_, state_, inputs_, random_);
     statusDirty_ = true;
     canvas_->PlotPoint(point.x, point.y, point.colour);
-    tracker_.PassDrawn(canvas_->PersistentMode());
+    tracker_.PassDrawn(params_, inputs_, canvas_->PersistentMode(),
+                       [this] { return RecipeSettings(); });
     ++passCount_;
   }
   refreshTimer_->stop();

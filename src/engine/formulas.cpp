@@ -80,34 +80,6 @@ int SelectEntry(std::string_view text, Catalogue catalogue) {
   return 0;
 }
 
-float EvaluateX(int entry, float c1, float c2, float canvasWidth) {
-  const formula::PairTrig trig =
-      formula::PairTrigOf(formula::PositionNeeds(entry, false), c1, c2);
-  return ToSingle(formula::Position(entry, false, trig, c1, canvasWidth));
-}
-
-float EvaluateY(int entry, float c1, float c2, float canvasHeight) {
-  const formula::PairTrig trig =
-      formula::PairTrigOf(formula::PositionNeeds(entry, true), c1, c2);
-  return ToSingle(formula::Position(entry, true, trig, c1, canvasHeight));
-}
-
-void EvaluatePositions(int xEntry, int yEntry, float c1, float c2,
-                       float canvasWidth, float canvasHeight, float& valueX,
-                       float& valueY) {
-  formula::Positions(xEntry, yEntry, c1, c2, canvasWidth, canvasHeight, valueX, valueY);
-}
-
-float EvaluateScheme(int entry, float valueX, float valueY, Random& random) {
-  return formula::Scheme(entry, valueX, valueY, random);
-}
-
-float EvaluateChannel(int entry, float valueX, float valueY) {
-  const formula::PairTrig trig =
-      formula::PairTrigOf(formula::ChannelNeeds(entry), valueX, valueY);
-  return formula::Channel(entry, trig);
-}
-
 ChannelChoice ReadChannelBox(std::string_view text) {
   const std::string_view firstTwo = Utf8Prefix(text, 2);
   const std::string_view firstThree = Utf8Prefix(text, 3);

@@ -3,7 +3,8 @@
 // A box's text selects an entry by its leading characters (its formula
 // code); nothing is trimmed and the comparison is exact. Selection and
 // evaluation are separate so that the window can select once whenever a
-// box's text changes and the render pass only evaluates.
+// box's text changes and the render pass only evaluates; the lists and the
+// formulas themselves are in formula_eval.h.
 #pragma once
 
 #include <array>
@@ -43,21 +44,6 @@ std::string_view FormulaCode(std::string_view text, Catalogue catalogue);
 // The entry (1 to the catalogue's size) that a box's text selects, or 0
 // when it selects none; the caller then leaves the target unchanged.
 int SelectEntry(std::string_view text, Catalogue catalogue);
-
-// Evaluation of a selected entry. Every result is a finite float (values
-// beyond the float range give the largest float of their sign); an entry
-// number outside the catalogue gives 0.
-float EvaluateX(int entry, float c1, float c2, float canvasWidth);
-float EvaluateY(int entry, float c1, float c2, float canvasHeight);
-// Both position formulas of a pass at once, with the same results as
-// EvaluateX and EvaluateY but the sines and cosines of the counters worked
-// out only once. An entry of 0 leaves its value unchanged.
-void EvaluatePositions(int xEntry, int yEntry, float c1, float c2,
-                       float canvasWidth, float canvasHeight, float& valueX,
-                       float& valueY);
-// Scheme 4 draws exactly one number from `random`; the others draw none.
-float EvaluateScheme(int entry, float valueX, float valueY, Random& random);
-float EvaluateChannel(int entry, float valueX, float valueY);
 
 // What a channel box says: a list entry, a typed value, or nothing. A text
 // whose third character is not "-" holds a typed value (the number of its

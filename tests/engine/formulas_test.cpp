@@ -8,9 +8,15 @@
 
 #include "engine/text_utils.h"
 #include "support/first_pass.h"
+#include "support/formula_evaluate.h"
 
 namespace kresmar {
 namespace {
+
+using test::EvaluateChannel;
+using test::EvaluateScheme;
+using test::EvaluateX;
+using test::EvaluateY;
 
 std::size_t CodePoints(std::string_view text) {
   std::size_t count = 0;

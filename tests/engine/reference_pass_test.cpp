@@ -18,6 +18,7 @@
 #include "engine/formulas.h"
 #include "engine/numbers.h"
 #include "engine/render_pass.h"
+#include "support/formula_evaluate.h"
 #include "support/reference_pass.h"
 #include "support/start_up_state.h"
 
@@ -25,6 +26,11 @@ namespace kresmar {
 namespace {
 
 namespace ref = test::reference;
+using test::EvaluateChannel;
+using test::EvaluatePositions;
+using test::EvaluateScheme;
+using test::EvaluateX;
+using test::EvaluateY;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();

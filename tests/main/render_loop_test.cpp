@@ -39,6 +39,7 @@
 #include "ui/dialogs/counter_dialog.h"
 #include "main_window_fixture.h"
 #include "support/first_pass.h"
+#include "support/formula_evaluate.h"
 #include "support/qt_test_support.h"
 #include "ui/main/main_window.h"
 
@@ -226,7 +227,7 @@ TEST_F(RenderLoopTest, ResetWhileDrawingKeepsTheCountersAndUsesTheDefaults) {
   const DrawingParams& p = window_->Params();
   EXPECT_NEAR(s.C1, 0.30f, 1e-5);  // 30 passes, not restarted by the reset
   EXPECT_EQ(p.ZoomX, 100);
-  EXPECT_FLOAT_EQ(p.ValueX, EvaluateX(7, s.C1, s.C2, 640));
+  EXPECT_FLOAT_EQ(p.ValueX, test::EvaluateX(7, s.C1, s.C2, 640));
 }
 
 TEST_F(RenderLoopTest, CounterIncrementsChangeTheRunningFigure) {

@@ -11,6 +11,7 @@
 #include "engine/drawing_params.h"
 #include "engine/formulas.h"
 #include "engine/numbers.h"
+#include "engine/pass_tables.h"
 #include "engine/random.h"
 #include "engine/render_pass.h"
 #include "support/start_up_state.h"
@@ -22,8 +23,9 @@ void RunPasses(benchmark::State& benchState, DrawingParams& params,
                const PassInputs& inputs) {
   RenderState state;
   Random random(20240601);
+  PassTables tables;
   for (auto _ : benchState) {
-    PlottedPoint point = RenderPass(params, state, inputs, random);
+    PlottedPoint point = RenderPass(tables, params, state, inputs, random);
     benchmark::DoNotOptimize(point);
   }
   benchState.counters["passes_per_second"] =
@@ -46,10 +48,11 @@ void BM_RenderPassesInBlocksStartUpDefaults(benchmark::State& benchState) {
   test::StartUpState(params, inputs);
   RenderState state;
   Random random(20240601);
+  PassTables tables;
   constexpr std::size_t kBlock = 4096;
   std::vector<PlottedPoint> points(kBlock);
   for (auto _ : benchState) {
-    RenderPasses(params, state, inputs, random, points.data(), kBlock);
+    RenderPasses(tables, params, state, inputs, random, points.data(), kBlock);
     benchmark::DoNotOptimize(points.data());
     benchmark::ClobberMemory();
   }

@@ -36,6 +36,7 @@
 #include "engine/drawing_params.h"
 #include "engine/formulas.h"
 #include "engine/numbers.h"
+#include "engine/pass_tables.h"
 #include "engine/random.h"
 #include "engine/render_pass.h"
 #include "support/reference_pass.h"
@@ -217,6 +218,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   DrawingParams blockParams = params;
   RenderState blockState;
   Random blockRandom(seed);
+  // Each input has tables of its own, so that no input depends on those
+  // before it.
+  PassTables tables;
+  PassTables blockTables;
 
   RenderState state;
   Random random(seed);
@@ -227,7 +232,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int pass = 0; pass < passes; ++pass) {
     const int phase = pass < secondPhase ? 0 : 1;
     const PassInputs& inputs = phaseInputs[phase];
-    const PlottedPoint point = RenderPass(params, state, inputs, random);
+    const PlottedPoint point = RenderPass(tables, params, state, inputs, random);
     points.push_back(point);
 
     const PlottedPoint plain =
@@ -291,7 +296,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int phase = first < secondPhase ? 0 : 1;
     const int phaseEnd = phase == 0 ? secondPhase : passes;
     const int count = std::min(blockSize, phaseEnd - first);
-    RenderPasses(blockParams, blockState, phaseInputs[phase], blockRandom, blockPoints.data(),
+    RenderPasses(blockTables, blockParams, blockState, phaseInputs[phase], blockRandom, blockPoints.data(),
                  static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
       const PlottedPoint& inBlock = blockPoints[static_cast<std::size_t>(i)];

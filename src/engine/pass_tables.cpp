@@ -6,11 +6,6 @@
 
 namespace kresmar {
 
-PassTables& PassTables::ForThisThread() {
-  thread_local PassTables tables;
-  return tables;
-}
-
 PassTables::Counter PassTables::StepOtherwise(int which, float counter, float increment) {
   Steps& steps = steps_[which];
   const int k = Bits(counter) == steps.lastBits ? steps.lastIndex : GridIndex(counter);

@@ -1,6 +1,8 @@
-// What a render pass keeps from pass to pass, one set per thread: the
-// counters' steps and the sines and cosines of their values, and colour
-// scheme 3's components of the values the counters give.
+// What a render pass keeps from pass to pass: the counters' steps and the
+// sines and cosines of their values, and colour scheme 3's components of the
+// values the counters give. Whoever runs passes owns a set and hands it to
+// every pass (the window one, each of the renderer's workers one), so that
+// what a pass costs never depends on what ran before it elsewhere.
 //
 // A counter only ever holds the floats nearest to the multiples of 0.001
 // from 0 to 359.999 (AdvanceCounter): its grid of 360000 values, index k for
@@ -9,12 +11,12 @@
 // for; the sine and the cosine of each value are kept by index too. All of
 // them are what AdvanceCounter, std::sin and std::cos give for that very
 // float, so every result is the same, bit for bit, as without the tables.
-// The tables are made by the first pass of the thread that needs them and
-// filled as the counters come to their values: about 11 MB of zero-filled
-// memory per thread, of which the system hands out only the pages a figure
+// The tables are made by the first pass that needs them and filled as the
+// counters come to their values: about 11 MB of zero-filled memory per set,
+// of which the system hands out only the pages a figure
 // comes to (nearly all of them with the start-up increments, since C1 runs
 // through the whole turn). A counter off the grid, or a table that cannot
-// be had, is worked out on the spot.
+// be had, is worked out on the spot. A set is used by one thread at a time.
 #pragma once
 
 #include <bit>
@@ -31,7 +33,11 @@ class PassTables {
  public:
   static constexpr int kGridValues = 360000;  // 0, 0.001, ..., 359.999
 
-  static PassTables& ForThisThread();
+  PassTables() = default;
+  PassTables(const PassTables&) = delete;
+  PassTables& operator=(const PassTables&) = delete;
+  PassTables(PassTables&&) = default;
+  PassTables& operator=(PassTables&&) = default;
 
   // The float a counter holds for k thousandths.
   static float GridValue(int k) { return static_cast<float>(k * 0.001); }

@@ -67,4 +67,28 @@ void Random::Skip(std::uint64_t count) {
   for (int w = 0; w < 4; ++w) state_[w] = state[w];
 }
 
+RandomJump::RandomJump(std::uint64_t count) : count_(count) {
+  // The one-step map raised to the power `count` by squaring, starting
+  // from the identity.
+  Matrix power;
+  for (int i = 0; i < 256; ++i) {
+    std::uint64_t basis[4] = {};
+    basis[i / 64] = std::uint64_t{1} << (i % 64);
+    columns_[i] = {basis[0], basis[1], basis[2], basis[3]};
+    Random::Advance(basis);
+    power[i] = {basis[0], basis[1], basis[2], basis[3]};
+  }
+  for (; count != 0; count >>= 1) {
+    if (count & 1u) columns_ = Multiply(power, columns_);
+    if (count > 1) power = Multiply(power, power);
+  }
+}
+
+void RandomJump::Apply(Random& random) const {
+  const State state = kresmar::Apply(columns_, {random.state_[0], random.state_[1],
+                                                random.state_[2], random.state_[3]});
+  for (int w = 0; w < 4; ++w) random.state_[w] = state[w];
+  random.draws_ += count_;
+}
+
 }  // namespace kresmar

@@ -1,6 +1,7 @@
 // The program's one pseudo-random sequence, uniform in [0, 1).
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace kresmar {
@@ -25,6 +26,8 @@ class Random {
   double Next() { return static_cast<double>(Step() >> 11) * 0x1.0p-53; }
 
  private:
+  friend class RandomJump;
+
   // One step of the generator; its 64-bit output.
   std::uint64_t Step() {
     ++draws_;
@@ -52,6 +55,25 @@ class Random {
   std::uint64_t state_[4]{};
   std::uint64_t seed_ = 0;
   std::uint64_t draws_ = 0;
+};
+
+// A jump of the sequence by a fixed number of draws, worked out once (it
+// takes as long as one long Skip) and then taken in about a microsecond:
+// for a render that starts its workers one stride apart.
+class RandomJump {
+ public:
+  explicit RandomJump(std::uint64_t count);
+
+  std::uint64_t Count() const { return count_; }
+
+  // Moves `random` on by Count() numbers, exactly as random.Skip(Count()).
+  void Apply(Random& random) const;
+
+ private:
+  // The generator's state map raised to the power Count(), over GF(2): its
+  // 256 columns, column i the image of the state with only bit i set.
+  std::array<std::array<std::uint64_t, 4>, 256> columns_;
+  std::uint64_t count_;
 };
 
 }  // namespace kresmar

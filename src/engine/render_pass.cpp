@@ -5,6 +5,7 @@
 #include "engine/formula_eval.h"
 #include "engine/numbers.h"
 #include "engine/pass_tables.h"
+#include "engine/vector_state.h"
 
 namespace kresmar {
 
@@ -101,7 +102,7 @@ unsigned CounterNeeds(const PassInputs& inputs) {
          formula::PositionNeeds(inputs.yEntry, true);
 }
 
-// A pass with the thread's tables and what CounterNeeds gives for `inputs`,
+// A pass with the caller's tables and what CounterNeeds gives for `inputs`,
 // made part of both its callers, so that the loop of RenderPasses keeps
 // what does not change from pass to pass where it is.
 #if defined(_MSC_VER)
@@ -156,14 +157,17 @@ KRESMAR_PART_OF_CALLER PlottedPoint Pass(PassTables& tables, unsigned needs,
 
 }  // namespace
 
-PlottedPoint RenderPass(DrawingParams& params, RenderState& state,
+PlottedPoint RenderPass(PassTables& tables, DrawingParams& params, RenderState& state,
                         const PassInputs& inputs, Random& random) {
-  return Pass(PassTables::ForThisThread(), CounterNeeds(inputs), params, state, inputs, random);
+  // The window runs its passes between Qt's own drawing.
+  ClearUpperVectorHalves();
+  return Pass(tables, CounterNeeds(inputs), params, state, inputs, random);
 }
 
-void RenderPasses(DrawingParams& params, RenderState& state, const PassInputs& inputs,
-                  Random& random, PlottedPoint* points, std::size_t count) {
-  PassTables& tables = PassTables::ForThisThread();
+void RenderPasses(PassTables& tables, DrawingParams& params, RenderState& state,
+                  const PassInputs& inputs, Random& random, PlottedPoint* points,
+                  std::size_t count) {
+  ClearUpperVectorHalves();
   // A copy of their own, which the passes' writes cannot change.
   const PassInputs fixed = inputs;
   const unsigned needs = CounterNeeds(fixed);

@@ -14,6 +14,8 @@
 
 namespace kresmar {
 
+class PassTables;
+
 // What the boxes and the custom-colours check box say, as the window reads
 // them for a pass. The window keeps this up to date from the boxes' change
 // notifications, so every pass sees the current texts.
@@ -65,18 +67,19 @@ struct PlottedPoint {
 // beyond the float range give the largest float of their sign) and never -0;
 // the colour lies within 0 to 16777215 unless PointColor was set outside it.
 // The counters' steps, the sines and cosines of their values and colour
-// scheme 3's sines are kept from pass to pass, one set of tables per thread
-// (pass_tables.h); the results are those of AdvanceCounter and of a call of
-// their own.
-PlottedPoint RenderPass(DrawingParams& params, RenderState& state,
+// scheme 3's sines are kept from pass to pass in `tables`, which the caller
+// owns and keeps for its passes (pass_tables.h); the results are those of
+// AdvanceCounter and of a call of their own, whatever the tables hold.
+PlottedPoint RenderPass(PassTables& tables, DrawingParams& params, RenderState& state,
                         const PassInputs& inputs, Random& random);
 
 // `count` passes with the same inputs, their points in `points` in the
 // order of the passes: the same passes as that many calls of RenderPass,
 // with less to do for each, since what they take from the inputs is worked
 // out once.
-void RenderPasses(DrawingParams& params, RenderState& state, const PassInputs& inputs,
-                  Random& random, PlottedPoint* points, std::size_t count);
+void RenderPasses(PassTables& tables, DrawingParams& params, RenderState& state,
+                  const PassInputs& inputs, Random& random, PlottedPoint* points,
+                  std::size_t count);
 
 // "Bod X = <floor X>   Bod Y = <floor Y>".
 std::string StatusText(float pointX, float pointY,

@@ -1,15 +1,65 @@
 #include "render/render_figure.h"
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#elif defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <bit>
+#endif
+
 #include "canvas/pixel_rules.h"
+#include "engine/figure_run.h"
+#include "engine/pass_tables.h"
 #include "engine/random.h"
 #include "engine/render_pass.h"
 
 namespace kresmar {
 
 namespace {
+
+// Passes worked out and plotted at a time.
+constexpr std::size_t kBlockPasses = 4096;
+
+// How many points ahead a pixel is asked for: enough to cover the time
+// memory takes, few enough that the first pixels are still in the cache
+// when they are written.
+constexpr std::size_t kAhead = 16;
+
+// The passes done so far as a share of the whole render's passes, for the
+// progress report: a figure that repeats draws fewer than it counts.
+class ProgressScale {
+ public:
+  ProgressScale(std::uint64_t passes, std::uint64_t drawn) : passes_(passes), drawn_(drawn) {}
+  std::uint64_t Of(std::uint64_t done) const {
+    if (done >= drawn_) return passes_;
+    return static_cast<std::uint64_t>(static_cast<long double>(passes_) *
+                                      static_cast<long double>(done) /
+                                      static_cast<long double>(drawn_));
+  }
+
+ private:
+  std::uint64_t passes_;
+  std::uint64_t drawn_;
+};
 
 // Plots the points of a block of passes in the order of the passes, with
 // the canvas's rules. On a picture larger than the processor's caches
@@ -19,8 +69,6 @@ namespace {
 // next.
 class BlockPlotter {
  public:
-  static constexpr std::size_t kPasses = 4096;
-
   explicit BlockPlotter(QImage& image)
       : pixels_(image.bits()),
         stride_(image.bytesPerLine()),
@@ -53,19 +101,361 @@ class BlockPlotter {
   }
 
  private:
-  // How many points ahead a pixel is asked for: enough to cover the time
-  // memory takes, few enough that the first pixels are still in the cache
-  // when they are written.
-  static constexpr std::size_t kAhead = 16;
-
   uchar* const pixels_;
   const qsizetype stride_;
   const float width_;
   const float height_;
   QRgb offPicture_ = 0;
-  std::vector<PlottedPoint> points_ = std::vector<PlottedPoint>(kPasses);
-  std::vector<QRgb*> where_ = std::vector<QRgb*>(kPasses + kAhead);
+  std::vector<PlottedPoint> points_ = std::vector<PlottedPoint>(kBlockPasses);
+  std::vector<QRgb*> where_ = std::vector<QRgb*>(kBlockPasses + kAhead);
 };
+
+// The passes to draw, one range after the other, on this thread. Gives
+// whether the parameters and the random sequence it leaves are those after
+// all the passes (they are when it drew them all).
+bool DrawInOrder(const FigureRun& run, QImage& image, const ProgressScale& scale,
+                 const std::function<void(std::uint64_t done)>& progress,
+                 DrawingParams& endParams, Random& endRandom) {
+  PassTables tables;
+  BlockPlotter plotter(image);
+  // Progress is reported every few blocks, so that the loop itself stays
+  // passes and plots.
+  constexpr std::uint64_t kReportEvery = 16 * kBlockPasses;
+  std::uint64_t drawn = 0;
+  std::uint64_t reported = 0;
+  RenderState startState;
+  run.StartAt(0, endParams, startState, endRandom);
+  for (const PassRange& range : run.ToDraw()) {
+    DrawingParams params;
+    RenderState state;
+    Random random;
+    run.StartAt(range.first, params, state, random);
+    for (std::uint64_t done = 0; done < range.count;) {
+      const std::size_t count = range.count - done > kBlockPasses
+                                    ? kBlockPasses
+                                    : static_cast<std::size_t>(range.count - done);
+      RenderPasses(tables, params, state, run.Inputs(), random, plotter.Points(), count);
+      plotter.Plot(count);
+      done += count;
+      drawn += count;
+      if (progress && drawn - reported >= kReportEvery) {
+        reported = drawn;
+        progress(scale.Of(drawn));
+      }
+    }
+    endParams = params;
+    endRandom = random;
+  }
+  return drawn == run.Passes();
+}
+
+// ---------------------------------------------------------------------------
+// Several workers
+//
+// The passes to draw are cut into chunks in pass order, which free workers
+// take one after the other. Each works out its chunk from the counters'
+// orbits and the random sequence moved on to the chunk's first pass, with
+// tables of its own, and sorts the points that land on the picture by row
+// band. The picture is cut into as many bands of rows as there are
+// workers; each worker owns one and writes into it the points of every
+// chunk strictly in chunk order. So each pixel's last writer is the last
+// pass that lands on it, as on one thread, and no pixel is shared. The
+// chunks wait in a ring of a fixed size for every band to take its points,
+// so the memory does not grow with the passes.
+
+constexpr std::uint64_t kChunkPasses = 65536;
+// A worker is worth starting for this many passes: each one fills tables
+// of its own and a render this small is over in milliseconds.
+constexpr std::uint64_t kPassesPerWorker = 4 * kChunkPasses;
+// Chunks waiting or being worked on, per worker.
+constexpr std::size_t kSlotsPerWorker = 3;
+constexpr unsigned kMaxWorkers = 1024;
+
+// The chunks of the ranges to draw: each range cut into kChunkPasses, the
+// last chunk of a range taking what is left.
+class ChunkPlan {
+ public:
+  explicit ChunkPlan(const std::vector<PassRange>& ranges) : ranges_(ranges) {
+    for (const PassRange& range : ranges_) {
+      firstChunk_.push_back(count_);
+      count_ += (range.count + kChunkPasses - 1) / kChunkPasses;
+    }
+  }
+  std::uint64_t Count() const { return count_; }
+
+  struct Chunk {
+    PassRange passes;
+    bool startsRange;
+  };
+  Chunk At(std::uint64_t chunk) const {
+    std::size_t r = ranges_.size() - 1;
+    while (firstChunk_[r] > chunk) --r;
+    const std::uint64_t within = chunk - firstChunk_[r];
+    const std::uint64_t offset = within * kChunkPasses;
+    const PassRange& range = ranges_[r];
+    return {{range.first + offset, std::min(kChunkPasses, range.count - offset)}, within == 0};
+  }
+
+ private:
+  const std::vector<PassRange>& ranges_;
+  std::vector<std::uint64_t> firstChunk_;
+  std::uint64_t count_ = 0;
+};
+
+// One chunk's points on the picture, band after band, each band's in the
+// order of the passes.
+struct ChunkPoints {
+  std::vector<std::uint32_t> offsets;  // pixel index: row * stride + column
+  std::vector<std::uint32_t> pixels;
+  std::vector<std::uint32_t> bandStart;  // bands + 1 entries
+};
+
+class ParallelRender {
+ public:
+  ParallelRender(const FigureRun& run, QImage& image, unsigned workers, Random start)
+      : run_(run),
+        plan_(run.ToDraw()),
+        workers_(workers),
+        pixels_(reinterpret_cast<QRgb*>(image.bits())),
+        stride_(static_cast<std::uint32_t>(image.bytesPerLine() / 4)),
+        width_(static_cast<float>(image.width())),
+        height_(static_cast<float>(image.height())),
+        start_(start),
+        nextRandom_(start) {
+    // Any of these may fail for want of memory; then nothing has been drawn
+    // and the caller draws on one thread.
+    const auto rows = static_cast<std::uint32_t>(image.height());
+    rowBand_.resize(rows);
+    for (std::uint32_t band = 0; band < workers_; ++band) {
+      const std::uint64_t from = std::uint64_t{rows} * band / workers_;
+      const std::uint64_t to = std::uint64_t{rows} * (band + 1) / workers_;
+      for (std::uint64_t row = from; row < to; ++row)
+        rowBand_[row] = static_cast<std::uint16_t>(band);
+    }
+    slots_.resize(std::size_t{workers_} * kSlotsPerWorker);
+    for (Slot& slot : slots_) {
+      slot.points.offsets.resize(kChunkPasses);
+      slot.points.pixels.resize(kChunkPasses);
+      slot.points.bandStart.resize(std::size_t{workers_} + 1);
+    }
+    bandNext_.assign(workers_, 0);
+    for (unsigned w = 0; w < workers_; ++w) {
+      scratch_.push_back(std::make_unique<Scratch>());
+      scratch_.back()->cursor.resize(workers_);
+    }
+    if (run_.UsesRandom()) jump_.emplace(kChunkPasses * static_cast<std::uint64_t>(run.DrawsPerPass()));
+    PlaceRandomFor(0);
+  }
+
+  // Draws with the workers; false when they could not be started, and then
+  // nothing has been drawn.
+  bool Draw(const ProgressScale& scale, const std::function<void(std::uint64_t done)>& progress) {
+    std::vector<std::thread> threads;
+    try {
+      threads.reserve(workers_);
+      for (unsigned w = 0; w < workers_; ++w) threads.emplace_back([this, w] { Work(w); });
+    } catch (const std::exception&) {
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        abort_ = true;
+      }
+      changed_.notify_all();
+      for (std::thread& thread : threads) thread.join();
+      return false;
+    }
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      go_ = true;
+    }
+    changed_.notify_all();
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      for (;;) {
+        const std::uint64_t done = plottedPasses_;
+        const bool finished = retired_ == plan_.Count();
+        if (progress) {
+          lock.unlock();
+          progress(scale.Of(done));
+          lock.lock();
+        }
+        if (finished) break;
+        changed_.wait_for(lock, std::chrono::milliseconds(100));
+      }
+    }
+    for (std::thread& thread : threads) thread.join();
+    return true;
+  }
+
+ private:
+  static constexpr std::uint64_t kFree = ~std::uint64_t{0};
+
+  struct Slot {
+    std::uint64_t chunk = kFree;  // the chunk it holds, or kFree
+    bool ready = false;           // its points are all there
+    unsigned pending = 0;         // bands that have yet to plot them
+    std::uint64_t passes = 0;
+    ChunkPoints points;
+  };
+
+  // What each worker keeps for itself.
+  struct Scratch {
+    PassTables tables;
+    std::vector<PlottedPoint> points = std::vector<PlottedPoint>(kBlockPasses);
+    std::vector<std::uint32_t> offsets = std::vector<std::uint32_t>(kChunkPasses);
+    std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(kChunkPasses);
+    std::vector<std::uint16_t> bands = std::vector<std::uint16_t>(kChunkPasses);
+    std::vector<std::uint32_t> cursor;
+  };
+
+  // The random sequence where chunk `chunk` starts (under the lock). Within
+  // a range each chunk starts kChunkPasses after the one before.
+  void PlaceRandomFor(std::uint64_t chunk) {
+    if (!run_.UsesRandom() || chunk >= plan_.Count()) return;  // not looked at
+    const ChunkPlan::Chunk at = plan_.At(chunk);
+    if (at.startsRange) {
+      nextRandom_ = start_;
+      if (at.passes.first != 0)
+        nextRandom_.Skip(at.passes.first * static_cast<std::uint64_t>(run_.DrawsPerPass()));
+    } else {
+      jump_->Apply(nextRandom_);
+    }
+  }
+
+  void Work(unsigned band) {
+    Scratch& scratch = *scratch_[band];
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return go_ || abort_; });
+    if (abort_) return;
+    const std::uint64_t chunks = plan_.Count();
+    for (;;) {
+      // This band's points of the next chunk, once they are there.
+      const std::uint64_t next = bandNext_[band];
+      if (next < chunks) {
+        Slot& slot = slots_[next % slots_.size()];
+        if (slot.chunk == next && slot.ready) {
+          lock.unlock();
+          PlotBand(slot.points, band);
+          lock.lock();
+          ++bandNext_[band];
+          if (--slot.pending == 0) {
+            plottedPasses_ += slot.passes;
+            ++retired_;
+            slot.chunk = kFree;
+            changed_.notify_all();
+          }
+          continue;
+        }
+      }
+      // The next chunk, once the place it goes to is free.
+      if (nextChunk_ < chunks) {
+        Slot& slot = slots_[nextChunk_ % slots_.size()];
+        if (slot.chunk == kFree) {
+          const std::uint64_t chunk = nextChunk_++;
+          slot.chunk = chunk;
+          slot.ready = false;
+          slot.pending = workers_;
+          const Random random = nextRandom_;
+          PlaceRandomFor(chunk + 1);
+          lock.unlock();
+          const PassRange passes = plan_.At(chunk).passes;
+          WorkOut(scratch, passes, random, slot.points);
+          lock.lock();
+          slot.passes = passes.count;
+          slot.ready = true;
+          changed_.notify_all();
+          continue;
+        }
+      }
+      if (nextChunk_ >= chunks && bandNext_[band] >= chunks) return;
+      changed_.wait(lock);
+    }
+  }
+
+  // Works out the passes of a chunk and sorts their points by band.
+  void WorkOut(Scratch& scratch, const PassRange& passes, Random random, ChunkPoints& out) {
+    DrawingParams params;
+    RenderState state;
+    run_.StartAt(passes.first, params, state);
+    std::vector<std::uint32_t>& count = scratch.cursor;
+    std::fill(count.begin(), count.end(), 0u);
+    std::size_t landed = 0;
+    for (std::uint64_t done = 0; done < passes.count;) {
+      const std::size_t block = passes.count - done > kBlockPasses
+                                    ? kBlockPasses
+                                    : static_cast<std::size_t>(passes.count - done);
+      RenderPasses(scratch.tables, params, state, run_.Inputs(), random, scratch.points.data(),
+                   block);
+      for (std::size_t i = 0; i < block; ++i) {
+        const PlottedPoint& point = scratch.points[i];
+        if (!CanvasPointInside(point.x, point.y, width_, height_)) continue;
+        // Both are at least 0 here, so the conversion floors.
+        const auto row = static_cast<std::uint32_t>(point.y);
+        const std::uint16_t band = rowBand_[row];
+        scratch.offsets[landed] = row * stride_ + static_cast<std::uint32_t>(point.x);
+        scratch.pixels[landed] = CanvasPixel(point.colour);
+        scratch.bands[landed] = band;
+        ++count[band];
+        ++landed;
+      }
+      done += block;
+    }
+    std::uint32_t at = 0;
+    for (unsigned band = 0; band < workers_; ++band) {
+      out.bandStart[band] = at;
+      at += count[band];
+      count[band] = out.bandStart[band];
+    }
+    out.bandStart[workers_] = at;
+    for (std::size_t i = 0; i < landed; ++i) {
+      const std::uint32_t to = count[scratch.bands[i]]++;
+      out.offsets[to] = scratch.offsets[i];
+      out.pixels[to] = scratch.pixels[i];
+    }
+  }
+
+  void PlotBand(const ChunkPoints& points, unsigned band) {
+    const std::uint32_t begin = points.bandStart[band];
+    const std::uint32_t end = points.bandStart[band + 1];
+    const std::uint32_t* offsets = points.offsets.data();
+    const std::uint32_t* pixels = points.pixels.data();
+    for (std::uint32_t i = begin; i < end && i < begin + kAhead; ++i)
+      PrefetchForWriting(pixels_ + offsets[i]);
+    for (std::uint32_t i = begin; i < end; ++i) {
+      if (i + kAhead < end) PrefetchForWriting(pixels_ + offsets[i + kAhead]);
+      pixels_[offsets[i]] = pixels[i];
+    }
+  }
+
+  const FigureRun& run_;
+  const ChunkPlan plan_;
+  const unsigned workers_;
+  QRgb* const pixels_;
+  const std::uint32_t stride_;
+  const float width_;
+  const float height_;
+  const Random start_;
+  std::optional<RandomJump> jump_;
+  std::vector<std::uint16_t> rowBand_;
+  std::vector<std::unique_ptr<Scratch>> scratch_;  // one per worker
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  // Under the lock:
+  bool go_ = false;
+  bool abort_ = false;
+  std::uint64_t nextChunk_ = 0;
+  Random nextRandom_;  // where chunk nextChunk_ starts
+  std::vector<Slot> slots_;
+  std::vector<std::uint64_t> bandNext_;  // each band's next chunk to plot
+  std::uint64_t retired_ = 0;            // chunks every band has plotted
+  std::uint64_t plottedPasses_ = 0;
+};
+
+unsigned WorkersFor(std::uint64_t passes, unsigned threads) {
+  const std::uint64_t worthIt = std::max<std::uint64_t>(1, passes / kPassesPerWorker);
+  return static_cast<unsigned>(
+      std::min<std::uint64_t>({std::max(threads, 1u), worthIt, kMaxWorkers}));
+}
 
 }  // namespace
 
@@ -78,7 +468,8 @@ QImage BlankPicture(const Recipe& recipe) {
 }
 
 Recipe RenderFigure(const Recipe& recipe, std::uint64_t passes, QImage& image,
-                    const std::function<void(std::uint64_t done)>& progress) {
+                    const std::function<void(std::uint64_t done)>& progress,
+                    const RenderSettings& settings) {
   DrawingParams params;
   RenderState state;
   PassInputs inputs;
@@ -86,32 +477,54 @@ Recipe RenderFigure(const Recipe& recipe, std::uint64_t passes, QImage& image,
   Random random(recipe.seed);
   random.Skip(recipe.startDraws);
 
-  BlockPlotter plotter(image);
-  // Progress is reported every few blocks, so that the loop itself stays
-  // passes and plots.
-  constexpr std::uint64_t kReportEvery = 16 * BlockPlotter::kPasses;
-  std::uint64_t reported = 0;
-  for (std::uint64_t done = 0; done < passes;) {
-    const std::size_t count = passes - done > BlockPlotter::kPasses
-                                  ? BlockPlotter::kPasses
-                                  : static_cast<std::size_t>(passes - done);
-    RenderPasses(params, state, inputs, random, plotter.Points(), count);
-    plotter.Plot(count);
-    done += count;
-    if (progress && (done - reported >= kReportEvery || done == passes)) {
-      reported = done;
-      progress(done);
+  const FigureRun run(params, state, inputs, random, passes, settings.repeatShortcut);
+  const ProgressScale scale(passes, run.PassesToDraw());
+  // The bands are rows of the picture: no more workers than rows.
+  const unsigned workers = std::min<unsigned>(WorkersFor(run.PassesToDraw(), settings.threads),
+                                              static_cast<unsigned>(std::max(image.height(), 1)));
+  bool drawn = false;
+  bool atEnd = false;
+  DrawingParams endParams;
+  Random endRandom;
+  if (workers > 1) {
+    try {
+      ParallelRender parallel(run, image, workers, random);
+      drawn = parallel.Draw(scale, progress);
+    } catch (const std::bad_alloc&) {
+      // Too little memory for the workers' chunks: one thread draws.
     }
   }
+  if (!drawn) atEnd = DrawInOrder(run, image, scale, progress, endParams, endRandom);
+  if (!atEnd) run.EndState(endParams, endRandom);
+  if (progress) progress(passes);
 
   Recipe result = recipe;
   result.passes = passes;
   result.changed = false;
-  result.c1 = state.C1;
-  result.c2 = state.C2;
-  result.atSave = SaveStateOf(params, random);
+  result.c1 = run.EndC1();
+  result.c2 = run.EndC2();
+  result.atSave = SaveStateOf(endParams, endRandom);
   result.programVersion = std::string(ProgramVersion());
   return result;
+}
+
+unsigned UsableCores() {
+#if defined(__linux__)
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) return static_cast<unsigned>(count);
+  }
+#elif defined(_WIN32)
+  DWORD_PTR processMask = 0;
+  DWORD_PTR systemMask = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask) &&
+      processMask != 0) {
+    return static_cast<unsigned>(std::popcount(static_cast<std::uint64_t>(processMask)));
+  }
+#endif
+  const unsigned machine = std::thread::hardware_concurrency();
+  return machine > 0 ? machine : 1;
 }
 
 }  // namespace kresmar

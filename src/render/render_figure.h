@@ -1,4 +1,5 @@
-// Drawing a recipe's figure into an image, as the window's canvas draws it.
+// Drawing a recipe's figure into an image, as the window's canvas draws it,
+// on one thread or on several with the very same result.
 #pragma once
 
 #include <QImage>
@@ -13,12 +14,29 @@ namespace kresmar {
 // when it cannot be allocated. The size must be within the canvas limits.
 QImage BlankPicture(const Recipe& recipe);
 
+struct RenderSettings {
+  // Threads that work out and plot the passes (at least 1). A small render
+  // takes fewer, so that starting them never costs more than they save.
+  unsigned threads = 1;
+  // Draws a figure that repeats (one whose points do not depend on the
+  // random numbers) as its counters' tail and last joint cycle, which give
+  // the same picture as all the passes. Off only to measure the passes.
+  bool repeatShortcut = true;
+};
+
 // Draws `passes` passes of the recipe into `image` (from BlankPicture),
 // starting from the recipe's start state and its place in the random
-// sequence, with the canvas's plotting rules. `progress` is told now and
-// then how many passes are done. Gives the recipe of the result: the same
-// settings, the passes drawn and the counters at the end.
+// sequence, with the canvas's plotting rules. The picture is the same, bit
+// for bit, whatever the settings. `progress` is told now and then, on the
+// calling thread, how many of the passes are done. Gives the recipe of the
+// result: the same settings, the passes drawn and the counters at the end.
 Recipe RenderFigure(const Recipe& recipe, std::uint64_t passes, QImage& image,
-                    const std::function<void(std::uint64_t done)>& progress = {});
+                    const std::function<void(std::uint64_t done)>& progress = {},
+                    const RenderSettings& settings = {});
+
+// The threads that this process may run at once: the processors its
+// affinity allows where the system tells, else the machine's count; at
+// least 1.
+unsigned UsableCores();
 
 }  // namespace kresmar

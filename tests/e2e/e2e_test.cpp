@@ -32,6 +32,7 @@
 #include "e2e_support.h"
 #include "engine/drawing_params.h"
 #include "engine/numbers.h"
+#include "engine/pass_tables.h"
 #include "engine/random.h"
 #include "engine/recipe.h"
 #include "engine/render_pass.h"
@@ -116,9 +117,10 @@ FigureMatch MatchEngineFigure(const QImage& picture, long long passLimit) {
   test::StartUpState(params, inputs);
   RenderState state;
   Random random(1);  // with no scatter and scheme 3 the numbers do not matter
+  PassTables tables;
 
   for (long long pass = 1; pass <= passLimit; ++pass) {
-    const PlottedPoint point = RenderPass(params, state, inputs, random);
+    const PlottedPoint point = RenderPass(tables, params, state, inputs, random);
     if (!(point.x >= 0 && point.x < width && point.y >= 0 && point.y < height)) continue;
     const size_t at = static_cast<size_t>(std::floor(point.y)) * width +
                       static_cast<size_t>(std::floor(point.x));

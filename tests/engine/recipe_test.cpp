@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/formulas.h"
+#include "engine/pass_tables.h"
 #include "support/start_up_state.h"
 
 namespace kresmar {
@@ -294,16 +295,17 @@ TEST(Recipe, StartsARenderWhereTheDrawingStarted) {
   const Recipe settings = ScatteredSchemeFour(params);
   RenderState state;
   Random random(987654321);
+  PassTables tables;
   RecipeTracker tracker;
   tracker.CanvasEmptied(params, state, random);
   for (int i = 0; i < 1234; ++i) {
-    RenderPass(params, state, inputs, random);
+    RenderPass(tables, params, state, inputs, random);
     tracker.PassDrawn(params, inputs, true, [&] { return settings; });
   }
   tracker.CanvasEmptied(params, state, random);  // ERASE
   std::vector<PlottedPoint> drawn;
   for (int i = 0; i < 2000; ++i) {
-    drawn.push_back(RenderPass(params, state, inputs, random));
+    drawn.push_back(RenderPass(tables, params, state, inputs, random));
     tracker.PassDrawn(params, inputs, true, [&] { return settings; });
   }
 
@@ -324,7 +326,7 @@ TEST(Recipe, StartsARenderWhereTheDrawingStarted) {
   Random replayRandom(read.seed);
   replayRandom.Skip(read.startDraws);
   for (std::uint64_t i = 0; i < read.passes; ++i) {
-    const PlottedPoint point = RenderPass(replayParams, replayState, replayInputs, replayRandom);
+    const PlottedPoint point = RenderPass(tables, replayParams, replayState, replayInputs, replayRandom);
     ASSERT_EQ(point.x, drawn[i].x) << "pass " << i;
     ASSERT_EQ(point.y, drawn[i].y) << "pass " << i;
     ASSERT_EQ(point.colour, drawn[i].colour) << "pass " << i;
@@ -345,6 +347,7 @@ TEST(Recipe, ResumesWhereTheSavedSessionStood) {
   inputs.deviationX = 5;
   RenderState state;
   Random random(31337);
+  PassTables tables;
   RecipeTracker tracker;
   tracker.CanvasEmptied(params, state, random);
   std::array<std::string, 8> boxes = DefaultRecipe().boxes;
@@ -357,7 +360,7 @@ TEST(Recipe, ResumesWhereTheSavedSessionStood) {
   };
   const auto draw = [&](int passes) {
     for (int i = 0; i < passes; ++i) {
-      RenderPass(params, state, inputs, random);
+      RenderPass(tables, params, state, inputs, random);
       tracker.PassDrawn(params, inputs, true, settingsNow);
     }
   };
@@ -382,12 +385,13 @@ TEST(Recipe, ResumesWhereTheSavedSessionStood) {
   PassInputs resumedInputs;
   StartFromRecipe(read, resumedParams, resumedState, resumedInputs);
   Random resumedRandom;
+  PassTables resumedTables;
   ASSERT_TRUE(ResumeAtSave(read, resumedParams, resumedState, resumedRandom));
   EXPECT_EQ(resumedRandom.Draws(), random.Draws());
   for (int i = 0; i < 500; ++i) {
-    const PlottedPoint expected = RenderPass(params, state, inputs, random);
+    const PlottedPoint expected = RenderPass(tables, params, state, inputs, random);
     const PlottedPoint point =
-        RenderPass(resumedParams, resumedState, resumedInputs, resumedRandom);
+        RenderPass(resumedTables, resumedParams, resumedState, resumedInputs, resumedRandom);
     ASSERT_EQ(std::bit_cast<std::uint32_t>(point.x), std::bit_cast<std::uint32_t>(expected.x))
         << "pass " << i;
     ASSERT_EQ(std::bit_cast<std::uint32_t>(point.y), std::bit_cast<std::uint32_t>(expected.y))

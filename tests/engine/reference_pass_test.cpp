@@ -17,6 +17,7 @@
 
 #include "engine/formulas.h"
 #include "engine/numbers.h"
+#include "engine/pass_tables.h"
 #include "engine/render_pass.h"
 #include "support/formula_evaluate.h"
 #include "support/reference_pass.h"
@@ -82,6 +83,7 @@ struct BothWays {
   DrawingParams fastParams, plainParams;
   RenderState fastState, plainState;
   Random fastRandom, plainRandom;
+  PassTables fastTables;
 
   BothWays(const DrawingParams& params, const RenderState& state, std::uint64_t seed)
       : fastParams(params), plainParams(params), fastState(state), plainState(state),
@@ -92,7 +94,7 @@ struct BothWays {
   void Run(const ref::Boxes& boxes, int passes) {
     const PassInputs inputs = InputsOf(boxes);
     for (int pass = 0; pass < passes; ++pass) {
-      const PlottedPoint fast = RenderPass(fastParams, fastState, inputs, fastRandom);
+      const PlottedPoint fast = RenderPass(fastTables, fastParams, fastState, inputs, fastRandom);
       const PlottedPoint plain = ref::Pass(plainParams, plainState, boxes, plainRandom);
       const std::string where = Describe(boxes) + " pass " + std::to_string(pass);
       ASSERT_EQ(Bits(fast.x), Bits(plain.x)) << where;
@@ -112,7 +114,7 @@ struct BothWays {
     std::vector<PlottedPoint> points(static_cast<std::size_t>(block));
     for (int first = 0; first < passes; first += block) {
       const int count = std::min(block, passes - first);
-      RenderPasses(fastParams, fastState, inputs, fastRandom, points.data(),
+      RenderPasses(fastTables, fastParams, fastState, inputs, fastRandom, points.data(),
                    static_cast<std::size_t>(count));
       for (int i = 0; i < count; ++i) {
         const PlottedPoint& fast = points[static_cast<std::size_t>(i)];
@@ -294,6 +296,7 @@ INSTANTIATE_TEST_SUITE_P(ReferencePass, CounterValues,
                          PairName);
 
 TEST(ReferencePass, ChannelsOfEveryCounterValue) {
+  PassTables tables;
   for (int k = 0; k < 360000; ++k) {
     const float c = ToSingle(k / 1000.0);
     const float other = ToSingle((359999 - k) / 1000.0);
@@ -309,7 +312,7 @@ TEST(ReferencePass, ChannelsOfEveryCounterValue) {
     boxes.combo[6] = boxes.combo[7] = "0";
     boxes.customColours = true;
     Random fastRandom(k), plainRandom(k);
-    RenderPass(fastParams, fastState, InputsOf(boxes), fastRandom);
+    RenderPass(tables, fastParams, fastState, InputsOf(boxes), fastRandom);
     ref::Pass(plainParams, plainState, boxes, plainRandom);
     ExpectSameState(fastParams, plainParams, fastState, plainState, "channels at " +
                                                                         std::to_string(c));

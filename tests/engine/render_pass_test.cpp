@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/numbers.h"
+#include "engine/pass_tables.h"
 #include "support/first_pass.h"
 #include "support/start_up_state.h"
 
@@ -22,8 +23,9 @@ class RenderPassTest : public ::testing::Test {
     test::StartUpState(params, inputs);
   }
 
-  PlottedPoint Pass() { return RenderPass(params, state, inputs, random); }
+  PlottedPoint Pass() { return RenderPass(tables, params, state, inputs, random); }
 
+  PassTables tables;
   DrawingParams params;
   RenderState state;
   PassInputs inputs;

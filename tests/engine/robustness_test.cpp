@@ -15,6 +15,7 @@
 
 #include "engine/formulas.h"
 #include "engine/numbers.h"
+#include "engine/pass_tables.h"
 #include "engine/render_pass.h"
 
 namespace kresmar {
@@ -143,6 +144,7 @@ TEST(Robustness, HugeNumbersSaturate) {
 TEST(Robustness, RandomValuesInTheRenderPass) {
   Fuzzer fuzzer(3);
   Random random(3);
+  PassTables tables;
   DrawingParams params;
   RenderState state;
   for (int i = 0; i < 50000; ++i) {
@@ -172,7 +174,7 @@ TEST(Robustness, RandomValuesInTheRenderPass) {
     inputs.canvasWidth = fuzzer.AnyFloat();
     inputs.canvasHeight = fuzzer.AnyFloat();
 
-    const PlottedPoint point = RenderPass(params, state, inputs, random);
+    const PlottedPoint point = RenderPass(tables, params, state, inputs, random);
     ASSERT_TRUE(std::isfinite(point.x));
     ASSERT_TRUE(std::isfinite(point.y));
     ASSERT_GE(point.colour, 0);

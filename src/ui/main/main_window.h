@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/drawing_params.h"
+#include "engine/pass_tables.h"
 #include "engine/random.h"
 #include "engine/recipe.h"
 #include "engine/render_pass.h"
@@ -112,6 +113,8 @@ class MainWindow : public QMainWindow {
   RenderState state_;
   Random random_;
   PassInputs inputs_;
+  // The render loop's own tables, kept from pass to pass.
+  PassTables passTables_;
   RecipeTracker tracker_;
   std::string decimalSeparator_;
   bool ending_ = false;

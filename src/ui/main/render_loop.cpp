@@ -68,7 +68,7 @@ void MainWindow::RenderLoop() {
 
     inputs_.canvasWidth = canvas_->OuterWidth();
     inputs_.canvasHeight = canvas_->OuterHeight();
-    const PlottedPoint point = RenderPass(params_, state_, inputs_, random_);
+    const PlottedPoint point = RenderPass(passTables_, params_, state_, inputs_, random_);
     statusDirty_ = true;
     canvas_->PlotPoint(point.x, point.y, point.colour);
     tracker_.PassDrawn(params_, inputs_, canvas_->PersistentMode(),

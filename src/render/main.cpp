@@ -144,8 +144,10 @@ QImage Draw(const Recipe& recipe, std::uint64_t passes, const RenderOptions& opt
   QImage image = BlankPicture(recipe);
   if (image.isNull()) return image;
   ProgressBar bar(passes, options.quiet);
-  const Recipe result =
-      RenderFigure(recipe, passes, image, [&](std::uint64_t done) { bar.Update(done); });
+  RenderSettings settings;
+  settings.threads = options.threads ? *options.threads : UsableCores();
+  const Recipe result = RenderFigure(
+      recipe, passes, image, [&](std::uint64_t done) { bar.Update(done); }, settings);
   if (drawn != nullptr) *drawn = result;
   return image;
 }

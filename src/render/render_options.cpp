@@ -196,6 +196,15 @@ const std::vector<KnownOption>& Options() {
          o.passes = passes;
          return {};
        }},
+      {"--threads", true, Use::Any,
+       [](std::string_view value, RenderOptions& o) -> std::string {
+         unsigned threads = 0;
+         if (!ReadWhole(value, threads) || threads < 1 || threads > kMaxRenderThreads) {
+           return "čeká se celé číslo od 1 do " + std::to_string(kMaxRenderThreads);
+         }
+         o.threads = threads;
+         return {};
+       }},
       {"--recipe", true, kSetting,
        [](std::string_view value, RenderOptions& o) -> std::string {
          if (value.empty()) return "čeká se název souboru";
@@ -511,6 +520,8 @@ Kreslení:
                         průchodu opět na 0 (nejvýše 100000000 průchodů)
   --seed N              semínko náhodné posloupnosti (odchylka, barvy 4); bez volby
                         semínko z receptu, jinak 1
+  --threads N           počet vláken, od 1 do 1024; bez volby všechna jádra, která
+                        smí program použít. Obrázek je s každým počtem stejný.
 
 Kontrola a výstup:
   --verify OBRÁZEK.png  nakreslí obrázek znovu podle jeho receptu a porovná ho

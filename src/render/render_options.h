@@ -44,6 +44,7 @@ struct RenderOptions {
   std::optional<int> dpi;  // none: the window's resolution
   bool strict = false;  // a recipe drawn with changing settings is an error
   bool quiet = false;   // no progress bar, no warnings
+  std::optional<unsigned> threads;  // --threads; else every core the process may use
   SettingOverrides settings;
 };
 
@@ -88,6 +89,8 @@ inline constexpr std::uint64_t kCycleLimit = 100'000'000;
 // The progress bar's line: the share of `total` passes done and the time
 // left, reckoned from the `elapsedSeconds` the `done` passes took.
 std::string ProgressLine(std::uint64_t done, std::uint64_t total, double elapsedSeconds);
+// The most threads --threads takes.
+inline constexpr unsigned kMaxRenderThreads = 1024;
 
 // The text of --help.
 std::string RenderHelpText();

@@ -326,7 +326,8 @@ TEST(Recipe, StartsARenderWhereTheDrawingStarted) {
   Random replayRandom(read.seed);
   replayRandom.Skip(read.startDraws);
   for (std::uint64_t i = 0; i < read.passes; ++i) {
-    const PlottedPoint point = RenderPass(tables, replayParams, replayState, replayInputs, replayRandom);
+    const PlottedPoint point =
+        RenderPass(tables, replayParams, replayState, replayInputs, replayRandom);
     ASSERT_EQ(point.x, drawn[i].x) << "pass " << i;
     ASSERT_EQ(point.y, drawn[i].y) << "pass " << i;
     ASSERT_EQ(point.colour, drawn[i].colour) << "pass " << i;
@@ -527,14 +528,15 @@ TEST(RecipeTracker, FindsEveryChangeByComparison) {
     PassInputs inputs = startInputs;
     RenderState state;
     Random random(1);
+    PassTables tables;
     RecipeTracker tracker;
     tracker.CanvasEmptied(params, state, random);
-    RenderPass(params, state, inputs, random);
+    RenderPass(tables, params, state, inputs, random);
     tracker.PassDrawn(params, inputs, true, [&] { return startSettings; });
     ASSERT_FALSE(tracker.Changed());
     if (c.pass) {
       c.pass(params, inputs);
-      RenderPass(params, state, inputs, random);
+      RenderPass(tables, params, state, inputs, random);
       tracker.PassDrawn(params, inputs, true, [&] { return startSettings; });
       EXPECT_TRUE(tracker.Changed());
     }

@@ -25,6 +25,7 @@ TEST(RenderCommandLine, ReadsEveryOptionAsTheWindowsControlWould) {
       "--increment-1", "0.02",        "--increment-2", "-7",
       "--size", "800x600.5",          "--background", "#102030",
       "--seed", "18446744073709551615", "--passes", "0",
+      "--threads", "3",
       "--recipe", "in.png",           "OUT.PnG",
   });
   ASSERT_EQ(parsed.error, "");
@@ -34,6 +35,7 @@ TEST(RenderCommandLine, ReadsEveryOptionAsTheWindowsControlWould) {
   EXPECT_EQ(o.format, OutputFormat::Png);
   EXPECT_EQ(o.recipePath, "in.png");
   EXPECT_EQ(o.passes, 0u);
+  EXPECT_EQ(o.threads, 3u);
   const SettingOverrides& s = o.settings;
   // An entry's number stands for its list text; any other text as typed.
   EXPECT_EQ(s.boxes[0], std::string(ListTexts(Catalogue::XFormula)[3]));
@@ -79,8 +81,8 @@ TEST(RenderCommandLine, HelpAndVersionWinOverEverythingElse) {
        {"--x-formula", "--y-formula", "--colour-scheme", "--red", "--green", "--blue",
         "--custom-colours", "--zoom-x", "--zoom-y", "--centre", "--scatter-x", "--scatter-y",
         "--increment-1", "--increment-2", "--size", "--background", "--recipe", "--passes",
-        "--seed", "--verify", "--strict", "--quiet", "--dpi", "--print-recipe", "--format",
-        "VÝSTUP -", "-h, --help", "-v, --version"}) {
+        "--seed", "--threads", "--verify", "--strict", "--quiet", "--dpi", "--print-recipe",
+        "--format", "VÝSTUP -", "-h, --help", "-v, --version"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
 }
@@ -142,6 +144,10 @@ TEST(RenderCommandLine, RefusesBadUsageWithAMessageNamingIt) {
       {{"--format", "bmp", "a.png"}, "Volba --format neodpovídá příponě výstupního souboru „a.png“"},
       {{"--format", "png", "a.BMP"}, "neodpovídá příponě"},
       {{"-", "-"}, "jen jeden"},
+      {{"--threads", "0", "a.png"}, "--threads"},
+      {{"--threads", "1025", "a.png"}, "--threads"},
+      {{"--threads", "-2", "a.png"}, "--threads"},
+      {{"--threads", "all", "a.png"}, "--threads"},
   };
   for (const Case& c : cases) {
     std::string line;

@@ -502,5 +502,26 @@ TEST_F(RenderProgram, RendersAPictureOf8192By8192) {
   EXPECT_LE(right, 6204);
 }
 
+// The same file, byte for byte, from one thread, from four and from every
+// core (the default), for a figure with scatter and colour scheme 4.
+TEST_F(RenderProgram, EveryThreadCountWritesTheSameFile) {
+  const QStringList figure = {QStringLiteral("--colour-scheme"), QStringLiteral("4"),
+                              QStringLiteral("--scatter-x"),     QStringLiteral("15"),
+                              QStringLiteral("--passes"),        QStringLiteral("1100007")};
+  QByteArray first;
+  for (const QString& threads : {QStringLiteral("1"), QStringLiteral("4"), QString()}) {
+    SCOPED_TRACE(threads.toStdString());
+    const QString name = QStringLiteral("threads-%1.png").arg(threads);
+    QStringList args = figure;
+    if (!threads.isEmpty()) args << QStringLiteral("--threads") << threads;
+    const Finished run = Render(args << name, dir_.path());
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const QByteArray bytes = test::ReadAll(Path(name));
+    ASSERT_FALSE(bytes.isEmpty());
+    if (first.isEmpty()) first = bytes;
+    EXPECT_TRUE(bytes == first);
+  }
+}
+
 }  // namespace
 }  // namespace kresmar

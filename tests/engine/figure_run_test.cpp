@@ -1,0 +1,249 @@
+// A render's passes from any pass on: the counters' orbits against
+// stepping, the random sequence's jump against Skip, and passes started
+// anywhere against those of a single run.
+#include "engine/figure_run.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "engine/counter_orbit.h"
+#include "engine/formulas.h"
+#include "engine/pass_tables.h"
+#include "engine/random.h"
+#include "engine/render_pass.h"
+#include "support/start_up_state.h"
+
+namespace kresmar {
+namespace {
+
+std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+TEST(CounterOrbit, EveryPassAsSteppingGivesIt) {
+  const struct {
+    float start;
+    float increment;
+  } cases[] = {
+      {0, 0.01f},           // the start-up C1: one cycle from 0, no tail
+      {0, 0.8f},            // the start-up C2
+      {0, 0.0015f},         // a step that rounds: 0.002, 0.003, 0.005, ...
+      {0, 0.77f},
+      {12.3456789f, 0.01f}, // started off the grid: a tail, then the start-up cycle
+      {359.9995f, 0.0004f}, // off the grid, and a step that rounds to 0
+      {100, -0.37f},        // running backwards
+      {5, 0},               // stands still from the first pass on
+      {5, 1e30f},           // 0 after every pass
+      {7, std::numeric_limits<float>::quiet_NaN()},
+      {-0.0f, 0.001f},      // -0 is off the grid; the longest cycle
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.start << " by " << c.increment);
+    const CounterOrbit orbit(c.start, c.increment, ~std::uint64_t{0});
+    ASSERT_TRUE(orbit.Closed());
+    ASSERT_GE(orbit.Cycle(), 1u);
+    ASSERT_LE(orbit.Tail() + orbit.Cycle(), 360001u);
+    // Stepping through the tail and two cycles more.
+    float counter = c.start;
+    const std::uint64_t through = orbit.Tail() + 2 * orbit.Cycle() + 3;
+    std::vector<float> stepped{counter};
+    for (std::uint64_t n = 1; n <= through; ++n) {
+      counter = AdvanceCounter(counter, c.increment);
+      stepped.push_back(counter);
+    }
+    for (std::uint64_t n = 0; n <= through; ++n)
+      ASSERT_EQ(Bits(orbit.After(n)), Bits(stepped[n])) << "after " << n;
+    // The tail is exactly as long as it says: the value after it is not
+    // the one a cycle later.
+    if (orbit.Tail() > 0) {
+      EXPECT_NE(Bits(stepped[orbit.Tail()]), Bits(stepped[orbit.Tail() + orbit.Cycle()]));
+    }
+    // Far on, the value is the one the cycle gives.
+    const std::uint64_t far = 1'000'000'000'007;
+    const std::uint64_t same = orbit.Tail() + 1 + (far - orbit.Tail() - 1) % orbit.Cycle();
+    EXPECT_EQ(Bits(orbit.After(far)), Bits(stepped[same]));
+  }
+}
+
+TEST(CounterOrbit, FollowsNoFurtherThanTheRenderNeeds) {
+  // 0.001 has a cycle of 360000 passes; a render of 1000 needs 1000 values.
+  const CounterOrbit orbit(0, 0.001f, 1000);
+  EXPECT_FALSE(orbit.Closed());
+  float counter = 0;
+  for (std::uint64_t n = 1; n <= 1000; ++n) {
+    counter = AdvanceCounter(counter, 0.001f);
+    ASSERT_EQ(Bits(orbit.After(n)), Bits(counter)) << n;
+  }
+  // Past them it still gives the right value, only slower.
+  counter = AdvanceCounter(AdvanceCounter(counter, 0.001f), 0.001f);
+  EXPECT_EQ(Bits(orbit.After(1002)), Bits(counter));
+  // A cycle that closes within the passes is found.
+  EXPECT_TRUE(CounterOrbit(0, 0.8f, 450).Closed());
+  EXPECT_FALSE(CounterOrbit(0, 0.8f, 0).Closed());
+}
+
+TEST(CounterOrbit, BothCountersTogether) {
+  const struct {
+    float start1, increment1, start2, increment2;
+    std::uint64_t tail, cycle;
+  } cases[] = {
+      {0, 0.01f, 0, 0.8f, 0, 36000},  // the start-up figure
+      {0, 0.25f, 0, 0.3f, 0, 7200},   // cycles of 1440 and 1200 passes
+      {5, 0, 0, 0.8f, 0, 450},        // C1 stands still
+      // C1 runs from 12.356 to 359.996 in 34765 passes, then from 0 on
+      // the start-up cycle.
+      {12.3456789f, 0.01f, 0, 0.8f, 34765, 36000},
+  };
+  for (const auto& c : cases) {
+    const CounterOrbit first(c.start1, c.increment1, ~std::uint64_t{0});
+    const CounterOrbit second(c.start2, c.increment2, ~std::uint64_t{0});
+    const auto repeat = JointRepeatOf(first, second);
+    ASSERT_TRUE(repeat.has_value());
+    EXPECT_EQ(repeat->tail, c.tail);
+    EXPECT_EQ(repeat->cycle, c.cycle);
+  }
+  EXPECT_FALSE(JointRepeatOf(CounterOrbit(0, 0.001f, 10), CounterOrbit(0, 0.8f, 10)));
+}
+
+TEST(RandomJump, MovesOnAsSkipDoes) {
+  for (const std::uint64_t count :
+       {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{4095}, std::uint64_t{4096},
+        std::uint64_t{65536 * 3}, std::uint64_t{123456789012345}}) {
+    SCOPED_TRACE(count);
+    const RandomJump jump(count);
+    EXPECT_EQ(jump.Count(), count);
+    Random jumped(2024);
+    jumped.Next();  // from a place other than the start
+    Random skipped = jumped;
+    for (int use = 0; use < 3; ++use) {
+      jump.Apply(jumped);
+      skipped.Skip(count);
+      ASSERT_EQ(jumped.Draws(), skipped.Draws());
+      for (int i = 0; i < 4; ++i) ASSERT_EQ(jumped.Next(), skipped.Next()) << "use " << use;
+    }
+  }
+}
+
+TEST(FigureRun, DrawsPerPassAreThoseThePassesDraw) {
+  const struct {
+    int scheme;
+    bool custom;
+    float deviation;
+    int draws;
+    bool usesRandom;
+  } cases[] = {
+      {3, false, 0, 2, false},  // the start-up figure: the scatter draws anyway
+      {4, false, 0, 3, true},
+      {4, true, 0, 2, false},   // custom colours take no scheme
+      {1, false, 2.5f, 2, true},
+      {1, false, std::numeric_limits<float>::quiet_NaN(), 2, true},
+  };
+  for (const auto& c : cases) {
+    DrawingParams params;
+    PassInputs inputs;
+    test::StartUpState(params, inputs);
+    inputs.schemeEntry = c.scheme;
+    inputs.customColours = c.custom;
+    inputs.deviationY = c.deviation;
+    EXPECT_EQ(DrawsPerPass(inputs), c.draws) << c.scheme;
+    EXPECT_EQ(PointsUseRandom(inputs), c.usesRandom) << c.scheme;
+    PassTables tables;
+    RenderState state;
+    Random random(5);
+    std::vector<PlottedPoint> points(100);
+    RenderPasses(tables, params, state, inputs, random, points.data(), points.size());
+    EXPECT_EQ(random.Draws(), 100u * static_cast<std::uint64_t>(c.draws)) << c.scheme;
+  }
+}
+
+// Passes run from StartAt at several places, each with tables of its own
+// and the sequence moved on by a jump, give the points of one run.
+TEST(FigureRun, PassesStartedAnywhereAreThoseOfOneRun) {
+  DrawingParams params;
+  PassInputs inputs;
+  test::StartUpState(params, inputs);
+  inputs.schemeEntry = 4;
+  inputs.deviationX = 9;
+  params.Increment1 = 0.0015f;
+  params.ValueY = 0.25f;
+  inputs.yEntry = 0;  // ValueY keeps its start value
+  RenderState start;
+  start.C1 = 1.2345678f;  // off the grid
+  start.C2 = 33;
+  Random random(77);
+  random.Skip(1000);
+  constexpr std::uint64_t kPasses = 20000;
+  const FigureRun run(params, start, inputs, random, kPasses);
+  ASSERT_TRUE(run.UsesRandom());
+  ASSERT_EQ(run.ToDraw().size(), 1u);
+
+  std::vector<PlottedPoint> single(kPasses);
+  {
+    PassTables tables;
+    DrawingParams p = params;
+    RenderState s = start;
+    Random r = random;
+    RenderPasses(tables, p, s, inputs, r, single.data(), kPasses);
+    DrawingParams endParams;
+    Random endRandom;
+    run.EndState(endParams, endRandom);
+    EXPECT_EQ(Bits(run.EndC1()), Bits(s.C1));
+    EXPECT_EQ(Bits(run.EndC2()), Bits(s.C2));
+    EXPECT_EQ(Bits(endParams.ValueX), Bits(p.ValueX));
+    EXPECT_EQ(Bits(endParams.ValueY), Bits(p.ValueY));
+    EXPECT_EQ(Bits(endParams.PointColor), Bits(p.PointColor));
+    EXPECT_EQ(endRandom.Draws(), r.Draws());
+    EXPECT_EQ(endRandom.Next(), r.Next());
+  }
+
+  constexpr std::uint64_t kStride = 3001;
+  const RandomJump jump(kStride * static_cast<std::uint64_t>(run.DrawsPerPass()));
+  Random at = random;
+  for (std::uint64_t first = 0; first < kPasses; first += kStride) {
+    PassTables tables;
+    DrawingParams p;
+    RenderState s;
+    run.StartAt(first, p, s);
+    Random r = at;
+    const std::uint64_t count = std::min(kStride, kPasses - first);
+    std::vector<PlottedPoint> points(count);
+    RenderPasses(tables, p, s, inputs, r, points.data(), count);
+    for (std::uint64_t i = 0; i < count; ++i) {
+      ASSERT_EQ(Bits(points[i].x), Bits(single[first + i].x)) << first + i;
+      ASSERT_EQ(Bits(points[i].y), Bits(single[first + i].y)) << first + i;
+      ASSERT_EQ(points[i].colour, single[first + i].colour) << first + i;
+    }
+    jump.Apply(at);
+  }
+}
+
+TEST(FigureRun, AFigureThatRepeatsIsItsTailAndLastCycle) {
+  DrawingParams params;
+  PassInputs inputs;
+  test::StartUpState(params, inputs);
+  RenderState start;
+  start.C1 = 12.3456789f;  // a tail of 34765 passes
+  const Random random(1);
+  const FigureRun run(params, start, inputs, random, 100'000'000);
+  ASSERT_FALSE(run.UsesRandom());
+  ASSERT_EQ(run.ToDraw().size(), 2u);
+  EXPECT_EQ(run.ToDraw()[0].first, 0u);
+  EXPECT_EQ(run.ToDraw()[0].count, 34765u);
+  EXPECT_EQ(run.ToDraw()[1].first, 100'000'000u - 36000);
+  EXPECT_EQ(run.ToDraw()[1].count, 36000u);
+  EXPECT_EQ(run.PassesToDraw(), 34765u + 36000);
+
+  // Not when the passes are no more than the tail and one cycle, when the
+  // points take random numbers, or when the shortcut is off.
+  EXPECT_EQ(FigureRun(params, start, inputs, random, 70765).PassesToDraw(), 70765u);
+  PassInputs scattered = inputs;
+  scattered.deviationX = 1;
+  EXPECT_EQ(FigureRun(params, start, scattered, random, 100'000).PassesToDraw(), 100'000u);
+  EXPECT_EQ(FigureRun(params, start, inputs, random, 100'000, false).PassesToDraw(), 100'000u);
+}
+
+}  // namespace
+}  // namespace kresmar

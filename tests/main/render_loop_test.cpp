@@ -142,6 +142,37 @@ TEST_F(RenderLoopTest, EnterStartsAndEscapeStops) {
   }
 }
 
+// Space on the focused START draws; the focus goes to STOP, so Space again
+// stops, and the focus is back on START. The figure is never erased.
+TEST_F(RenderLoopTest, SpaceOnStartThenSpaceAgainStopsTheFigure) {
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    start_->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(start_->hasFocus());
+    const quint64 first = window_->PassCount();
+    QWidget* focusWhileDrawing = nullptr;
+    QTimer watcher;
+    watcher.setInterval(0);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+      const quint64 drawn = window_->PassCount() - first;
+      if (drawn >= 10 && focusWhileDrawing == nullptr) {
+        focusWhileDrawing = QApplication::focusWidget();
+        QTest::keyClick(focusWhileDrawing, Qt::Key_Space);
+      } else if (drawn >= 5000 && stop_->isEnabled()) {
+        stop_->click();  // the Space went elsewhere: end the test's loop
+      }
+    });
+    watcher.start();
+    QTest::keyClick(start_, Qt::Key_Space);  // returns when the loop has ended
+    EXPECT_EQ(focusWhileDrawing, stop_);
+    EXPECT_EQ(QApplication::focusWidget(), start_);
+    EXPECT_LT(window_->PassCount() - first, 5000u);
+    EXPECT_EQ(window_->PictureRecipe().passes, window_->PassCount());  // never erased
+  }
+}
+
 TEST_F(RenderLoopTest, StopAndStartInOneDispatchKeepOneLoop) {
   int stops = 0;
   QObject::connect(stop_, &QPushButton::clicked, [&] { ++stops; });

@@ -79,6 +79,7 @@ class MainWindow : public QMainWindow {
   void Load();
 
   // Handlers.
+  void SwapEnabled(QPushButton* off, QPushButton* on);
   void StartClicked();
   void StopClicked();
   void EraseClicked();

@@ -41,10 +41,18 @@ void MainWindow::SetUpRefresh() {
           });
 }
 
+// A pressed button that disables itself hands the focus to its
+// counterpart, enabled first, so that Qt does not pass it on to the next
+// button (ERASE, which would destroy the figure at the next Space).
+void MainWindow::SwapEnabled(QPushButton* off, QPushButton* on) {
+  on->setEnabled(true);
+  if (off->hasFocus()) on->setFocus(Qt::OtherFocusReason);
+  off->setEnabled(false);
+}
+
 void MainWindow::StartClicked() {
   state_.Stopped = false;
-  command1_->setEnabled(false);
-  command2_->setEnabled(true);
+  SwapEnabled(command1_, command2_);
   // STOP and START handled in the same dispatch: the loop that is still
   // running simply goes on, so two loops never run at once.
   if (loopRunning_) return;
@@ -56,8 +64,7 @@ void MainWindow::StartClicked() {
 
 void MainWindow::StopClicked() {
   state_.Stopped = true;
-  command1_->setEnabled(true);
-  command2_->setEnabled(false);
+  SwapEnabled(command2_, command1_);
 }
 
 void MainWindow::RenderLoop() {

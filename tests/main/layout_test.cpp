@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 
@@ -118,6 +121,39 @@ TEST_F(LayoutTest, TheOptionPanelScrollsOnlyWhenTheWindowIsShort) {
   EXPECT_FALSE(vscroll2_->isEnabled());
   EXPECT_EQ(vscroll2_->Max(), 0);
   EXPECT_EQ(panel_->y(), 0);
+}
+
+// In a small window, Tab and Shift+Tab through every control: each one in
+// the option panel that takes the focus is scrolled into view whole, and
+// the panel comes back up on the way back.
+TEST_F(LayoutTest, TheFocusedControlOfThePanelIsScrolledIntoView) {
+  window_->resize(420, 320);
+  QWidget* client = window_->centralWidget();
+  for (int i = 0; i < 20 && window_->size() != QSize(420, 320); ++i) QTest::qWait(5);
+  ASSERT_TRUE(vscroll2_->isEnabled());
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  Find<QPushButton>("Command4")->setFocus(Qt::TabFocusReason);
+
+  QSet<QWidget*> reached;
+  for (const Qt::KeyboardModifier direction : {Qt::NoModifier, Qt::ShiftModifier}) {
+    for (int i = 0; i < 40; ++i) {
+      QWidget* focused = QApplication::focusWidget();
+      ASSERT_NE(focused, nullptr);
+      QTest::keyClick(focused, Qt::Key_Tab, direction);
+      focused = QApplication::focusWidget();
+      ASSERT_NE(focused, nullptr);
+      if (!panel_->isAncestorOf(focused)) continue;
+      reached.insert(focused);
+      const QRect shown(focused->mapTo(client, QPoint(0, 0)), focused->size());
+      EXPECT_GE(shown.top(), 0) << focused->objectName().toStdString();
+      EXPECT_LE(shown.bottom(), client->height() - 1) << focused->objectName().toStdString();
+    }
+  }
+  // The panel's boxes at its bottom were among them, and so was START.
+  EXPECT_TRUE(reached.contains(Find<ComboBox>("Combo8")->lineEdit()) ||
+              reached.contains(Find<ComboBox>("Combo8")));
+  EXPECT_TRUE(reached.contains(Find<QPushButton>("Command1")));
 }
 
 TEST_F(LayoutTest, ATinyWindowMovesNothingButStillResetsTheCanvas) {

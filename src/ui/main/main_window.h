@@ -97,6 +97,10 @@ class MainWindow : public QMainWindow {
   void SavePictureClicked();
   void EndProgram();
   void LayoutWindow();
+  // Scrolls the option panel so that the control `widget`, when it is in
+  // the panel, is in view.
+  void ShowInPanel(QWidget* widget);
+  void WatchPanelFocus();
   void CanvasBarMoved();
   void PanelBarMoved();
 

@@ -6,14 +6,18 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <cstdlib>
+#include <optional>
 
 #include "canvas/canvas.h"
 #include "canvas/layout.h"
@@ -274,7 +278,43 @@ void MainWindow::PictureSizeClicked() {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == client_ && event->type() == QEvent::Resize) LayoutWindow();
+  if (event->type() == QEvent::FocusIn) {
+    // A control reached from the keyboard (or given the focus by the
+    // program) comes into view; one clicked is already where the user looks.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+        reason == Qt::ShortcutFocusReason || reason == Qt::OtherFocusReason) {
+      if (auto* widget = qobject_cast<QWidget*>(watched)) ShowInPanel(widget);
+    }
+  }
   return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::WatchPanelFocus() {
+  for (QWidget* widget : frame1_->findChildren<QWidget*>()) {
+    if (widget->focusPolicy() != Qt::NoFocus) widget->installEventFilter(this);
+  }
+}
+
+void MainWindow::ShowInPanel(QWidget* widget) {
+  if (!frame1_->isAncestorOf(widget) || !vscroll2_->isEnabled()) return;
+  // A combo box's text field stands for the whole box.
+  while (qobject_cast<QComboBox*>(widget->parentWidget()) != nullptr) {
+    widget = widget->parentWidget();
+  }
+  const QRect place(widget->mapTo(frame1_, QPoint(0, 0)), widget->size());
+  const auto shows = [&](int value) {
+    const int top = PanelTopForBar(value);
+    return top + place.top() >= 0 && top + place.bottom() < client_->height();
+  };
+  const int now = vscroll2_->Value();
+  if (shows(now)) return;
+  // The bar's nearest value that shows the whole control, if any does.
+  std::optional<int> best;
+  for (int value = vscroll2_->Min(); value <= vscroll2_->Max(); ++value) {
+    if (shows(value) && (!best || std::abs(value - now) < std::abs(*best - now))) best = value;
+  }
+  if (best) vscroll2_->SetValue(*best);
 }
 
 void MainWindow::changeEvent(QEvent* event) {

@@ -1,0 +1,377 @@
+#include "render/density.h"
+
+#include <QRgba64>
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <vector>
+
+#include "canvas/pixel_rules.h"
+#include "engine/figure_cycle.h"
+#include "engine/random.h"
+#include "render/memory_limit.h"
+
+namespace kresmar {
+
+namespace {
+
+constexpr std::size_t kSums = 3;
+constexpr DensityBuffer::Count kCountMax = std::numeric_limits<DensityBuffer::Count>::max();
+constexpr DensityBuffer::Sum kSumMax = std::numeric_limits<DensityBuffer::Sum>::max();
+
+constexpr std::size_t StrideFor(int supersample) {
+  const std::size_t bytes = kSums * sizeof(DensityBuffer::Sum) +
+                            static_cast<std::size_t>(supersample * supersample) *
+                                sizeof(DensityBuffer::Count);
+  return (bytes + 7) / 8 * 8;
+}
+
+DensityBuffer::Sum* SumsOf(unsigned char* record) {
+  return reinterpret_cast<DensityBuffer::Sum*>(record);
+}
+DensityBuffer::Count* CountsOf(unsigned char* record) {
+  return reinterpret_cast<DensityBuffer::Count*>(record + kSums * sizeof(DensityBuffer::Sum));
+}
+
+// Saturating steps: a count that would pass its largest value stays there.
+inline void AddOnce(DensityBuffer::Count& count) { count += count != kCountMax ? 1u : 0u; }
+inline void AddOnce(DensityBuffer::Sum& sum, DensityBuffer::Sum value) {
+  sum += value;
+  if (sum < value) sum = kSumMax;
+}
+inline void AddTimes(DensityBuffer::Count& count, std::uint64_t times) {
+  const std::uint64_t room = kCountMax - count;
+  count = times >= room ? kCountMax : count + static_cast<DensityBuffer::Count>(times);
+}
+inline void AddTimes(DensityBuffer::Sum& sum, DensityBuffer::Sum value, std::uint64_t times) {
+  if (value == 0) return;
+  sum = times > (kSumMax - sum) / value ? kSumMax : sum + value * times;
+}
+
+// The passes worked out at a time, as the plain render does.
+constexpr std::size_t kBlock = 4096;
+
+// What a pass leaves behind that the next passes depend on. With nothing
+// random in the figure, the same state gives the same passes after it.
+struct PassState {
+  std::uint32_t bits[8];
+  explicit PassState(const DrawingParams& p, const RenderState& s)
+      : bits{std::bit_cast<std::uint32_t>(p.ValueX), std::bit_cast<std::uint32_t>(p.ValueY),
+             std::bit_cast<std::uint32_t>(p.Red),    std::bit_cast<std::uint32_t>(p.Green),
+             std::bit_cast<std::uint32_t>(p.Blue),   std::bit_cast<std::uint32_t>(p.PointColor),
+             std::bit_cast<std::uint32_t>(s.C1),     std::bit_cast<std::uint32_t>(s.C2)} {}
+  bool operator==(const PassState& other) const {
+    return std::memcmp(bits, other.bits, sizeof bits) == 0;
+  }
+};
+
+}  // namespace
+
+std::optional<std::uint64_t> DensityBuffer::BytesFor(int width, int height, int supersample) {
+  if (width < 1 || height < 1 || supersample < kMinSupersample ||
+      supersample > kMaxSupersample) {
+    return std::nullopt;
+  }
+  const std::uint64_t bytes = static_cast<std::uint64_t>(width) *
+                              static_cast<std::uint64_t>(height) * StrideFor(supersample);
+  if (bytes > std::numeric_limits<std::size_t>::max() / 2) return std::nullopt;
+  return bytes;
+}
+
+std::unique_ptr<DensityBuffer> DensityBuffer::Create(int width, int height, int supersample) {
+  const auto bytes = BytesFor(width, height, supersample);
+  if (!bytes) return nullptr;
+  // Zeroed by the system page by page as the points first touch it, so a
+  // sparse figure does not pay for the whole buffer at once.
+  void* data = std::calloc(static_cast<std::size_t>(*bytes), 1);
+  if (data == nullptr) return nullptr;
+  return std::unique_ptr<DensityBuffer>(new (std::nothrow) DensityBuffer(
+      width, height, supersample, static_cast<unsigned char*>(data), StrideFor(supersample)));
+}
+
+DensityBuffer::DensityBuffer(int width, int height, int supersample, unsigned char* data,
+                             std::size_t stride)
+    : width_(width), height_(height), supersample_(supersample), data_(data), stride_(stride) {}
+
+DensityBuffer::~DensityBuffer() { std::free(data_); }
+
+unsigned char* DensityBuffer::Record(int x, int y) const {
+  return data_ + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                  static_cast<std::size_t>(x)) *
+                     stride_;
+}
+
+void DensityBuffer::Clear() {
+  std::memset(data_, 0,
+              static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * stride_);
+}
+
+void DensityBuffer::Add(const PlottedPoint* points, std::size_t count, std::uint64_t weight) {
+  if (weight == 0) return;
+  const float width = static_cast<float>(width_);
+  const float height = static_cast<float>(height_);
+  const int k = supersample_;
+  // As the plain render plots, each record is asked for several points
+  // before it is written, so that the waits for memory overlap.
+  constexpr std::size_t kChunk = 512;
+  constexpr std::size_t kAhead = 16;
+  struct Target {
+    unsigned char* record;
+    unsigned cell;
+  };
+  Target targets[kChunk + kAhead];
+  // A point off the picture goes to a record of its own that nobody reads.
+  alignas(8) unsigned char offPicture[StrideFor(kMaxSupersample)];
+  for (std::size_t first = 0; first < count; first += kChunk) {
+    const std::size_t n = std::min(kChunk, count - first);
+    for (std::size_t i = 0; i < n; ++i) {
+      const PlottedPoint& point = points[first + i];
+      targets[i] = {offPicture, 0};
+      if (CanvasPointInside(point.x, point.y, width, height)) {
+        // The pixel is the plain render's (the coordinates floored); the
+        // cell within it, floor(x * K) less the pixel's first cell, is
+        // exact: a float times at most 4 is a double without rounding.
+        const int x = static_cast<int>(point.x);
+        const int y = static_cast<int>(point.y);
+        const int cx = static_cast<int>(std::floor(static_cast<double>(point.x) * k)) - x * k;
+        const int cy = static_cast<int>(std::floor(static_cast<double>(point.y) * k)) - y * k;
+        targets[i] = {Record(x, y), static_cast<unsigned>(cy * k + cx)};
+      }
+    }
+    for (std::size_t i = n; i < n + kAhead; ++i) targets[i] = {offPicture, 0};
+    for (std::size_t i = 0; i < kAhead; ++i) PrefetchForWriting(targets[i].record);
+    for (std::size_t i = 0; i < n; ++i) {
+      PrefetchForWriting(targets[i + kAhead].record);
+      // The colour's parts as the plain render's pixel shows them.
+      const auto colour = static_cast<std::uint32_t>(points[first + i].colour);
+      Sum* sums = SumsOf(targets[i].record);
+      Count& cell = CountsOf(targets[i].record)[targets[i].cell];
+      if (weight == 1) {
+        AddOnce(sums[0], colour & 0xFFu);
+        AddOnce(sums[1], (colour >> 8) & 0xFFu);
+        AddOnce(sums[2], (colour >> 16) & 0xFFu);
+        AddOnce(cell);
+      } else {
+        AddTimes(sums[0], colour & 0xFFu, weight);
+        AddTimes(sums[1], (colour >> 8) & 0xFFu, weight);
+        AddTimes(sums[2], (colour >> 16) & 0xFFu, weight);
+        AddTimes(cell, weight);
+      }
+    }
+  }
+}
+
+DensityBuffer::Count DensityBuffer::CellCount(int x, int y) const {
+  const int k = supersample_;
+  return CountsOf(Record(x / k, y / k))[(y % k) * k + x % k];
+}
+
+std::uint64_t DensityBuffer::PixelHits(int x, int y) const {
+  const Count* counts = CountsOf(Record(x, y));
+  std::uint64_t hits = 0;
+  for (int i = 0; i < supersample_ * supersample_; ++i) hits += counts[i];
+  return hits;
+}
+
+DensityBuffer::Sum DensityBuffer::ColourSum(int x, int y, int channel) const {
+  return SumsOf(Record(x, y))[channel];
+}
+
+QImage DensityBuffer::Picture(std::int32_t background, const DensityLook& look) const {
+  QImage image(width_, height_, QImage::Format_RGBX64);
+  if (image.isNull()) return image;
+  const int cells = supersample_ * supersample_;
+
+  // The mean and the largest count of the cells that were hit.
+  std::uint64_t total = 0;
+  std::uint64_t hit = 0;
+  Count largest = 0;
+  for (int y = 0; y < height_; ++y) {
+    for (int x = 0; x < width_; ++x) {
+      const Count* counts = CountsOf(Record(x, y));
+      for (int i = 0; i < cells; ++i) {
+        total += counts[i];
+        hit += counts[i] != 0 ? 1 : 0;
+        largest = std::max(largest, counts[i]);
+      }
+    }
+  }
+  const double mean = hit == 0 ? 1.0 : static_cast<double>(total) / static_cast<double>(hit);
+  const double top = static_cast<double>(largest);
+  const double logTop = std::log1p(top / mean);
+  const double exponent = 1.0 / static_cast<double>(look.gamma);
+  const auto tone = [&](Count count) {
+    if (count == 0) return 0.0;
+    const double n = static_cast<double>(count);
+    const double t = look.curve == ToneCurve::Linear ? n / top : std::log1p(n / mean) / logTop;
+    return std::min(1.0, static_cast<double>(look.brightness) * std::pow(t, exponent));
+  };
+  // Most counts are small: their tones once, from a table.
+  std::vector<double> tones(std::min<std::uint64_t>(largest, 65535) + 1);
+  for (std::size_t n = 0; n < tones.size(); ++n) tones[n] = tone(static_cast<Count>(n));
+  const auto toneOf = [&](Count count) { return count < tones.size() ? tones[count] : tone(count); };
+
+  const auto bg = static_cast<std::uint32_t>(background);
+  const double back[3] = {static_cast<double>(bg & 0xFFu),
+                          static_cast<double>((bg >> 8) & 0xFFu),
+                          static_cast<double>((bg >> 16) & 0xFFu)};
+  const auto deep = [](double channel) {
+    const double v = std::nearbyint(channel * 257.0);
+    return static_cast<quint16>(v < 0 ? 0 : v > 65535 ? 65535 : v);
+  };
+  const QRgba64 backPixel = QRgba64::fromRgba64(deep(back[0]), deep(back[1]), deep(back[2]), 65535);
+  for (int y = 0; y < height_; ++y) {
+    auto* line = reinterpret_cast<QRgba64*>(image.scanLine(y));
+    for (int x = 0; x < width_; ++x) {
+      unsigned char* record = Record(x, y);
+      const Count* counts = CountsOf(record);
+      std::uint64_t hits = 0;
+      double toneSum = 0;
+      for (int i = 0; i < cells; ++i) {
+        hits += counts[i];
+        toneSum += toneOf(counts[i]);
+      }
+      if (hits == 0) {
+        line[x] = backPixel;
+        continue;
+      }
+      const double t = toneSum / cells;
+      const Sum* sums = SumsOf(record);
+      quint16 out[3];
+      for (int c = 0; c < 3; ++c) {
+        const double meanColour = static_cast<double>(sums[c]) / static_cast<double>(hits);
+        out[c] = deep(back[c] + (meanColour - back[c]) * t);
+      }
+      line[x] = QRgba64::fromRgba64(out[0], out[1], out[2], 65535);
+    }
+  }
+  return image;
+}
+
+bool FigureUsesRandom(const Recipe& recipe) {
+  const PassInputs inputs = ReadPassInputs(recipe.boxes, recipe.customColours,
+                                           recipe.pictureWidth, recipe.pictureHeight);
+  return inputs.deviationX != 0 || inputs.deviationY != 0 ||
+         (!inputs.customColours && inputs.schemeEntry == 4);
+}
+
+DensityDrawn DrawDensity(const Recipe& recipe, std::uint64_t passes, DensityBuffer& buffer,
+                         const std::function<void(std::uint64_t done)>& progress) {
+  DrawingParams params;
+  RenderState state;
+  PassInputs inputs;
+  Random random(0);
+  std::vector<PlottedPoint> points(kBlock);
+  DensityDrawn result;
+
+  const auto start = [&] {
+    StartFromRecipe(recipe, params, state, inputs);
+    random.Seed(recipe.seed);
+    random.Skip(recipe.startDraws);
+  };
+  // Draws `count` passes, each counted `weight` times; `done` is where the
+  // progress stands before them and `scale` how far one pass moves it.
+  const auto draw = [&](std::uint64_t count, std::uint64_t weight, double done, double scale) {
+    constexpr std::uint64_t kReportEvery = 16 * kBlock;
+    std::uint64_t reported = 0;
+    for (std::uint64_t drawn = 0; drawn < count;) {
+      const std::size_t n =
+          count - drawn > kBlock ? kBlock : static_cast<std::size_t>(count - drawn);
+      RenderPasses(params, state, inputs, random, points.data(), n);
+      buffer.Add(points.data(), n, weight);
+      drawn += n;
+      result.passesWorked += n;
+      if (progress && drawn - reported >= kReportEvery) {
+        reported = drawn;
+        progress(static_cast<std::uint64_t>(done + scale * static_cast<double>(drawn)));
+      }
+    }
+  };
+
+  start();
+  RenderState end;
+  bool repeated = false;
+  if (!FigureUsesRandom(recipe)) {
+    const CounterOrbit orbit =
+        OrbitOfCounters(recipe.startC1, recipe.increment1, recipe.startC2, recipe.increment2);
+    // One pass more than the counters' tail, so that every value the passes
+    // keep has been worked out from the counters at least once.
+    const std::uint64_t lead = orbit.tail + 1;
+    if (lead < passes && passes - lead > orbit.period) {
+      const std::uint64_t rounds = (passes - lead) / orbit.period;
+      const std::uint64_t rest = (passes - lead) % orbit.period;
+      draw(lead, 1, 0, 1);
+      const PassState cycleStart(params, state);
+      // The cycle's first `rest` passes come round once more than the others.
+      const double scale = static_cast<double>(passes - lead) / static_cast<double>(orbit.period);
+      draw(rest, rounds + 1, static_cast<double>(lead), scale);
+      end = state;
+      draw(orbit.period - rest, rounds, static_cast<double>(lead) + scale * static_cast<double>(rest),
+           scale);
+      // Only a state that came back proves the cycle; otherwise the passes
+      // are drawn one by one after all.
+      repeated = PassState(params, state) == cycleStart;
+      if (!repeated) {
+        buffer.Clear();
+        start();
+      }
+    }
+  }
+  if (!repeated) {
+    draw(passes, 1, 0, 1);
+    end = state;
+  }
+  if (progress) progress(passes);
+
+  result.repeated = repeated;
+  result.recipe = recipe;
+  result.recipe.passes = passes;
+  result.recipe.changed = false;
+  result.recipe.c1 = end.C1;
+  result.recipe.c2 = end.C2;
+  result.recipe.programVersion = std::string(ProgramVersion());
+  return result;
+}
+
+DensityPicture RenderDensityPicture(const Recipe& recipe, std::uint64_t passes,
+                                    const DensitySettings& settings,
+                                    const std::function<void(std::uint64_t done)>& progress) {
+  DensityPicture result;
+  const int width = static_cast<int>(CanvasAreaSide(recipe.pictureWidth));
+  const int height = static_cast<int>(CanvasAreaSide(recipe.pictureHeight));
+  result.error = DensityMemoryProblem(width, height, settings.supersample, RenderMemoryLimit());
+  if (!result.error.empty()) return result;
+  const std::unique_ptr<DensityBuffer> buffer =
+      DensityBuffer::Create(width, height, settings.supersample);
+  if (!buffer) {
+    result.error = DensityMemoryProblem(width, height, settings.supersample, 0);
+    return result;
+  }
+  result.drawn = DrawDensity(recipe, passes, *buffer, progress);
+  result.image = buffer->Picture(recipe.background, settings.look);
+  if (result.image.isNull()) {
+    result.error = DensityMemoryProblem(width, height, settings.supersample, 0);
+  }
+  return result;
+}
+
+QImage EightBitPicture(const QImage& deep) {
+  QImage image(deep.width(), deep.height(), QImage::Format_RGB32);
+  if (image.isNull()) return image;
+  const auto eight = [](quint16 v) { return (static_cast<unsigned>(v) * 2 + 257) / 514; };
+  for (int y = 0; y < deep.height(); ++y) {
+    const auto* in = reinterpret_cast<const QRgba64*>(deep.constScanLine(y));
+    auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < deep.width(); ++x) {
+      out[x] = qRgb(static_cast<int>(eight(in[x].red())), static_cast<int>(eight(in[x].green())),
+                    static_cast<int>(eight(in[x].blue())));
+    }
+  }
+  return image;
+}
+
+}  // namespace kresmar

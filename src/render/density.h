@@ -1,0 +1,150 @@
+// The density style of a render: every point adds to a count of the points
+// that fell on its place, and the counts become tones. The places are those
+// of the plain render, which sets the pixel a point falls on to the point's
+// colour; here each pixel is split into K x K cells, a point counts in the
+// cell its position falls in, and the colours of the points that fell on a
+// pixel are summed for their mean.
+//
+// The picture: each cell's count through a logarithmic tone curve, the
+// tones of a pixel's cells averaged (a box filter: the pixel takes exactly
+// its own cells, so the lit pixels are exactly those of the plain render,
+// only with tones between), and the pixel's mean colour laid over the
+// background by that tone.
+#pragma once
+
+#include <QImage>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/recipe.h"
+#include "engine/render_pass.h"
+
+namespace kresmar {
+
+enum class ToneCurve {
+  // log(1 + n / mean) / log(1 + max / mean), with the mean and the largest
+  // count of the cells hit: a count as many times the mean as another gives
+  // the same tone in any picture, whatever its size and passes.
+  Log,
+  // n / max: the tones in proportion to the counts.
+  Linear,
+};
+
+inline constexpr int kMinSupersample = 1;
+inline constexpr int kMaxSupersample = 4;
+inline constexpr int kDefaultSupersample = 2;
+inline constexpr float kDefaultGamma = 2.2f;
+inline constexpr float kDefaultBrightness = 1.0f;
+
+// How the counts become a picture.
+struct DensityLook {
+  ToneCurve curve = ToneCurve::Log;
+  // The tone t of the curve becomes min(1, brightness * t^(1 / gamma)).
+  float gamma = kDefaultGamma;
+  float brightness = kDefaultBrightness;
+};
+
+// The counts of a picture's points: per pixel the sums of the red, green and
+// blue parts of the points' colours, and K x K cells with the number of
+// points that fell in each. Counts stop at the largest value their type
+// holds rather than wrap, so a sum taken in any order, or a count
+// multiplied, is the same as the points added one by one.
+class DensityBuffer {
+ public:
+  using Count = std::uint32_t;
+  using Sum = std::uint64_t;
+
+  // The bytes a buffer of this size takes; empty when it would not fit
+  // the address space.
+  static std::optional<std::uint64_t> BytesFor(int width, int height, int supersample);
+
+  // A buffer of all zero counts, or null when the memory cannot be had.
+  // The sides are at least 1 and the supersampling is 1 to 4.
+  static std::unique_ptr<DensityBuffer> Create(int width, int height, int supersample);
+
+  ~DensityBuffer();
+  DensityBuffer(const DensityBuffer&) = delete;
+  DensityBuffer& operator=(const DensityBuffer&) = delete;
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  int Supersample() const { return supersample_; }
+
+  // Adds `weight` times each of the points, in the cell each falls in; a
+  // point off the picture (as the plain render takes it) adds nothing.
+  void Add(const PlottedPoint* points, std::size_t count, std::uint64_t weight = 1);
+
+  // Every count back to 0.
+  void Clear();
+
+  // The count of the cell (x, y) of the cell grid (Width() * K wide).
+  Count CellCount(int x, int y) const;
+  // The points that fell on the pixel (x, y): its cells' counts added.
+  std::uint64_t PixelHits(int x, int y) const;
+  // The sum of the red (0), green (1) or blue (2) parts of their colours.
+  Sum ColourSum(int x, int y, int channel) const;
+
+  // The picture of the counts over the background colour (a colour
+  // number), 16 bits per channel (Format_RGBX64); null when its memory
+  // cannot be had.
+  QImage Picture(std::int32_t background, const DensityLook& look) const;
+
+ private:
+  DensityBuffer(int width, int height, int supersample, unsigned char* data,
+                std::size_t stride);
+  unsigned char* Record(int x, int y) const;
+
+  int width_;
+  int height_;
+  int supersample_;
+  unsigned char* data_;
+  std::size_t stride_;  // bytes per pixel: three sums, K * K counts
+};
+
+// What a density render needs besides the recipe.
+struct DensitySettings {
+  int supersample = kDefaultSupersample;
+  DensityLook look;
+};
+
+// Draws `passes` passes of the recipe into `buffer` (of the recipe's picture
+// size), from the recipe's start state and its place in the random
+// sequence, exactly as the plain render draws them. A figure in which
+// nothing random shows (no scatter, no colour scheme 4) repeats itself once
+// the counters do: its cycle is then drawn once and counted as many times
+// as the passes go round it, which gives the same counts as drawing them
+// all. `progress` is told now and then how many passes are done. Gives the
+// recipe of the result, as the plain render does.
+struct DensityDrawn {
+  Recipe recipe;
+  bool repeated = false;          // the cycle was counted, not drawn again
+  std::uint64_t passesWorked = 0; // passes actually worked out
+};
+DensityDrawn DrawDensity(const Recipe& recipe, std::uint64_t passes, DensityBuffer& buffer,
+                         const std::function<void(std::uint64_t done)>& progress = {});
+
+// Whether the points of the recipe's figure depend on the random sequence:
+// a scatter on either axis, or colour scheme 4.
+bool FigureUsesRandom(const Recipe& recipe);
+
+// A whole density render of the recipe: the buffer, the passes and the
+// picture. `image` is null when the memory cannot be had, and then `error`
+// says why (in Czech).
+struct DensityPicture {
+  QImage image;  // Format_RGBX64
+  DensityDrawn drawn;
+  std::string error;
+};
+DensityPicture RenderDensityPicture(const Recipe& recipe, std::uint64_t passes,
+                                    const DensitySettings& settings,
+                                    const std::function<void(std::uint64_t done)>& progress = {});
+
+// The picture in 8 bits per channel (Format_RGB32), each channel the
+// nearest of the 16-bit value / 257.
+QImage EightBitPicture(const QImage& deep);
+
+}  // namespace kresmar

@@ -21,7 +21,7 @@ constexpr std::string_view kHeader = kRecipeHeader;
 constexpr int kVersion = 1;
 
 // What a float field may hold besides being finite.
-enum class Range { Finite, Zoom, Counter, Size };
+enum class Range { Finite, Zoom, Counter, Size, Gamma, Brightness, Supersample, Density };
 
 // Calls `visit(name, field, range)` for every field of the recipe, in the
 // order they are written. `R` is Recipe or const Recipe.
@@ -75,6 +75,19 @@ void ForEachSaveField(S& s, Visit&& visit) {
   visit("PointColor", s.pointColor, Range::Finite);
   visit("Draws", s.draws, Range::Finite);
 }
+
+// The density style's fields, written last, after `Style "density"`; a
+// recipe of the plain style has none of them. Density is there only when
+// the passes were given per pixel.
+template <typename S, typename Visit>
+void ForEachDensityField(S& s, Visit&& visit) {
+  visit("Gamma", s.gamma, Range::Gamma);
+  visit("Brightness", s.brightness, Range::Brightness);
+  visit("Supersample", s.supersample, Range::Supersample);
+}
+constexpr std::string_view kStyleField = "Style";
+constexpr std::string_view kDensityField = "Density";
+constexpr std::string_view kDensityStyle = "\"density\"";
 
 // Length of the well-formed UTF-8 sequence at text[i] (no overlong forms,
 // no surrogates, nothing above U+10FFFF), or 0.
@@ -214,7 +227,13 @@ bool ParseWhole(std::string_view raw, T& value) {
   return !raw.empty() && result.ec == std::errc() && result.ptr == end;
 }
 
-std::string ReadValue(std::string_view raw, std::uint64_t& value, Range) {
+std::string ReadValue(std::string_view raw, std::uint64_t& value, Range range) {
+  if (range == Range::Supersample) {
+    std::uint64_t k = 0;
+    if (!ParseWhole(raw, k) || k < 1 || k > 4) return "čeká se celé číslo od 1 do 4";
+    value = k;
+    return {};
+  }
   return ParseWhole(raw, value) ? std::string() : "čeká se celé číslo od 0 do 18446744073709551615";
 }
 
@@ -238,6 +257,13 @@ std::string ReadValue(std::string_view raw, float& value, Range range) {
     return "čeká se číslo od 0 do méně než 360";
   }
   if (range == Range::Size && !(number >= 1)) return "čeká se číslo nejméně 1";
+  if (range == Range::Gamma && !(number > 0 && number <= 10)) {
+    return "čeká se číslo větší než 0 a nejvýše 10";
+  }
+  if (range == Range::Brightness && !(number > 0 && number <= 100)) {
+    return "čeká se číslo větší než 0 a nejvýše 100";
+  }
+  if (range == Range::Density && !(number > 0)) return "čeká se číslo větší než 0";
   value = number;
   return {};
 }
@@ -288,6 +314,16 @@ std::string WriteRecipe(const Recipe& recipe) {
   };
   ForEachField(recipe, write);
   if (recipe.atSave) ForEachSaveField(*recipe.atSave, write);
+  if (recipe.densityStyle) {
+    out += kStyleField;
+    out += ' ';
+    out += kDensityStyle;
+    out += '\n';
+    ForEachDensityField(*recipe.densityStyle, write);
+    if (recipe.densityStyle->density) {
+      write(kDensityField, *recipe.densityStyle->density, Range::Density);
+    }
+  }
   return out;
 }
 
@@ -367,6 +403,35 @@ RecipeParseResult ReadRecipe(std::string_view text) {
                   "náhodná čísla.");
     }
     recipe.atSave = atSave;
+  }
+
+  // The density style: its fields only after `Style "density"`.
+  const auto style = raw.find(kStyleField);
+  if (style != raw.end()) {
+    if (style->second != kDensityStyle) {
+      return fail("Pole Style receptu je chybné: čeká se \"density\".");
+    }
+    RecipeDensityStyle density;
+    ForEachDensityField(density, read);
+    if (!error.empty()) return fail(error);
+    if (raw.contains(kDensityField)) {
+      float perPixel = 0;
+      read(kDensityField, perPixel, Range::Density);
+      if (!error.empty()) return fail(error);
+      density.density = perPixel;
+    }
+    recipe.densityStyle = density;
+  } else {
+    std::string_view stray;
+    const RecipeDensityStyle none;
+    ForEachDensityField(none, [&](std::string_view name, const auto&, Range) {
+      if (stray.empty() && raw.contains(name)) stray = name;
+    });
+    if (stray.empty() && raw.contains(kDensityField)) stray = kDensityField;
+    if (!stray.empty()) {
+      return fail("Pole " + std::string(stray) +
+                  " receptu je chybné: patří jen k hustotnímu kreslení (Style \"density\").");
+    }
   }
 
   // With the automatic centre the window always draws around the middle of

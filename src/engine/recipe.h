@@ -38,6 +38,21 @@ struct RecipeSaveState {
 // The start of a recipe's first line, before the version number.
 inline constexpr std::string_view kRecipeHeader = "Kresmar recipe ";
 
+// How the renderer drew a picture in its density style: the points counted
+// per cell of each pixel and the counts made tones (src/render/density.h).
+// A recipe without it is of the plain style, every point setting its pixel,
+// which is how the window draws.
+struct RecipeDensityStyle {
+  float gamma = 2.2f;       // 0 < gamma <= 10
+  float brightness = 1.5f;  // 0 < brightness <= 100
+  std::uint64_t supersample = 2;  // cells per pixel side, 1 to 4
+  // Passes per pixel when the passes were given so; empty when they were
+  // given as a number.
+  std::optional<float> density;
+
+  bool operator==(const RecipeDensityStyle&) const = default;
+};
+
 // The version of the program, as its build gives it.
 std::string_view ProgramVersion();
 
@@ -81,6 +96,9 @@ struct Recipe {
 
   // The state at the save; empty in a recipe of an older writer.
   std::optional<RecipeSaveState> atSave;
+
+  // The renderer's density style; empty for the plain style.
+  std::optional<RecipeDensityStyle> densityStyle;
 
   std::string programVersion{ProgramVersion()};
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -203,17 +204,22 @@ QImage DensityBuffer::Picture(std::int32_t background, const DensityLook& look) 
   const double mean = hit == 0 ? 1.0 : static_cast<double>(total) / static_cast<double>(hit);
   const double top = static_cast<double>(largest);
   const double logTop = std::log1p(top / mean);
-  const double exponent = 1.0 / static_cast<double>(look.gamma);
-  const auto tone = [&](Count count) {
+  // The tones are light, in proportion: a pixel's cells are averaged as
+  // light, and only the average goes through the gamma, so that a point on
+  // a quarter of a pixel lights it as a quarter of the light would.
+  const auto light = [&](Count count) {
     if (count == 0) return 0.0;
     const double n = static_cast<double>(count);
-    const double t = look.curve == ToneCurve::Linear ? n / top : std::log1p(n / mean) / logTop;
-    return std::min(1.0, static_cast<double>(look.brightness) * std::pow(t, exponent));
+    return look.curve == ToneCurve::Linear ? n / top : std::log1p(n / mean) / logTop;
   };
-  // Most counts are small: their tones once, from a table.
-  std::vector<double> tones(std::min<std::uint64_t>(largest, 65535) + 1);
-  for (std::size_t n = 0; n < tones.size(); ++n) tones[n] = tone(static_cast<Count>(n));
-  const auto toneOf = [&](Count count) { return count < tones.size() ? tones[count] : tone(count); };
+  // Most counts are small: their light once, from a table.
+  std::vector<double> lights(std::min<std::uint64_t>(largest, 65535) + 1);
+  for (std::size_t n = 0; n < lights.size(); ++n) lights[n] = light(static_cast<Count>(n));
+  const auto lightOf = [&](Count count) {
+    return count < lights.size() ? lights[count] : light(count);
+  };
+  const double exponent = 1.0 / static_cast<double>(look.gamma);
+  const double brightness = look.brightness;
 
   const auto bg = static_cast<std::uint32_t>(background);
   const double back[3] = {static_cast<double>(bg & 0xFFu),
@@ -230,16 +236,16 @@ QImage DensityBuffer::Picture(std::int32_t background, const DensityLook& look) 
       unsigned char* record = Record(x, y);
       const Count* counts = CountsOf(record);
       std::uint64_t hits = 0;
-      double toneSum = 0;
+      double lightSum = 0;
       for (int i = 0; i < cells; ++i) {
         hits += counts[i];
-        toneSum += toneOf(counts[i]);
+        lightSum += lightOf(counts[i]);
       }
       if (hits == 0) {
         line[x] = backPixel;
         continue;
       }
-      const double t = toneSum / cells;
+      const double t = std::min(1.0, brightness * std::pow(lightSum / cells, exponent));
       const Sum* sums = SumsOf(record);
       quint16 out[3];
       for (int c = 0; c < 3; ++c) {
@@ -294,6 +300,7 @@ DensityDrawn DrawDensity(const Recipe& recipe, std::uint64_t passes, DensityBuff
 
   start();
   RenderState end;
+  DrawingParams endParams;
   bool repeated = false;
   if (!FigureUsesRandom(recipe)) {
     const CounterOrbit orbit =
@@ -310,12 +317,17 @@ DensityDrawn DrawDensity(const Recipe& recipe, std::uint64_t passes, DensityBuff
       const double scale = static_cast<double>(passes - lead) / static_cast<double>(orbit.period);
       draw(rest, rounds + 1, static_cast<double>(lead), scale);
       end = state;
+      endParams = params;
       draw(orbit.period - rest, rounds, static_cast<double>(lead) + scale * static_cast<double>(rest),
            scale);
       // Only a state that came back proves the cycle; otherwise the passes
       // are drawn one by one after all.
       repeated = PassState(params, state) == cycleStart;
-      if (!repeated) {
+      if (repeated) {
+        // The sequence stands where the passes not drawn would have left
+        // it: two numbers a pass, as nothing draws one for colour scheme 4.
+        random.Skip(2 * (passes - lead - orbit.period));
+      } else {
         buffer.Clear();
         start();
       }
@@ -324,6 +336,7 @@ DensityDrawn DrawDensity(const Recipe& recipe, std::uint64_t passes, DensityBuff
   if (!repeated) {
     draw(passes, 1, 0, 1);
     end = state;
+    endParams = params;
   }
   if (progress) progress(passes);
 
@@ -333,6 +346,7 @@ DensityDrawn DrawDensity(const Recipe& recipe, std::uint64_t passes, DensityBuff
   result.recipe.changed = false;
   result.recipe.c1 = end.C1;
   result.recipe.c2 = end.C2;
+  result.recipe.atSave = SaveStateOf(endParams, random);
   result.recipe.programVersion = std::string(ProgramVersion());
   return result;
 }

@@ -5,11 +5,11 @@
 // cell its position falls in, and the colours of the points that fell on a
 // pixel are summed for their mean.
 //
-// The picture: each cell's count through a logarithmic tone curve, the
-// tones of a pixel's cells averaged (a box filter: the pixel takes exactly
-// its own cells, so the lit pixels are exactly those of the plain render,
-// only with tones between), and the pixel's mean colour laid over the
-// background by that tone.
+// The picture: each cell's count through a logarithmic curve, the values
+// of a pixel's cells averaged (a box filter: the pixel takes exactly its own
+// cells, so the lit pixels are exactly those of the plain render, only with
+// tones between) and put through the gamma, and the pixel's mean colour
+// laid over the background by that tone.
 #pragma once
 
 #include <QImage>
@@ -38,12 +38,13 @@ inline constexpr int kMinSupersample = 1;
 inline constexpr int kMaxSupersample = 4;
 inline constexpr int kDefaultSupersample = 2;
 inline constexpr float kDefaultGamma = 2.2f;
-inline constexpr float kDefaultBrightness = 1.0f;
+inline constexpr float kDefaultBrightness = 1.5f;
 
 // How the counts become a picture.
 struct DensityLook {
   ToneCurve curve = ToneCurve::Log;
-  // The tone t of the curve becomes min(1, brightness * t^(1 / gamma)).
+  // The mean l of the curve's values over a pixel's cells becomes the tone
+  // min(1, brightness * l^(1 / gamma)).
   float gamma = kDefaultGamma;
   float brightness = kDefaultBrightness;
 };
@@ -118,7 +119,8 @@ struct DensitySettings {
 // the counters do: its cycle is then drawn once and counted as many times
 // as the passes go round it, which gives the same counts as drawing them
 // all. `progress` is told now and then how many passes are done. Gives the
-// recipe of the result, as the plain render does.
+// recipe of the result, as the plain render does. The passes, three numbers
+// of the random sequence each, must leave it within 2^64 numbers drawn.
 struct DensityDrawn {
   Recipe recipe;
   bool repeated = false;          // the cycle was counted, not drawn again

@@ -28,6 +28,8 @@
 #include "canvas/picture_file.h"
 #include "canvas/pixel_rules.h"
 #include "engine/recipe.h"
+#include "render/density.h"
+#include "render/memory_limit.h"
 #include "render/render_figure.h"
 #include "render/render_options.h"
 
@@ -132,24 +134,10 @@ std::string CheckChanged(const Recipe& recipe, const std::string& name,
 // A recipe's own pass count beyond the longest cycle the renderer draws by
 // itself: the user asks for it with --passes if that is meant.
 std::string CheckRecipePasses(const Recipe& recipe) {
-  if (recipe.passes <= kCycleLimit) return {};
+  // Passes given per pixel of a density picture were asked for as such.
+  if (recipe.passes <= kCycleLimit || RecipePassesPerPixel(recipe)) return {};
   return "Pole Passes receptu je " + std::to_string(recipe.passes) + ", víc než " +
          std::to_string(kCycleLimit) + " průchodů; tolik průchodů zadejte volbou --passes.";
-}
-
-// Draws the recipe's passes from its start into a new image; a null image
-// when it cannot be allocated.
-QImage Draw(const Recipe& recipe, std::uint64_t passes, const RenderOptions& options,
-            Recipe* drawn = nullptr) {
-  QImage image = BlankPicture(recipe);
-  if (image.isNull()) return image;
-  ProgressBar bar(passes, options.quiet);
-  RenderSettings settings;
-  settings.threads = options.threads ? *options.threads : UsableCores();
-  const Recipe result = RenderFigure(
-      recipe, passes, image, [&](std::uint64_t done) { bar.Update(done); }, settings);
-  if (drawn != nullptr) *drawn = result;
-  return image;
 }
 
 std::string NoMemoryFor(const Recipe& recipe) {
@@ -157,6 +145,70 @@ std::string NoMemoryFor(const Recipe& recipe) {
          std::to_string(static_cast<long long>(CanvasAreaSide(recipe.pictureWidth))) + " × " +
          std::to_string(static_cast<long long>(CanvasAreaSide(recipe.pictureHeight))) +
          " bodů není dost paměti.";
+}
+
+// A picture drawn, or why it cannot be: the exit status and the line.
+struct Drawing {
+  QImage image;
+  Recipe drawn;
+  int status = 0;
+  std::string error;
+};
+
+// Draws the recipe's passes from its start into a new image in the
+// recipe's style, 16 bits a channel when `deep`, else 8. A picture that
+// would take more memory than a render may is refused before it is drawn.
+Drawing Draw(const Recipe& recipe, std::uint64_t passes, const RenderOptions& options,
+             bool deep) {
+  Drawing result;
+  const int width = static_cast<int>(CanvasAreaSide(recipe.pictureWidth));
+  const int height = static_cast<int>(CanvasAreaSide(recipe.pictureHeight));
+  const auto refuse = [&](int status, std::string error) {
+    result.status = status;
+    result.error = std::move(error);
+    return result;
+  };
+  ProgressBar bar(passes, options.quiet);
+  const auto progress = [&](std::uint64_t done) { bar.Update(done); };
+  if (recipe.densityStyle) {
+    const RecipeDensityStyle& style = *recipe.densityStyle;
+    DensitySettings settings;
+    settings.supersample = static_cast<int>(style.supersample);
+    settings.look.gamma = style.gamma;
+    settings.look.brightness = style.brightness;
+    if (std::string problem =
+            DensityMemoryProblem(width, height, settings.supersample, RenderMemoryLimit());
+        !problem.empty()) {
+      return refuse(kBadUsage, std::move(problem));
+    }
+    if (const std::string warning = IncompleteFigureWarning(recipe, passes); !warning.empty()) {
+      Warn(options, warning);
+    }
+    DensityPicture picture = RenderDensityPicture(recipe, passes, settings, progress);
+    if (!picture.error.empty()) return refuse(kBadUsage, std::move(picture.error));
+    result.image = deep ? picture.image : EightBitPicture(picture.image);
+    if (result.image.isNull()) {
+      return refuse(kBadUsage, DensityMemoryProblem(width, height, settings.supersample, 0));
+    }
+    result.drawn = picture.drawn.recipe;
+    return result;
+  }
+  // The picture, and its copy at 16 bits.
+  if (std::string problem = MemoryProblem(
+          "Obrázek " + std::to_string(width) + " × " + std::to_string(height) + " bodů",
+          PictureBytes(width, height, deep ? 12 : 4), RenderMemoryLimit());
+      !problem.empty()) {
+    return refuse(kBadUsage, std::move(problem));
+  }
+  QImage image = BlankPicture(recipe);
+  if (image.isNull()) return refuse(kFailed, NoMemoryFor(recipe));
+  RenderSettings threads;
+  threads.threads = options.threads ? *options.threads : UsableCores();
+  result.drawn = RenderFigure(recipe, passes, image, progress, threads);
+  // 16 bits a channel: each 8-bit value times 257, exactly.
+  result.image = deep ? image.convertToFormat(QImage::Format_RGBX64) : image;
+  if (result.image.isNull()) return refuse(kFailed, NoMemoryFor(recipe));
+  return result;
 }
 
 // --verify: the picture drawn again from its recipe against its own pixels.
@@ -171,9 +223,8 @@ int Verify(const RenderOptions& options) {
   if (const std::string problem = CheckRecipePasses(recipe); !problem.empty()) {
     return Fail(kFailed, problem);
   }
-  if (!CanvasSizeWithinLimits(recipe.pictureWidth, recipe.pictureHeight)) {
-    return Fail(kFailed, "Obrázek receptu je příliš velký (nejvýše 32767 bodů na stranu a "
-                         "67108864 bodů celkem).");
+  if (!RenderSizeWithinLimits(recipe.pictureWidth, recipe.pictureHeight)) {
+    return Fail(kFailed, "Obrázek receptu je příliš velký (nejvýše 32767 bodů na stranu).");
   }
   const QString path = QString::fromStdString(name);
   const QSize expectedSize(static_cast<int>(CanvasAreaSide(recipe.pictureWidth)),
@@ -185,20 +236,33 @@ int Verify(const RenderOptions& options) {
                              " bodů, recept " + std::to_string(expectedSize.width()) + " × " +
                              std::to_string(expectedSize.height()) + ".");
   }
-  // The size is the recipe's, which is within the canvas limits: Qt's own
-  // cap on what a reader allocates is not needed.
+  // A picture of 16 bits a channel is compared at 16 bits.
+  const QImage::Format savedFormat = reader.imageFormat();
+  const bool deep = savedFormat == QImage::Format_RGBX64 || savedFormat == QImage::Format_RGBA64;
+  // The size is the recipe's, which is within the renderer's limits: Qt's
+  // own cap on what a reader allocates is not needed.
   QImageReader::setAllocationLimit(0);
   QImage saved;
   if (!reader.read(&saved)) {
     return Fail(kFailed, Quoted(path) + ": obrázek nelze přečíst: " + Utf8(reader.errorString()));
   }
-  saved = saved.convertToFormat(QImage::Format_RGB32);
+  saved = saved.convertToFormat(deep ? QImage::Format_RGBX64 : QImage::Format_RGB32);
   if (saved.isNull()) return Fail(kFailed, NoMemoryFor(recipe));
-  const QImage drawn = Draw(recipe, recipe.passes, options);
-  if (drawn.isNull()) return Fail(kFailed, NoMemoryFor(recipe));
+  const Drawing drawing = Draw(recipe, recipe.passes, options, deep);
+  if (!drawing.error.empty()) return Fail(drawing.status, drawing.error);
+  const QImage& drawn = drawing.image;
 
   std::uint64_t differing = 0;
   for (int y = 0; y < drawn.height(); ++y) {
+    if (deep) {
+      const auto* a = reinterpret_cast<const QRgba64*>(drawn.constScanLine(y));
+      const auto* b = reinterpret_cast<const QRgba64*>(saved.constScanLine(y));
+      for (int x = 0; x < drawn.width(); ++x) {
+        differing += a[x].red() != b[x].red() || a[x].green() != b[x].green() ||
+                     a[x].blue() != b[x].blue();
+      }
+      continue;
+    }
     const auto* a = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
     const auto* b = reinterpret_cast<const QRgb*>(saved.constScanLine(y));
     for (int x = 0; x < drawn.width(); ++x) differing += ((a[x] ^ b[x]) & 0xFFFFFFu) != 0;
@@ -276,15 +340,27 @@ int Run(const std::vector<std::string>& args) {
     }
   }
   ApplyOverrides(options.settings, recipe);
+  ApplyStyleOptions(options.style, recipe);
   // --size is checked as it is read; this is a recipe's own size.
-  if (!CanvasSizeWithinLimits(recipe.pictureWidth, recipe.pictureHeight)) {
-    return Fail(kFailed, "Obrázek receptu je příliš velký (nejvýše 32767 bodů na stranu a "
-                         "67108864 bodů celkem); jinou velikost zadejte volbou --size.");
+  if (!RenderSizeWithinLimits(recipe.pictureWidth, recipe.pictureHeight)) {
+    return Fail(kFailed, "Obrázek receptu je příliš velký (nejvýše 32767 bodů na stranu); "
+                         "jinou velikost zadejte volbou --size.");
   }
 
   std::uint64_t passes = 0;
+  const auto recipePerPixel = options.recipePath && !options.passes ? RecipePassesPerPixel(recipe)
+                                                                    : std::nullopt;
   if (options.passes) {
     passes = *options.passes;
+  } else if (options.style.perPixel || recipePerPixel) {
+    const auto perPixel = options.style.perPixel ? PassesPerPixel(*options.style.perPixel, recipe)
+                                                 : recipePerPixel;
+    if (!perPixel) {
+      return Fail(kBadUsage, "Průchodů na bod obrázku je na tuto velikost obrázku příliš "
+                             "mnoho (nejvýše " + std::to_string(kMaxDensityPasses) +
+                                 " průchodů celkem).");
+    }
+    passes = *perPixel;
   } else if (options.recipePath) {
     passes = recipe.passes;
   } else {
@@ -310,9 +386,10 @@ int Run(const std::vector<std::string>& args) {
     return Fail(kFailed, problem);
   }
 
-  Recipe drawn;
-  const QImage image = Draw(recipe, passes, options, &drawn);
-  if (image.isNull()) return Fail(kFailed, NoMemoryFor(recipe));
+  const Drawing drawing = Draw(recipe, passes, options, options.style.depth == 16);
+  if (!drawing.error.empty()) return Fail(drawing.status, drawing.error);
+  const QImage& image = drawing.image;
+  const Recipe& drawn = drawing.drawn;
 
   const bool png = options.format == OutputFormat::Png;
   const PictureFormat format = png ? PictureFormat::Png : PictureFormat::Bmp;

@@ -11,7 +11,7 @@
 namespace kresmar {
 
 // An image of the recipe's picture size, in its background colour; null
-// when it cannot be allocated. The size must be within the canvas limits.
+// when it cannot be allocated. The sides must be at most 32767.
 QImage BlankPicture(const Recipe& recipe);
 
 struct RenderSettings {

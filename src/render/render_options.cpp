@@ -126,6 +126,12 @@ Reader IncrementOption(std::optional<std::string> SettingOverrides::*field) {
   };
 }
 
+Reader StyleOption(std::string_view name) {
+  return [name](std::string_view value, RenderOptions& o) {
+    return ReadStyleOption(name, value, o.style);
+  };
+}
+
 Reader Flag(bool RenderOptions::*field) {
   return [field](std::string_view, RenderOptions& o) {
     o.*field = true;
@@ -168,9 +174,8 @@ const std::vector<KnownOption>& Options() {
          float h = 0;
          if (!ReadPair(value, "xX", w, h)) return "čeká se ŠÍŘKAxVÝŠKA, například 640x480";
          if (!(w >= 1 && h >= 1)) return "strana obrázku musí být nejméně 1";
-         if (!CanvasSizeWithinLimits(w, h)) {
-           return "obrázek je příliš velký (nejvýše 32767 bodů na stranu a 67108864 bodů "
-                  "celkem)";
+         if (!RenderSizeWithinLimits(w, h)) {
+           return "obrázek je příliš velký (nejvýše 32767 bodů na stranu)";
          }
          o.settings.size = {w, h};
          return {};
@@ -205,6 +210,12 @@ const std::vector<KnownOption>& Options() {
          o.threads = threads;
          return {};
        }},
+      {"--style", true, kSetting, StyleOption("--style")},
+      {"--supersample", true, kSetting, StyleOption("--supersample")},
+      {"--gamma", true, kSetting, StyleOption("--gamma")},
+      {"--brightness", true, kSetting, StyleOption("--brightness")},
+      {"--density", true, kSetting, StyleOption("--density")},
+      {"--depth", true, Use::Output, StyleOption("--depth")},
       {"--recipe", true, kSetting,
        [](std::string_view value, RenderOptions& o) -> std::string {
          if (value.empty()) return "čeká se název souboru";
@@ -380,6 +391,11 @@ ParsedCommandLine ParseRenderCommandLine(const std::vector<std::string>& args) {
   }
   options.output = output;
   options.format = *format;
+  if (const std::string problem = CheckStyleOptions(options.style, options.passes.has_value(),
+                                                    *format == OutputFormat::Png);
+      !problem.empty()) {
+    return fail(problem);
+  }
   return parsed;
 }
 
@@ -422,6 +438,11 @@ void ApplyOverrides(const SettingOverrides& settings, Recipe& recipe) {
     recipe.seed = *settings.seed;
     recipe.startDraws = 0;
   }
+}
+
+bool RenderSizeWithinLimits(float width, float height) {
+  if (!std::isfinite(width) || !std::isfinite(height)) return false;
+  return CanvasAreaSide(width) <= kCanvasMaxSide && CanvasAreaSide(height) <= kCanvasMaxSide;
 }
 
 std::optional<std::uint64_t> CycleLength(float increment1, float increment2,
@@ -503,8 +524,9 @@ Nastavení (bez nich platí výchozí nastavení programu po spuštění):
   --scatter-y N         odchylka Y
   --increment-1 N       přírůstek čítače C1 (krok N, násobek 1)
   --increment-2 N       přírůstek čítače C2
-  --size ŠxV            velikost obrázku v bodech, nejvýše 32767 na stranu
-                        a 67108864 bodů celkem
+  --size ŠxV            velikost obrázku v bodech, nejvýše 32767 na stranu,
+                        pokud na obrázek stačí paměť (nejvýše tři čtvrtiny
+                        operační paměti)
   --background BARVA    barva pozadí: číslo červená + 256 × zelená + 65536 × modrá,
                         nebo #RRGGBB
   --recipe SOUBOR       nastavení z receptu obrázku PNG nebo z textového souboru
@@ -523,6 +545,7 @@ Kreslení:
   --threads N           počet vláken, od 1 do 1024; bez volby všechna jádra, která
                         smí program použít. Obrázek je s každým počtem stejný.
 
+)" + StyleHelpText() + R"(
 Kontrola a výstup:
   --verify OBRÁZEK.png  nakreslí obrázek znovu podle jeho receptu a porovná ho
                         s body obrázku: návratový kód 0, když se shoduje každý bod,
@@ -539,8 +562,8 @@ Kontrola a výstup:
   -h, --help            vypíše tuto nápovědu
   -v, --version         vypíše verzi
 
-Návratový kód: 0 obrázek uložen (s --verify: shodný), 2 chybné volby, 1 kreslení,
-uložení nebo kontrola selhaly.
+Návratový kód: 0 obrázek uložen (s --verify: shodný), 2 chybné volby nebo obrázek,
+na který nestačí paměť, 1 kreslení, uložení nebo kontrola selhaly.
 )";
 }
 

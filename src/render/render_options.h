@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/recipe.h"
+#include "render/density_options.h"
 
 namespace kresmar {
 
@@ -46,6 +47,7 @@ struct RenderOptions {
   bool quiet = false;   // no progress bar, no warnings
   std::optional<unsigned> threads;  // --threads; else every core the process may use
   SettingOverrides settings;
+  StyleOptions style;  // --style, --supersample, --gamma, --brightness, --density, --depth
 };
 
 // The output name that stands for standard output.
@@ -76,6 +78,11 @@ inline constexpr std::uint64_t kDefaultRenderSeed = 1;
 // multiplier 1. A seed starts the sequence afresh (no numbers drawn before
 // the render).
 void ApplyOverrides(const SettingOverrides& settings, Recipe& recipe);
+
+// Whether the renderer takes a picture of these outer sides: finite, at
+// most 32767 pixels a side (the memory is checked when it is drawn). The
+// window keeps its own, smaller limits.
+bool RenderSizeWithinLimits(float width, float height);
 
 // The passes of one whole cycle from both counters at 0: until both are at
 // 0 again on the same pass. Empty when they never are together, or not

@@ -129,6 +129,15 @@ TEST(Recipe, EveryFieldRoundTripsOnItsOwn) {
                                     -32768, 1e20f, 13940171, 5 + 2500};
        }},
       {"atSave, nothing drawn", [](Recipe& r) { r.atSave = RecipeSaveState{}; }},
+      {"density style", [](Recipe& r) { r.densityStyle = RecipeDensityStyle{}; }},
+      {"density style, odd values", [](Recipe& r) {
+         r.densityStyle = RecipeDensityStyle{std::numeric_limits<float>::denorm_min(), 100, 4,
+                                             0.1f + 0.2f};
+       }},
+      {"density style after atSave", [](Recipe& r) {
+         r.atSave = RecipeSaveState{};
+         r.densityStyle = RecipeDensityStyle{10, 1e-30f, 1, FLT_MAX};
+       }},
   };
   changes.insert(changes.end(), more.begin(), more.end());
 
@@ -171,6 +180,9 @@ TEST(Recipe, RefusesBadTextsNamingTheField) {
   saved.startDraws = 7;
   saved.atSave = RecipeSaveState{1, 2, 3, 4, 5, 6, 7 + 25};
   const std::string withSave = WriteRecipe(saved);
+  Recipe dense = DefaultRecipe();
+  dense.densityStyle = RecipeDensityStyle{2.2f, 1.5f, 2, 1000};
+  const std::string withDensity = WriteRecipe(dense);
   // The fewest and the most numbers ten passes can take.
   for (const char* draws : {"Draws 27", "Draws 37"}) {
     const RecipeParseResult read = ReadRecipe(WithLine(withSave, "Draws", draws));
@@ -241,6 +253,21 @@ TEST(Recipe, RefusesBadTextsNamingTheField) {
       {WithLine(WithLine(withSave, "Passes", "Passes 18446744073709551615"), "Draws",
                 "Draws 18446744073709551615"),
        "Draws"},
+      // The density style's fields come after its Style line, in range.
+      {WithLine(withDensity, "Style", "Style \"flame\""), "Style"},
+      {WithLine(withDensity, "Style", "Style density"), "Style"},
+      {WithLine(withDensity, "Gamma", ""), "chybí pole Gamma"},
+      {WithLine(withDensity, "Supersample", ""), "chybí pole Supersample"},
+      {WithLine(withDensity, "Gamma", "Gamma 0"), "Gamma"},
+      {WithLine(withDensity, "Gamma", "Gamma 10.5"), "Gamma"},
+      {WithLine(withDensity, "Brightness", "Brightness -1"), "Brightness"},
+      {WithLine(withDensity, "Brightness", "Brightness 101"), "Brightness"},
+      {WithLine(withDensity, "Supersample", "Supersample 0"), "Supersample"},
+      {WithLine(withDensity, "Supersample", "Supersample 5"), "Supersample"},
+      {WithLine(withDensity, "Density", "Density 0"), "Density"},
+      {WithLine(withDensity, "Density", "Density inf"), "Density"},
+      {WithLine(withDensity, "Style", ""), "Gamma receptu je chybné: patří jen k hustotnímu"},
+      {good + "Density 5\n", "Density receptu je chybné: patří jen k hustotnímu"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

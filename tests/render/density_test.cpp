@@ -214,6 +214,7 @@ TEST(DensityRender, APixelTakesTheMeanColourOfItsPoints) {
   DensityLook linear;
   linear.curve = ToneCurve::Linear;
   linear.gamma = 1;
+  linear.brightness = 1;
   const QImage picture = buffer->Picture(0, linear);
   // Cells: two points in one, one in another, two of the four empty: the
   // pixel's tone is (2/2 + 1/2 + 0 + 0) / 4 of its mean colour (100, 10, 30).

@@ -115,7 +115,22 @@ TEST(RenderCommandLine, RefusesBadUsageWithAMessageNamingIt) {
       {{"--size", "640", "a.png"}, "--size"},
       {{"--size", "0x480", "a.png"}, "nejméně 1"},
       {{"--size", "32768x1", "a.png"}, "příliš velký"},
-      {{"--size", "8193x8192", "a.png"}, "příliš velký"},
+      {{"--size", "1x32767.5", "a.png"}, "příliš velký"},
+      {{"--style", "flame", "a.png"}, "--style: „flame“"},
+      {{"--supersample", "5", "a.png"}, "--supersample"},
+      {{"--supersample", "0", "a.png"}, "--supersample"},
+      {{"--gamma", "0", "a.png"}, "--gamma"},
+      {{"--gamma", "nan", "a.png"}, "--gamma"},
+      {{"--gamma", "1e-50", "a.png"}, "--gamma"},
+      {{"--brightness", "-1", "a.png"}, "--brightness"},
+      {{"--brightness", "101", "a.png"}, "--brightness"},
+      {{"--density", "0", "a.png"}, "--density"},
+      {{"--density", "inf", "a.png"}, "--density"},
+      {{"--depth", "12", "a.png"}, "--depth"},
+      {{"--density", "5", "--passes", "10", "a.png"}, "--passes a --density nelze zadat spolu"},
+      {{"--depth", "16", "a.bmp"}, "jen pro výstup PNG"},
+      {{"--style", "plain", "--gamma", "2", "a.png"}, "--gamma platí jen s --style density"},
+      {{"--style", "plain", "--supersample", "1", "a.png"}, "--supersample platí jen"},
       {{"--background", "16777216", "a.png"}, "--background"},
       {{"--background", "#12345", "a.png"}, "--background"},
       {{"--background", "-1", "a.png"}, "--background"},
@@ -160,9 +175,20 @@ TEST(RenderCommandLine, RefusesBadUsageWithAMessageNamingIt) {
   // Beyond the float range the centre saturates, as the window's box does.
   EXPECT_EQ(Parse({"--centre", "1e39,-1e39", "a.png"}).options.settings.centre,
             std::make_pair(FLT_MAX, -FLT_MAX));
-  // The largest sizes that fit.
+  // The largest sizes that fit: the memory is checked when the picture is
+  // drawn.
   EXPECT_EQ(Parse({"--size", "32767x2048", "a.png"}).error, "");
-  EXPECT_EQ(Parse({"--size", "8192x8192", "a.png"}).error, "");
+  EXPECT_EQ(Parse({"--size", "32767x32767", "a.png"}).error, "");
+  const ParsedCommandLine styled = Parse({"--style", "density", "--supersample", "4", "--gamma",
+                                          "1.8", "--brightness", "3", "--density", "0.5",
+                                          "--depth", "16", "a.png"});
+  EXPECT_EQ(styled.error, "");
+  EXPECT_EQ(styled.options.style.density, true);
+  EXPECT_EQ(styled.options.style.supersample, 4u);
+  EXPECT_EQ(styled.options.style.gamma, 1.8f);
+  EXPECT_EQ(styled.options.style.brightness, 3.0f);
+  EXPECT_EQ(styled.options.style.perPixel, 0.5f);
+  EXPECT_EQ(styled.options.style.depth, 16);
 }
 
 TEST(RenderCommandLine, ReadsTheChecksAndTheOutputsOptions) {

@@ -16,6 +16,8 @@
 #include "canvas/picture_file.h"
 #include "engine/formulas.h"
 #include "engine/recipe.h"
+#include "render/density.h"
+#include "render/memory_limit.h"
 #include "render/render_figure.h"
 #include "support/file_util.h"
 
@@ -116,7 +118,11 @@ TEST_F(RenderProgram, RefusesBadInputAndWritesNothing) {
       {{QStringLiteral("--passes"), QStringLiteral("-3"), out}, 2, QStringLiteral("--passes")},
       {{QStringLiteral("--seed"), QStringLiteral("x"), out}, 2, QStringLiteral("--seed")},
       {{QStringLiteral("--size"), QStringLiteral("32768x10"), out}, 2, QStringLiteral("příliš velký")},
-      {{QStringLiteral("--size"), QStringLiteral("9000x8000"), out}, 2, QStringLiteral("příliš velký")},
+      {{QStringLiteral("--size"), QStringLiteral("100x40000"), out}, 2, QStringLiteral("příliš velký")},
+      {{QStringLiteral("--density"), QStringLiteral("2"), QStringLiteral("--passes"),
+        QStringLiteral("3"), out},
+       2,
+       QStringLiteral("nelze zadat spolu")},
       {{QStringLiteral("--increment-1"), QStringLiteral("0.001"), QStringLiteral("--increment-2"),
         QStringLiteral("0.007"), out},
        2,
@@ -460,6 +466,95 @@ TEST_F(RenderProgram, WritesTheWindowsResolutionOrTheOneAskedFor) {
     EXPECT_EQ(image.dotsPerMeterX(), c.dotsPerMetre);
     EXPECT_EQ(image.dotsPerMeterY(), c.dotsPerMetre);
   }
+
+// The density style: its settings go into the recipe, which draws the same
+// picture again, per pixel at another size too; 16 bits a channel when asked.
+TEST_F(RenderProgram, DensityRenderIsReproducedFromItsRecipe) {
+  const Finished first = Render(
+      {QStringLiteral("--style"), QStringLiteral("density"), QStringLiteral("--size"),
+       QStringLiteral("120x90"), QStringLiteral("--scatter-x"), QStringLiteral("2"),
+       QStringLiteral("--supersample"), QStringLiteral("3"), QStringLiteral("--gamma"),
+       QStringLiteral("1.8"), QStringLiteral("--density"), QStringLiteral("12.5"),
+       QStringLiteral("--depth"), QStringLiteral("16"), QStringLiteral("dense.png")},
+      dir_.path());
+  ASSERT_EQ(first.status, 0) << first.err.toStdString();
+  EXPECT_EQ(first.err, QString());
+  const std::optional<Recipe> recipe = RecipeOf(Path(QStringLiteral("dense.png")));
+  ASSERT_TRUE(recipe.has_value());
+  ASSERT_TRUE(recipe->densityStyle.has_value());
+  EXPECT_EQ(*recipe->densityStyle, (RecipeDensityStyle{1.8f, kDefaultBrightness, 3, 12.5f}));
+  EXPECT_EQ(recipe->passes, 12.5 * 120 * 90);
+  const QImage picture(Path(QStringLiteral("dense.png")));
+  EXPECT_EQ(picture.depth(), 64);
+  // Bit depth 16 in the PNG header.
+  EXPECT_EQ(test::ReadAll(Path(QStringLiteral("dense.png"))).at(24), 16);
+
+  // The renderer's own picture of the recipe, pixel for pixel.
+  Recipe start = *recipe;
+  const DensityPicture expected = RenderDensityPicture(
+      start, recipe->passes, DensitySettings{3, {ToneCurve::Log, 1.8f, kDefaultBrightness}});
+  EXPECT_TRUE(picture.convertToFormat(QImage::Format_RGBX64) == expected.image);
+  EXPECT_EQ(expected.drawn.recipe, *recipe);
+
+  // Its recipe draws it again; at 8 bits each channel is the nearest level.
+  const Finished again = Render(
+      {QStringLiteral("--recipe"), QStringLiteral("dense.png"), QStringLiteral("again.png")},
+      dir_.path());
+  ASSERT_EQ(again.status, 0) << again.err.toStdString();
+  EXPECT_EQ(*RecipeOf(Path(QStringLiteral("again.png"))), *recipe);
+  EXPECT_TRUE(QImage(Path(QStringLiteral("again.png"))).convertToFormat(QImage::Format_RGB32) ==
+              EightBitPicture(expected.image));
+
+  // Twice the size draws four times the passes; --style plain draws the
+  // plain picture of the same figure, and its recipe has no style.
+  const Finished larger = Render({QStringLiteral("--recipe"), QStringLiteral("dense.png"),
+                                  QStringLiteral("--size"), QStringLiteral("240x180"),
+                                  QStringLiteral("larger.png")},
+                                 dir_.path());
+  ASSERT_EQ(larger.status, 0) << larger.err.toStdString();
+  EXPECT_EQ(RecipeOf(Path(QStringLiteral("larger.png")))->passes, 4 * recipe->passes);
+  const Finished plain = Render({QStringLiteral("--recipe"), QStringLiteral("dense.png"),
+                                 QStringLiteral("--style"), QStringLiteral("plain"),
+                                 QStringLiteral("plain.png")},
+                                dir_.path());
+  ASSERT_EQ(plain.status, 0) << plain.err.toStdString();
+  const std::optional<Recipe> plainRecipe = RecipeOf(Path(QStringLiteral("plain.png")));
+  EXPECT_FALSE(plainRecipe->densityStyle.has_value());
+  QImage plainExpected = BlankPicture(*plainRecipe);
+  RenderFigure(start, recipe->passes, plainExpected);
+  EXPECT_TRUE(QImage(Path(QStringLiteral("plain.png"))).convertToFormat(QImage::Format_RGB32) ==
+              plainExpected);
+}
+
+// A figure drawn short of its cycle is saved with a warning; a buffer
+// beyond the memory limit is refused before anything is drawn.
+TEST_F(RenderProgram, DensityRenderWarnsOfAnIncompleteFigureAndRefusesTooMuchMemory) {
+  const Finished shortRun = Render({QStringLiteral("--style"), QStringLiteral("density"),
+                                    QStringLiteral("--size"), QStringLiteral("100x100"),
+                                    QStringLiteral("--density"), QStringLiteral("1"),
+                                    QStringLiteral("short.png")},
+                                   dir_.path());
+  EXPECT_EQ(shortRun.status, 0);
+  EXPECT_EQ(shortRun.err,
+            QStringLiteral("kresmar-render: Obrazec není celý: čítače se k prvnímu opakování "
+                           "dostanou až po 36000 průchodech, kreslí se jich 10000.\n"));
+  EXPECT_TRUE(QFile::exists(Path(QStringLiteral("short.png"))));
+
+  const auto needed = DensityRenderBytes(32767, 32767, 4);
+  if (*needed <= RenderMemoryLimit()) GTEST_SKIP() << "this machine has the memory for it";
+  const QStringList entries = test::Entries(dir_.path());
+  const Finished huge = Render({QStringLiteral("--style"), QStringLiteral("density"),
+                                QStringLiteral("--size"), QStringLiteral("32767x32767"),
+                                QStringLiteral("--supersample"), QStringLiteral("4"),
+                                QStringLiteral("--passes"), QStringLiteral("1"),
+                                QStringLiteral("huge.png")},
+                               dir_.path());
+  EXPECT_EQ(huge.status, 2);
+  EXPECT_EQ(huge.err, QStringLiteral("kresmar-render: ") +
+                          QString::fromStdString(
+                              DensityMemoryProblem(32767, 32767, 4, RenderMemoryLimit())) +
+                          QLatin1Char('\n'));
+  EXPECT_EQ(test::Entries(dir_.path()), entries);
 }
 
 // A picture of 8192 x 8192: drawn and saved whole, the figure where the

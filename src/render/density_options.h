@@ -1,0 +1,62 @@
+// The renderer's options for the style of the picture and its depth, and
+// the passes given per pixel. Plain C++.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/recipe.h"
+
+namespace kresmar {
+
+struct StyleOptions {
+  std::optional<bool> density;  // --style: density (true) or plain (false)
+  std::optional<std::uint64_t> supersample;
+  std::optional<float> gamma;
+  std::optional<float> brightness;
+  std::optional<float> perPixel;  // --density
+  int depth = 8;                  // --depth: bits per channel
+};
+
+// Whether `name` is one of these options.
+bool IsStyleOption(std::string_view name);
+
+// Reads the value of one of these options into `options`: empty when it
+// reads, else what it expects (Czech, to follow "nelze použít, ").
+std::string ReadStyleOption(std::string_view name, std::string_view value,
+                            StyleOptions& options);
+
+// What is wrong with the options together, once the line is read: empty
+// when nothing. `passesGiven`: --passes is on the line; `png`: the output
+// is a PNG.
+std::string CheckStyleOptions(const StyleOptions& options, bool passesGiven, bool png);
+
+// The recipe's style after the options: --style density gives it the
+// density style (with the recipe's own settings when it has them, else the
+// defaults), --style plain takes it away; the other options replace its
+// settings. --density is kept as the passes per pixel.
+void ApplyStyleOptions(const StyleOptions& options, Recipe& recipe);
+
+// Passes for `perPixel` passes per pixel of the recipe's picture: the
+// nearest whole number, at least 1. Empty when that is more than the
+// renderer draws (kMaxDensityPasses).
+std::optional<std::uint64_t> PassesPerPixel(float perPixel, const Recipe& recipe);
+
+// The most passes a render takes in all, so that the random sequence's
+// count of numbers drawn stays within 64 bits.
+inline constexpr std::uint64_t kMaxDensityPasses = 1ULL << 60;
+
+// The passes a render draws when neither --passes nor --density is given
+// and the recipe gives them per pixel: empty when it does not.
+std::optional<std::uint64_t> RecipePassesPerPixel(const Recipe& recipe);
+
+// A warning when `passes` do not complete one cycle of the counters from the
+// recipe's start, so that the figure is not whole; empty otherwise.
+std::string IncompleteFigureWarning(const Recipe& recipe, std::uint64_t passes);
+
+// The lines of --help for these options.
+std::string StyleHelpText();
+
+}  // namespace kresmar

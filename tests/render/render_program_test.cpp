@@ -466,6 +466,7 @@ TEST_F(RenderProgram, WritesTheWindowsResolutionOrTheOneAskedFor) {
     EXPECT_EQ(image.dotsPerMeterX(), c.dotsPerMetre);
     EXPECT_EQ(image.dotsPerMeterY(), c.dotsPerMetre);
   }
+}
 
 // The density style: its settings go into the recipe, which draws the same
 // picture again, per pixel at another size too; 16 bits a channel when asked.
@@ -536,9 +537,14 @@ TEST_F(RenderProgram, DensityRenderWarnsOfAnIncompleteFigureAndRefusesTooMuchMem
                                    dir_.path());
   EXPECT_EQ(shortRun.status, 0);
   EXPECT_EQ(shortRun.err,
-            QStringLiteral("kresmar-render: Obrazec není celý: čítače se k prvnímu opakování "
-                           "dostanou až po 36000 průchodech, kreslí se jich 10000.\n"));
+            QStringLiteral("kresmar-render: varování: Obrazec není celý: čítače se k prvnímu "
+                           "opakování dostanou až po 36000 průchodech, kreslí se jich 10000.\n"));
   EXPECT_TRUE(QFile::exists(Path(QStringLiteral("short.png"))));
+  const Finished quiet = Render({QStringLiteral("--recipe"), QStringLiteral("short.png"),
+                                 QStringLiteral("--quiet"), QStringLiteral("quiet.png")},
+                                dir_.path());
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.err, QString());
 
   const auto needed = DensityRenderBytes(32767, 32767, 4);
   if (*needed <= RenderMemoryLimit()) GTEST_SKIP() << "this machine has the memory for it";

@@ -506,6 +506,24 @@ TEST_F(RenderProgram, DensityRenderIsReproducedFromItsRecipe) {
   EXPECT_TRUE(QImage(Path(QStringLiteral("again.png"))).convertToFormat(QImage::Format_RGB32) ==
               EightBitPicture(expected.image));
 
+  // --verify checks either depth against the recipe.
+  for (const QString& name : {QStringLiteral("dense.png"), QStringLiteral("again.png")}) {
+    const Finished verified = Render({QStringLiteral("--verify"), name}, dir_.path());
+    EXPECT_EQ(verified.status, 0) << verified.err.toStdString();
+    EXPECT_TRUE(verified.out.contains(QStringLiteral("shodný"))) << verified.out.toStdString();
+  }
+  // A 16-bit picture one level off in one pixel is not its recipe.
+  QImage touched = picture.convertToFormat(QImage::Format_RGBX64);
+  auto* pixel = reinterpret_cast<QRgba64*>(touched.scanLine(40)) + 60;
+  pixel->setGreen(pixel->green() ^ 1);
+  ASSERT_TRUE(SavePicture(touched, Path(QStringLiteral("touched.png")), PictureFormat::Png,
+                          QByteArray::fromStdString(WriteRecipe(*recipe)))
+                  .ok);
+  const Finished mismatch =
+      Render({QStringLiteral("--verify"), QStringLiteral("touched.png")}, dir_.path());
+  EXPECT_EQ(mismatch.status, 1);
+  EXPECT_TRUE(mismatch.err.contains(QStringLiteral(" 1 z 10800 bodů se liší"))) << mismatch.err.toStdString();
+
   // Twice the size draws four times the passes; --style plain draws the
   // plain picture of the same figure, and its recipe has no style.
   const Finished larger = Render({QStringLiteral("--recipe"), QStringLiteral("dense.png"),

@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "canvas/pixel_rules.h"
-#include "engine/figure_cycle.h"
+#include "engine/counter_orbit.h"
+#include "engine/figure_run.h"
+#include "engine/pass_tables.h"
 #include "engine/random.h"
+#include "engine/vector_state.h"
 #include "render/memory_limit.h"
 
 namespace kresmar {
@@ -259,10 +262,8 @@ QImage DensityBuffer::Picture(std::int32_t background, const DensityLook& look) 
 }
 
 bool FigureUsesRandom(const Recipe& recipe) {
-  const PassInputs inputs = ReadPassInputs(recipe.boxes, recipe.customColours,
-                                           recipe.pictureWidth, recipe.pictureHeight);
-  return inputs.deviationX != 0 || inputs.deviationY != 0 ||
-         (!inputs.customColours && inputs.schemeEntry == 4);
+  return PointsUseRandom(ReadPassInputs(recipe.boxes, recipe.customColours, recipe.pictureWidth,
+                                        recipe.pictureHeight));
 }
 
 DensityDrawn DrawDensity(const Recipe& recipe, std::uint64_t passes, DensityBuffer& buffer,
@@ -271,6 +272,7 @@ DensityDrawn DrawDensity(const Recipe& recipe, std::uint64_t passes, DensityBuff
   RenderState state;
   PassInputs inputs;
   Random random(0);
+  PassTables tables;
   std::vector<PlottedPoint> points(kBlock);
   DensityDrawn result;
 
@@ -287,7 +289,7 @@ DensityDrawn DrawDensity(const Recipe& recipe, std::uint64_t passes, DensityBuff
     for (std::uint64_t drawn = 0; drawn < count;) {
       const std::size_t n =
           count - drawn > kBlock ? kBlock : static_cast<std::size_t>(count - drawn);
-      RenderPasses(params, state, inputs, random, points.data(), n);
+      RenderPasses(tables, params, state, inputs, random, points.data(), n);
       buffer.Add(points.data(), n, weight);
       drawn += n;
       result.passesWorked += n;
@@ -298,35 +300,40 @@ DensityDrawn DrawDensity(const Recipe& recipe, std::uint64_t passes, DensityBuff
     }
   };
 
+  ClearUpperVectorHalves();
   start();
   RenderState end;
   DrawingParams endParams;
   bool repeated = false;
   if (!FigureUsesRandom(recipe)) {
-    const CounterOrbit orbit =
-        OrbitOfCounters(recipe.startC1, recipe.increment1, recipe.startC2, recipe.increment2);
-    // One pass more than the counters' tail, so that every value the passes
-    // keep has been worked out from the counters at least once.
+    // The orbits need following no further than the passes go.
+    const auto joint =
+        JointRepeatOf(CounterOrbit(recipe.startC1, recipe.increment1, passes),
+                      CounterOrbit(recipe.startC2, recipe.increment2, passes));
+    const JointRepeat orbit = joint.value_or(JointRepeat{passes, passes});
+    // The cycle is that of the counters after more passes than the tail,
+    // after which every value the passes keep has been worked out from the
+    // counters at least once.
     const std::uint64_t lead = orbit.tail + 1;
-    if (lead < passes && passes - lead > orbit.period) {
-      const std::uint64_t rounds = (passes - lead) / orbit.period;
-      const std::uint64_t rest = (passes - lead) % orbit.period;
+    if (joint && lead < passes && passes - lead > orbit.cycle) {
+      const std::uint64_t rounds = (passes - lead) / orbit.cycle;
+      const std::uint64_t rest = (passes - lead) % orbit.cycle;
       draw(lead, 1, 0, 1);
       const PassState cycleStart(params, state);
       // The cycle's first `rest` passes come round once more than the others.
-      const double scale = static_cast<double>(passes - lead) / static_cast<double>(orbit.period);
+      const double scale = static_cast<double>(passes - lead) / static_cast<double>(orbit.cycle);
       draw(rest, rounds + 1, static_cast<double>(lead), scale);
       end = state;
       endParams = params;
-      draw(orbit.period - rest, rounds, static_cast<double>(lead) + scale * static_cast<double>(rest),
+      draw(orbit.cycle - rest, rounds, static_cast<double>(lead) + scale * static_cast<double>(rest),
            scale);
       // Only a state that came back proves the cycle; otherwise the passes
       // are drawn one by one after all.
       repeated = PassState(params, state) == cycleStart;
       if (repeated) {
-        // The sequence stands where the passes not drawn would have left
-        // it: two numbers a pass, as nothing draws one for colour scheme 4.
-        random.Skip(2 * (passes - lead - orbit.period));
+        // The sequence stands where the passes not drawn would have left it.
+        random.Skip(static_cast<std::uint64_t>(DrawsPerPass(inputs)) *
+                    (passes - lead - orbit.cycle));
       } else {
         buffer.Clear();
         start();

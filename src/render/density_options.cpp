@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "canvas/pixel_rules.h"
-#include "engine/figure_cycle.h"
+#include "engine/counter_orbit.h"
 
 namespace kresmar {
 
@@ -111,9 +111,13 @@ std::optional<std::uint64_t> RecipePassesPerPixel(const Recipe& recipe) {
 }
 
 std::string IncompleteFigureWarning(const Recipe& recipe, std::uint64_t passes) {
-  const CounterOrbit orbit =
-      OrbitOfCounters(recipe.startC1, recipe.increment1, recipe.startC2, recipe.increment2);
-  const std::uint64_t whole = orbit.tail + orbit.period;
+  // A counter's orbit closes within 360001 passes.
+  constexpr std::uint64_t kFollowed = 360'001;
+  const auto joint = JointRepeatOf(CounterOrbit(recipe.startC1, recipe.increment1, kFollowed),
+                                   CounterOrbit(recipe.startC2, recipe.increment2, kFollowed));
+  if (!joint) return {};
+  // Every point of the cycle is drawn by the end of its first round.
+  const std::uint64_t whole = joint->tail + joint->cycle;
   if (passes >= whole) return {};
   return "Obrazec není celý: čítače se k prvnímu opakování dostanou až po " +
          std::to_string(whole) + " průchodech, kreslí se jich " + std::to_string(passes) + ".";

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "canvas/pixel_rules.h"
-#include "engine/figure_cycle.h"
 #include "engine/formulas.h"
+#include "engine/pass_tables.h"
 #include "engine/random.h"
 #include "engine/recipe.h"
 #include "engine/render_pass.h"
@@ -44,9 +44,10 @@ std::vector<PlottedPoint> PointsOf(const Recipe& recipe, std::uint64_t passes) {
   StartFromRecipe(recipe, params, state, inputs);
   Random random(recipe.seed);
   random.Skip(recipe.startDraws);
+  PassTables tables;
   std::vector<PlottedPoint> points;
   for (std::uint64_t i = 0; i < passes; ++i) {
-    points.push_back(RenderPass(params, state, inputs, random));
+    points.push_back(RenderPass(tables, params, state, inputs, random));
   }
   return points;
 }
@@ -58,36 +59,6 @@ std::unique_ptr<DensityBuffer> BufferFor(const Recipe& recipe, int supersample) 
 
 quint16 Red16(const QImage& image, int x, int y) {
   return reinterpret_cast<const QRgba64*>(image.constScanLine(y))[x].red();
-}
-
-TEST(CounterOrbit, TailAndPeriodAreTheSmallestThatRepeat) {
-  const std::vector<std::pair<float, float>> cases = {
-      {0, 0.01f}, {0, 0.8f},   {0, 7},         {0, -0.01f}, {0, 360},  {0, 0.0004f},
-      {0, 0},     {5, 0.0004f}, {0.0004f, 0.01f}, {359.99f, 0.3f}, {123.4567f, -2.5f}};
-  for (const auto& [start, increment] : cases) {
-    SCOPED_TRACE(testing::Message() << "start " << start << ", increment " << increment);
-    const CounterOrbit orbit = OrbitOfCounter(start, increment);
-    std::vector<float> values = {start};
-    while (values.size() < orbit.tail + 2 * orbit.period + 1) {
-      values.push_back(AdvanceCounter(values.back(), increment));
-    }
-    for (std::uint64_t n = orbit.tail; n + orbit.period < values.size(); ++n) {
-      ASSERT_EQ(values[n], values[n + orbit.period]) << "pass " << n;
-    }
-    if (orbit.tail > 0) {
-      EXPECT_NE(values[orbit.tail - 1], values[orbit.tail - 1 + orbit.period]);
-    }
-    for (std::uint64_t p = 1; p < orbit.period; ++p) {
-      EXPECT_NE(values[orbit.tail], values[orbit.tail + p]) << "shorter period " << p;
-    }
-  }
-  // The default figure closes after 36000 passes; both counters together
-  // repeat with the least common multiple of their periods.
-  EXPECT_EQ(OrbitOfCounter(0, 0.01f), (CounterOrbit{0, 36000}));
-  EXPECT_EQ(OrbitOfCounters(0, 0.01f, 0, 0.8f), (CounterOrbit{0, 36000}));
-  // 0.7 ends its turn at 359.8 and starts again at 0: 515 passes.
-  EXPECT_EQ(OrbitOfCounters(0, 0.01f, 0, 0.7f), (CounterOrbit{0, 36000 * 103}));
-  EXPECT_EQ(OrbitOfCounters(0.0004f, 0.01f, 0, 0.8f).tail, 1u);
 }
 
 TEST(DensityBuffer, EachPointCountsInTheCellItsPositionFallsIn) {

@@ -3,11 +3,11 @@
 #include <charconv>
 #include <cmath>
 #include <map>
-#include <system_error>
 #include <type_traits>
 
 #include "engine/formulas.h"
 #include "engine/numbers.h"
+#include "engine/text_utils.h"
 
 #ifndef KRESMAR_VERSION
 #define KRESMAR_VERSION "unknown"
@@ -89,31 +89,6 @@ constexpr std::string_view kStyleField = "Style";
 constexpr std::string_view kDensityField = "Density";
 constexpr std::string_view kDensityStyle = "\"density\"";
 
-// Length of the well-formed UTF-8 sequence at text[i] (no overlong forms,
-// no surrogates, nothing above U+10FFFF), or 0.
-std::size_t Utf8Sequence(std::string_view text, std::size_t i) {
-  const auto byte = [&](std::size_t k) {
-    return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u;
-  };
-  const unsigned b0 = byte(0);
-  const auto cont = [&](std::size_t k, unsigned lo = 0x80, unsigned hi = 0xBF) {
-    return byte(k) >= lo && byte(k) <= hi;
-  };
-  if (b0 < 0x80) return 1;
-  if (b0 >= 0xC2 && b0 <= 0xDF) return cont(1) ? 2 : 0;
-  if (b0 >= 0xE0 && b0 <= 0xEF) {
-    const unsigned lo = b0 == 0xE0 ? 0xA0 : 0x80;
-    const unsigned hi = b0 == 0xED ? 0x9F : 0xBF;
-    return cont(1, lo, hi) && cont(2) ? 3 : 0;
-  }
-  if (b0 >= 0xF0 && b0 <= 0xF4) {
-    const unsigned lo = b0 == 0xF0 ? 0x90 : 0x80;
-    const unsigned hi = b0 == 0xF4 ? 0x8F : 0xBF;
-    return cont(1, lo, hi) && cont(2) && cont(3) ? 4 : 0;
-  }
-  return 0;
-}
-
 // A text in double quotes. Quote and backslash are escaped, so are control
 // characters and bytes that are not well-formed UTF-8 (\xHH); everything
 // else is written as it is.
@@ -132,12 +107,12 @@ void WriteQuoted(std::string& out, std::string_view text) {
       out += "\\r";
     } else if (c == '\t') {
       out += "\\t";
-    } else if (u < 0x20 || u == 0x7F || Utf8Sequence(text, i) == 0) {
+    } else if (u < 0x20 || u == 0x7F || Utf8SequenceLength(text, i, Utf8Check::Strict) == 0) {
       out += "\\x";
       out += kHex[u >> 4];
       out += kHex[u & 15];
     } else {
-      const std::size_t n = Utf8Sequence(text, i);
+      const std::size_t n = Utf8SequenceLength(text, i, Utf8Check::Strict);
       out.append(text.substr(i, n));
       i += n;
       continue;
@@ -185,7 +160,7 @@ std::string ReadValue(std::string_view raw, std::string& text, Range) {
     }
     if (c != '\\') {
       // Bytes that are not UTF-8 are written escaped, never as they are.
-      const std::size_t n = Utf8Sequence(inner, i);
+      const std::size_t n = Utf8SequenceLength(inner, i, Utf8Check::Strict);
       if (n == 0) return "text není platné UTF-8";
       result.append(inner.substr(i, n));
       i += n - 1;
@@ -220,26 +195,19 @@ std::string ReadValue(std::string_view raw, bool& value, Range) {
   return {};
 }
 
-template <typename T>
-bool ParseWhole(std::string_view raw, T& value) {
-  const char* end = raw.data() + raw.size();
-  const auto result = std::from_chars(raw.data(), end, value);
-  return !raw.empty() && result.ec == std::errc() && result.ptr == end;
-}
-
 std::string ReadValue(std::string_view raw, std::uint64_t& value, Range range) {
   if (range == Range::Supersample) {
     std::uint64_t k = 0;
-    if (!ParseWhole(raw, k) || k < 1 || k > 4) return "čeká se celé číslo od 1 do 4";
+    if (!ParseExact(raw, k) || k < 1 || k > 4) return "čeká se celé číslo od 1 do 4";
     value = k;
     return {};
   }
-  return ParseWhole(raw, value) ? std::string() : "čeká se celé číslo od 0 do 18446744073709551615";
+  return ParseExact(raw, value) ? std::string() : "čeká se celé číslo od 0 do 18446744073709551615";
 }
 
 std::string ReadValue(std::string_view raw, std::int32_t& value, Range) {
   std::int32_t colour = 0;
-  if (!ParseWhole(raw, colour) || colour < 0 || colour > 16777215) {
+  if (!ParseExact(raw, colour) || colour < 0 || colour > 16777215) {
     return "čeká se číslo barvy od 0 do 16777215";
   }
   value = colour;
@@ -248,7 +216,7 @@ std::string ReadValue(std::string_view raw, std::int32_t& value, Range) {
 
 std::string ReadValue(std::string_view raw, float& value, Range range) {
   float number = 0;
-  if (!ParseWhole(raw, number)) return "čeká se číslo";
+  if (!ParseExact(raw, number)) return "čeká se číslo";
   if (!std::isfinite(number)) return "čeká se konečné číslo";
   if (range == Range::Zoom && !(number == std::floor(number) && number >= -500 && number <= 500)) {
     return "čeká se celé číslo od -500 do 500";
@@ -338,7 +306,7 @@ RecipeParseResult ReadRecipe(std::string_view text) {
   if (!header.empty() && header.back() == '\r') header.remove_suffix(1);
   if (!header.starts_with(kHeader)) return fail("Text není recept programu Kresmar.");
   int version = 0;
-  if (!ParseWhole(header.substr(kHeader.size()), version)) {
+  if (!ParseExact(header.substr(kHeader.size()), version)) {
     return fail("Recept nemá číslo verze.");
   }
   if (version != kVersion) {

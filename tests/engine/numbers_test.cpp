@@ -295,5 +295,123 @@ TEST(Utf8Prefix, CountsCodePoints) {
   EXPECT_EQ(Utf8Prefix("a\xE2\x82", 2), "a\xE2");
 }
 
+// What a sequence's bytes say by the definition: the length its lead byte
+// calls for when every continuation byte is one, and for Strict the code
+// point also in the shortest form, no surrogate and at most U+10FFFF.
+std::size_t SequenceByDefinition(std::string_view text, Utf8Check check) {
+  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  if (text.empty()) return 0;
+  const unsigned lead = at(0);
+  std::size_t length = 0;
+  std::uint32_t point = 0;
+  if (lead < 0x80) return 1;
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2;
+    point = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3;
+    point = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4;
+    point = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (text.size() < length) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((at(k) & 0xC0) != 0x80) return 0;
+    point = point << 6 | (at(k) & 0x3F);
+  }
+  const std::uint32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (check == Utf8Check::Loose) {
+    // Only the lead bytes of two-byte forms that are not overlong, and none
+    // above F4.
+    return lead >= 0xC2 && lead <= 0xF4 ? length : 0;
+  }
+  if (point < shortest[length] || (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF) {
+    return 0;
+  }
+  return length;
+}
+
+TEST(Utf8SequenceLength, AgreesWithTheDefinitionForEveryShortText) {
+  for (const Utf8Check check : {Utf8Check::Loose, Utf8Check::Strict}) {
+    // Every text of one to three bytes.
+    for (std::uint32_t bytes = 0; bytes < (1u << 24); ++bytes) {
+      const char text[3] = {static_cast<char>(bytes >> 16), static_cast<char>(bytes >> 8),
+                            static_cast<char>(bytes)};
+      for (std::size_t size = 1; size <= 3; ++size) {
+        if (size < 3 && (bytes & 0xFFFF) != 0) continue;  // each shorter text once
+        const std::string_view view(text, size);
+        ASSERT_EQ(Utf8SequenceLength(view, 0, check), SequenceByDefinition(view, check))
+            << static_cast<int>(check) << " " << std::hex << bytes << " size " << size;
+      }
+    }
+    // Four bytes: every first and second byte, the edges of the
+    // continuation range for the other two.
+    for (unsigned first = 0xE0; first <= 0xFF; ++first) {
+      for (unsigned second = 0; second <= 0xFF; ++second) {
+        for (const unsigned rest : {0x00u, 0x7Fu, 0x80u, 0xBFu, 0xC0u}) {
+          const char text[4] = {static_cast<char>(first), static_cast<char>(second),
+                                static_cast<char>(rest), static_cast<char>(rest)};
+          const std::string_view view(text, 4);
+          ASSERT_EQ(Utf8SequenceLength(view, 0, check), SequenceByDefinition(view, check))
+              << static_cast<int>(check) << " " << std::hex << first << " " << second << " "
+              << rest;
+        }
+      }
+    }
+  }
+}
+
+TEST(Utf8SequenceLength, TellsTheLooseAndTheStrictCheckApart) {
+  const struct {
+    const char* text;
+    std::size_t loose, strict;
+  } cases[] = {
+      {"\xC3\xBD", 2, 2},              // ý
+      {"\xF0\x9F\x98\x80", 4, 4},      // U+1F600
+      {"\xE0\x80\x80", 3, 0},          // overlong U+0000
+      {"\xED\xA0\x80", 3, 0},          // the surrogate U+D800
+      {"\xF0\x80\x80\x80", 4, 0},      // overlong
+      {"\xF4\x90\x80\x80", 4, 0},      // above U+10FFFF
+      {"\xC0\x80", 0, 0},              // overlong two-byte forms pass neither
+      {"\xE2\x82", 0, 0},              // cut short
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Utf8SequenceLength(c.text, 0, Utf8Check::Loose), c.loose) << c.text;
+    EXPECT_EQ(Utf8SequenceLength(c.text, 0, Utf8Check::Strict), c.strict) << c.text;
+  }
+  // A position within the text, and one at its end.
+  EXPECT_EQ(Utf8SequenceLength("a\xC3\xBD", 1, Utf8Check::Strict), 2u);
+  EXPECT_EQ(Utf8SequenceLength("a", 1, Utf8Check::Loose), 0u);
+}
+
+TEST(ParseExact, TakesTheWholeTextOrNothing) {
+  std::int32_t whole = 0;
+  EXPECT_TRUE(ParseExact("16777215", whole));
+  EXPECT_EQ(whole, 16777215);
+  EXPECT_TRUE(ParseExact("-500", whole));
+  EXPECT_EQ(whole, -500);
+  for (const char* bad : {"", "+1", " 1", "1 ", "1e3", "0x10", "2147483648", "1.0"}) {
+    EXPECT_FALSE(ParseExact(bad, whole)) << bad;
+  }
+  std::uint64_t big = 0;
+  EXPECT_TRUE(ParseExact("18446744073709551615", big));
+  EXPECT_EQ(big, UINT64_MAX);
+  EXPECT_FALSE(ParseExact("18446744073709551616", big));
+  EXPECT_FALSE(ParseExact("-1", big));
+  float number = 0;
+  EXPECT_TRUE(ParseExact("1e3", number));
+  EXPECT_EQ(number, 1000.0f);
+  EXPECT_TRUE(ParseExact("-0.5", number));
+  EXPECT_EQ(number, -0.5f);
+  EXPECT_TRUE(ParseExact("inf", number));  // the callers refuse what is not finite
+  EXPECT_TRUE(std::isinf(number));
+  for (const char* bad : {"", "+1", "1,5", ".", "1e", "1e99"}) {
+    EXPECT_FALSE(ParseExact(bad, number)) << bad;
+  }
+}
+
 }  // namespace
 }  // namespace kresmar

@@ -141,6 +141,11 @@ else()
   message(STATUS "dpkg-shlibdeps not found: declaring the Qt dependencies by hand")
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
       "libqt6widgets6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6core6 (>= 6.4), qt6-qpa-plugins")
+  if(KRESMAR_VIDEO_FOUND)
+    # The video of kresmar-render: FFmpeg's libraries of Debian 12.
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libavcodec59, libavformat59, libavfilter8, "
+           "libswscale6, libavutil57")
+  endif()
 endif()
 
 # Qt's own buttons and dialogs in the user's language.

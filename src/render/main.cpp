@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QStringList>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -30,6 +31,8 @@
 #include "engine/recipe.h"
 #include "render/density.h"
 #include "render/memory_limit.h"
+#include "render/animation.h"
+#include "render/render_animation.h"
 #include "render/render_figure.h"
 #include "render/render_options.h"
 
@@ -61,6 +64,11 @@ class ProgressBar {
       : total_(total), shown_(!quiet && KRESMAR_ISATTY(KRESMAR_FILENO(stderr)) != 0) {}
   ~ProgressBar() {
     if (drawn_) std::fputs("\n", stderr);
+  }
+
+  void Update(std::uint64_t done, std::uint64_t total) {
+    total_ = total;
+    Update(done);
   }
 
   void Update(std::uint64_t done) {
@@ -106,16 +114,36 @@ std::string CheckOutput(const QString& output) {
 struct LoadedRecipe {
   std::optional<Recipe> recipe;
   std::string error;
+  std::optional<Animation> animation;  // the animation the recipe is of
 };
 
-// `pictureOnly`: the file must be a PNG; otherwise a recipe text will do.
+// The recipe text of a PNG, a video or a recipe text file.
+RecipeReadResult ReadAnyRecipe(const QString& path) {
+  if (!IsVideoFile(path)) return ReadRecipeFile(path);
+  RecipeReadResult read;
+  std::string error;
+  const auto text = ReadVideoRecipe(path, error);
+  if (!text) {
+    read.error = RecipeReadError::NoRecipe;
+    read.reason = QString::fromStdString(error);
+    return read;
+  }
+  read.recipe = QByteArray::fromStdString(*text);
+  return read;
+}
+
+// `pictureOnly`: the file must be a PNG; otherwise a video or a recipe text
+// will do.
 LoadedRecipe LoadRecipe(const std::string& name, bool pictureOnly) {
   const QString path = QString::fromStdString(name);
-  const RecipeReadResult read = pictureOnly ? ReadPictureRecipe(path) : ReadRecipeFile(path);
-  if (!read.ok()) return {{}, "Recept z " + Quoted(path) + ": " + Utf8(read.reason)};
-  RecipeParseResult parsed = ReadRecipe(read.recipe.toStdString());
-  if (!parsed.recipe) return {{}, "Recept z " + Quoted(path) + ": " + parsed.error};
-  return {std::move(parsed.recipe), {}};
+  const RecipeReadResult read = pictureOnly ? ReadPictureRecipe(path) : ReadAnyRecipe(path);
+  if (!read.ok()) return {{}, "Recept z " + Quoted(path) + ": " + Utf8(read.reason), {}};
+  const std::string text = read.recipe.toStdString();
+  RecipeParseResult parsed = ReadRecipe(text);
+  if (!parsed.recipe) return {{}, "Recept z " + Quoted(path) + ": " + parsed.error, {}};
+  AnimationReadResult animation = ReadAnimationLines(text);
+  if (!animation.error.empty()) return {{}, "Recept z " + Quoted(path) + ": " + animation.error, {}};
+  return {std::move(parsed.recipe), {}, std::move(animation.animation)};
 }
 
 // A recipe whose picture was drawn while settings changed describes the
@@ -282,7 +310,7 @@ int Verify(const RenderOptions& options) {
 // valid recipe is still written, for the user to mend, and then reported.
 int PrintRecipe(const RenderOptions& options) {
   const QString path = QString::fromStdString(*options.printPath);
-  const RecipeReadResult read = ReadRecipeFile(path);
+  const RecipeReadResult read = ReadAnyRecipe(path);
   if (!read.ok()) return Fail(kFailed, "Recept z " + Quoted(path) + ": " + Utf8(read.reason));
   const bool written =
       std::fwrite(read.recipe.constData(), 1, static_cast<std::size_t>(read.recipe.size()),
@@ -308,6 +336,56 @@ PictureResult WriteToStandardOutput(const QImage& image, PictureFormat format,
   return WritePicture(out, image, format, recipe, dpi);
 }
 
+// --encode: PNG frames put together into a video.
+int Encode(const RenderOptions& options) {
+  const QString output = QString::fromStdString(options.output);
+  if (const std::string problem = CheckOutput(output); !problem.empty()) {
+    return Fail(kFailed, problem);
+  }
+  ProgressBar bar(1, options.quiet);
+  const std::string failed = EncodeFrames(
+      QString::fromStdString(*options.animation.encodePattern), output, *options.movie,
+      options.animation.fps.value_or(kDefaultFps),
+      options.animation.quality.value_or(kDefaultQuality),
+      [&](std::uint64_t done, std::uint64_t total) { bar.Update(done, total); });
+  return failed.empty() ? 0 : Fail(kFailed, failed);
+}
+
+// An animation's frames drawn from `recipe` (with its pass count) and
+// written as the output names them.
+int Animate(const RenderOptions& options, const Recipe& recipe, const Animation& animation) {
+  AnimationJob job;
+  job.base = recipe;
+  job.animation = animation;
+  job.format = *options.movie;
+  job.output = QString::fromStdString(options.output);
+  job.last = animation.frames - 1;
+  if (options.animation.frameRange) {
+    job.first = options.animation.frameRange->first;
+    job.last = options.animation.frameRange->second;
+    if (job.last >= animation.frames) {
+      return Fail(kBadUsage, "Animace má " + std::to_string(animation.frames) +
+                                 " snímků, číslované od 0 do " +
+                                 std::to_string(animation.frames - 1) +
+                                 "; volba --frame-range je mimo.");
+    }
+  }
+  job.threads = options.threads.value_or(UsableCores());
+  job.fps = options.animation.fps.value_or(kDefaultFps);
+  job.quality = options.animation.quality.value_or(kDefaultQuality);
+  const QString firstName =
+      job.format == MovieFormat::Frames
+          ? QString::fromStdString(FrameFileName(options.output, job.first))
+          : job.output;
+  if (const std::string problem = CheckOutput(firstName); !problem.empty()) {
+    return Fail(kFailed, problem);
+  }
+  ProgressBar bar(1, options.quiet);
+  const std::string failed = RunAnimationJob(
+      job, [&](std::uint64_t done, std::uint64_t total) { bar.Update(done, total); });
+  return failed.empty() ? 0 : Fail(kFailed, failed);
+}
+
 int Run(const std::vector<std::string>& args) {
   const ParsedCommandLine parsed = ParseRenderCommandLine(args);
   if (parsed.action == RenderAction::Help) {
@@ -323,12 +401,16 @@ int Run(const std::vector<std::string>& args) {
   if (parsed.action == RenderAction::Verify) return Verify(options);
   if (parsed.action == RenderAction::PrintRecipe) return PrintRecipe(options);
 
+  if (options.animation.encodePattern) return Encode(options);
+
   Recipe recipe = DefaultRecipe();
   recipe.seed = kDefaultRenderSeed;
+  std::optional<Animation> recipeAnimation;
   if (options.recipePath) {
     const LoadedRecipe loaded = LoadRecipe(*options.recipePath, false);
     if (!loaded.recipe) return Fail(kFailed, loaded.error);
     recipe = *loaded.recipe;
+    recipeAnimation = loaded.animation;
     if (const std::string problem = CheckChanged(recipe, *options.recipePath, options);
         !problem.empty()) {
       return Fail(kFailed, problem);
@@ -347,6 +429,20 @@ int Run(const std::vector<std::string>& args) {
                          "jinou velikost zadejte volbou --size.");
   }
 
+  std::optional<Animation> animation;
+  if (options.movie) {
+    animation = ChooseAnimation(options.animation, recipeAnimation);
+    if (!animation) {
+      return Fail(kBadUsage, "Animace potřebuje volbu --animate NASTAVENÍ=OD:DO (nebo --recipe "
+                             "s receptem animace).");
+    }
+  }
+  // An animation's pass count is that of its first frame alone (a sweep of
+  // the passes sets it frame by frame).
+  const Recipe first = animation ? FrameRecipe(recipe, *animation, 0) : recipe;
+  const bool passesSwept =
+      animation && std::any_of(animation->sweeps.begin(), animation->sweeps.end(),
+                               [](const Sweep& s) { return s.setting == AnimatedSetting::Passes; });
   std::uint64_t passes = 0;
   const auto recipePerPixel = options.recipePath && !options.passes ? RecipePassesPerPixel(recipe)
                                                                     : std::nullopt;
@@ -361,10 +457,10 @@ int Run(const std::vector<std::string>& args) {
                                  " průchodů celkem).");
     }
     passes = *perPixel;
-  } else if (options.recipePath) {
+  } else if (options.recipePath || passesSwept) {
     passes = recipe.passes;
   } else {
-    const auto cycle = CycleLength(recipe.increment1, recipe.increment2, kCycleLimit);
+    const auto cycle = CycleLength(first.increment1, first.increment2, kCycleLimit);
     if (!cycle) {
       return Fail(kBadUsage,
                   "Čítače se s těmito přírůstky nevrátí současně na 0 do " +
@@ -372,6 +468,11 @@ int Run(const std::vector<std::string>& args) {
                       " průchodů; počet průchodů zadejte volbou --passes.");
     }
     passes = *cycle;
+  }
+
+  if (animation) {
+    recipe.passes = passes;
+    return Animate(options, recipe, *animation);
   }
 
   const bool toStandardOutput = options.output == kStandardOutput;

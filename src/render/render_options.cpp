@@ -88,6 +88,7 @@ struct KnownOption {
   bool takesValue;
   Use use;
   Reader read;
+  bool repeatable = false;
 };
 
 Reader BoxOption(int box, Catalogue catalogue) {
@@ -257,7 +258,95 @@ const std::vector<KnownOption>& Options() {
       {"--strict", false, Use::Any, Flag(&RenderOptions::strict)},
       {"--quiet", false, Use::Any, Flag(&RenderOptions::quiet)},
   };
-  return options;
+  static const std::vector<KnownOption> withAnimation = [] {
+    std::vector<KnownOption> all = options;
+    for (const AnimationOptionReader& reader : AnimationOptionReaders()) {
+      all.push_back({reader.name, reader.takesValue, Use::Output,
+                     [read = reader.read](std::string_view value, RenderOptions& o) {
+                       return read(value, o.animation);
+                     },
+                     reader.repeatable});
+    }
+    return all;
+  }();
+  return withAnimation;
+}
+
+// Options that set what an --animate of the same setting moves.
+std::string_view FixedOptionOf(AnimatedSetting setting) {
+  switch (setting) {
+    case AnimatedSetting::Increment1:
+      return "--increment-1";
+    case AnimatedSetting::Increment2:
+      return "--increment-2";
+    case AnimatedSetting::ZoomX:
+      return "--zoom-x";
+    case AnimatedSetting::ZoomY:
+      return "--zoom-y";
+    case AnimatedSetting::ScatterX:
+      return "--scatter-x";
+    case AnimatedSetting::ScatterY:
+      return "--scatter-y";
+    case AnimatedSetting::Passes:
+      return "--passes";
+    default:
+      return {};  // --centre gives both coordinates; a sweep moves one
+  }
+}
+
+// What is wrong with the options of an animation, or of their absence,
+// for this output; empty when nothing is.
+std::string AnimationProblem(const RenderOptions& o,
+                             const std::vector<const KnownOption*>& given,
+                             const std::string& output) {
+  const auto wasGiven = [&](std::string_view name) {
+    return std::any_of(given.begin(), given.end(),
+                       [&](const KnownOption* option) { return option->name == name; });
+  };
+  const AnimationOptions& a = o.animation;
+  if (a.encodePattern) {
+    if (!o.movie || *o.movie == MovieFormat::Frames) {
+      return "Volba --encode ukládá video: výstup musí mít příponu .mp4, .webm nebo .gif.";
+    }
+    for (const KnownOption* option : given) {
+      const std::string_view other = option->name;
+      if (other != "--encode" && other != "--fps" && other != "--quality" && other != "--quiet") {
+        return "Volba --encode jen skládá hotové snímky, volba " + std::string(other) +
+               " k ní nepatří.";
+      }
+    }
+    return {};
+  }
+  if (!o.movie) {
+    if (!a.sweeps.empty()) {
+      return "Animace se ukládá jako video (.mp4, .webm, .gif) nebo jako snímky PNG s číslem "
+             "v názvu, například snimek-%04d.png; " +
+             Quoted(output) + " je název jednoho obrázku.";
+    }
+    for (const std::string_view option :
+         {"--frames", "--loop", "--ease", "--fps", "--quality", "--frame-range"}) {
+      if (wasGiven(option)) {
+        return "Volba " + std::string(option) + " patří k animaci, výstup " + Quoted(output) +
+               " je název jednoho obrázku.";
+      }
+    }
+    return {};
+  }
+  for (const std::string_view option : {"--format", "--depth", "--dpi"}) {
+    if (wasGiven(option)) return "Volba " + std::string(option) + " k animaci nepatří.";
+  }
+  for (const Sweep& sweep : a.sweeps) {
+    const std::string_view fixed = FixedOptionOf(sweep.setting);
+    if (!fixed.empty() && wasGiven(fixed)) {
+      return "Nastavení " + std::string(NameOf(sweep.setting)) +
+             " mění volba --animate, volba " + std::string(fixed) + " k němu nepatří.";
+    }
+  }
+  if (a.frameRange && o.movie != MovieFormat::Frames) {
+    return "Volba --frame-range ukládá jen část snímků: výstup musí být název snímků PNG s "
+           "číslem, například snimek-%04d.png.";
+  }
+  return {};
 }
 
 // The format an output name asks for by its extension, whatever its case.
@@ -328,7 +417,9 @@ ParsedCommandLine ParseRenderCommandLine(const std::vector<std::string>& args) {
       return fail("Neznámá volba " + std::string(name) + " (kresmar-render --help vypíše volby).");
     }
     for (const KnownOption* earlier : given) {
-      if (earlier == known) return fail("Volba " + std::string(name) + " je zadána víckrát.");
+      if (earlier == known && !known->repeatable) {
+        return fail("Volba " + std::string(name) + " je zadána víckrát.");
+      }
     }
     given.push_back(known);
     std::string_view value;
@@ -376,6 +467,14 @@ ParsedCommandLine ParseRenderCommandLine(const std::vector<std::string>& args) {
                 " a " + Quoted(positional[1]) + ".");
   }
   const std::string& output = positional[0];
+  if (output != kStandardOutput) options.movie = MovieFormatOf(output);
+  if (const std::string problem = AnimationProblem(options, given, output); !problem.empty()) {
+    return fail(problem);
+  }
+  if (options.movie) {
+    options.output = output;
+    return parsed;
+  }
   // Standard output takes PNG unless --format says otherwise; a file's
   // extension decides, and --format may name the format of a file whose
   // extension is neither.
@@ -529,8 +628,9 @@ Nastavení (bez nich platí výchozí nastavení programu po spuštění):
                         operační paměti)
   --background BARVA    barva pozadí: číslo červená + 256 × zelená + 65536 × modrá,
                         nebo #RRGGBB
-  --recipe SOUBOR       nastavení z receptu obrázku PNG nebo z textového souboru
-                        s receptem (podle prvního řádku, ne podle názvu);
+  --recipe SOUBOR       nastavení z receptu obrázku PNG, videa MP4 či WebM nebo
+                        z textového souboru s receptem (podle prvního řádku,
+                        ne podle názvu);
                         volby ho přepíší.
                         Recept, jehož obrázek nebyl nakreslen s jedním nastavením
                         (Changed 1), vypíše varování: kreslí se obrazec nastavení
@@ -550,7 +650,7 @@ Kontrola a výstup:
   --verify OBRÁZEK.png  nakreslí obrázek znovu podle jeho receptu a porovná ho
                         s body obrázku: návratový kód 0, když se shoduje každý bod,
                         jinak 1 a počet odlišných bodů; výstupní soubor se nezadává
-  --print-recipe SOUBOR vypíše recept obrázku PNG (nebo textového souboru)
+  --print-recipe SOUBOR vypíše recept obrázku PNG (videa nebo textového souboru)
                         na standardní výstup, tak jak je uložen
   --strict              recept s Changed 1 je chyba: nic se nekreslí ani neuloží
   --quiet               bez ukazatele průběhu a bez varování
@@ -562,6 +662,7 @@ Kontrola a výstup:
   -h, --help            vypíše tuto nápovědu
   -v, --version         vypíše verzi
 
+)" + AnimationHelpText() + R"(
 Návratový kód: 0 obrázek uložen (s --verify: shodný), 2 chybné volby nebo obrázek,
 na který nestačí paměť, 1 kreslení, uložení nebo kontrola selhaly.
 )";

@@ -11,6 +11,7 @@
 
 #include "engine/recipe.h"
 #include "render/density_options.h"
+#include "render/animation.h"
 
 namespace kresmar {
 
@@ -48,6 +49,10 @@ struct RenderOptions {
   std::optional<unsigned> threads;  // --threads; else every core the process may use
   SettingOverrides settings;
   StyleOptions style;  // --style, --supersample, --gamma, --brightness, --density, --depth
+  // An animation's options; `movie` is set when the output names an
+  // animation (PNG frames with a number in the name, or a video).
+  AnimationOptions animation;
+  std::optional<MovieFormat> movie;
 };
 
 // The output name that stands for standard output.

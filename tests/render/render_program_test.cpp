@@ -167,10 +167,12 @@ TEST_F(RenderProgram, RefusesAnUnwritableFolderAndAnImageTooLargeForMemory) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
 #endif
+  // The program with its libraries (FFmpeg's among them) maps about 300 MB
+  // before it draws; 400 MB leaves too little for the 256 MB picture.
   QProcess process;
   process.setWorkingDirectory(dir_.path());
   process.start(QStringLiteral("/bin/sh"),
-                {QStringLiteral("-c"), QStringLiteral("ulimit -v 200000 && exec \"$0\" --size "
+                {QStringLiteral("-c"), QStringLiteral("ulimit -v 400000 && exec \"$0\" --size "
                                                       "8192x8192 --passes 1 big.png"),
                  QStringLiteral(KRESMAR_RENDER_PROGRAM)});
   ASSERT_TRUE(process.waitForFinished(60000));

@@ -1,0 +1,483 @@
+#include "render/animation.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <numbers>
+#include <system_error>
+#include <thread>
+
+#include "engine/numbers.h"
+
+namespace kresmar {
+
+namespace {
+
+// A decimal number and nothing else, finite.
+bool ReadNumber(std::string_view text, double& value) {
+  const char* end = text.data() + text.size();
+  const auto result = std::from_chars(text.data(), end, value);
+  return !text.empty() && result.ec == std::errc() && result.ptr == end && std::isfinite(value);
+}
+
+template <typename T>
+bool ReadWhole(std::string_view text, T& value) {
+  const char* end = text.data() + text.size();
+  const auto result = std::from_chars(text.data(), end, value);
+  return !text.empty() && result.ec == std::errc() && result.ptr == end;
+}
+
+// The shortest plain decimal text (no exponent) that reads back as exactly
+// this float, as a box or the counter dialog holds a number.
+std::string FloatText(float value) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  return std::string(buffer, result.ptr);
+}
+
+// The shortest text that reads back as exactly this double.
+std::string DoubleText(double value) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+std::string_view EasingName(Easing easing) { return easing == Easing::Sine ? "sine" : "linear"; }
+
+std::optional<Easing> EasingNamed(std::string_view name) {
+  if (name == "linear") return Easing::Linear;
+  if (name == "sine") return Easing::Sine;
+  return std::nullopt;
+}
+
+// The largest pass count a sweep takes: well inside what a whole number of
+// passes holds, so the nearest whole number always fits.
+constexpr double kMaxSweptPasses = 9007199254740992.0;  // 2^53
+
+}  // namespace
+
+const std::vector<std::pair<AnimatedSetting, std::string_view>>& AnimatedSettingNames() {
+  static const std::vector<std::pair<AnimatedSetting, std::string_view>> names = {
+      {AnimatedSetting::Increment1, "increment-1"}, {AnimatedSetting::Increment2, "increment-2"},
+      {AnimatedSetting::ZoomX, "zoom-x"},           {AnimatedSetting::ZoomY, "zoom-y"},
+      {AnimatedSetting::CentreX, "centre-x"},       {AnimatedSetting::CentreY, "centre-y"},
+      {AnimatedSetting::ScatterX, "scatter-x"},     {AnimatedSetting::ScatterY, "scatter-y"},
+      {AnimatedSetting::StartC1, "start-c1"},       {AnimatedSetting::StartC2, "start-c2"},
+      {AnimatedSetting::Passes, "passes"},
+  };
+  return names;
+}
+
+std::string_view NameOf(AnimatedSetting setting) {
+  for (const auto& [known, name] : AnimatedSettingNames()) {
+    if (known == setting) return name;
+  }
+  return {};
+}
+
+std::string ReadSweep(std::string_view text, Sweep& sweep) {
+  const std::string expected =
+      "čeká se NASTAVENÍ=OD:DO, například start-c2=0:360";
+  const std::size_t equals = text.find('=');
+  if (equals == std::string_view::npos) return expected;
+  const std::string_view name = text.substr(0, equals);
+  const std::string_view range = text.substr(equals + 1);
+  const auto& names = AnimatedSettingNames();
+  const auto known = std::find_if(names.begin(), names.end(),
+                                  [&](const auto& entry) { return entry.second == name; });
+  if (known == names.end()) {
+    std::string list;
+    for (const auto& entry : names) list += (list.empty() ? "" : ", ") + std::string(entry.second);
+    return "nastavení „" + std::string(name) + "“ neznám (lze měnit " + list + ")";
+  }
+  const std::size_t colon = range.find(':');
+  double from = 0;
+  double to = 0;
+  if (colon == std::string_view::npos || !ReadNumber(range.substr(0, colon), from) ||
+      !ReadNumber(range.substr(colon + 1), to)) {
+    return expected;
+  }
+  const AnimatedSetting setting = known->first;
+  if ((setting == AnimatedSetting::ZoomX || setting == AnimatedSetting::ZoomY) &&
+      !(from >= -500 && from <= 500 && to >= -500 && to <= 500)) {
+    return "zvětšení musí zůstat od -500 do 500";
+  }
+  if (setting == AnimatedSetting::Passes &&
+      !(from >= 0 && to >= 0 && from <= kMaxSweptPasses && to <= kMaxSweptPasses)) {
+    return "počet průchodů musí zůstat od 0 do 9007199254740992";
+  }
+  sweep = {setting, from, to};
+  return {};
+}
+
+double SweepValueAt(const Sweep& sweep, const Animation& animation, std::uint32_t frame) {
+  // The way is cut into `steps` equal steps: with a loop one more than the
+  // frames' gaps, so that the frame after the last is at `to`.
+  const std::uint32_t steps = animation.loop ? animation.frames : animation.frames - 1;
+  if (steps == 0 || frame == 0) return sweep.from;
+  if (frame == steps) return sweep.to;
+  const double span = sweep.to - sweep.from;
+  if (animation.easing == Easing::Sine) {
+    const double along = static_cast<double>(frame) / static_cast<double>(steps);
+    return sweep.from + span * (1 - std::cos(std::numbers::pi * along)) / 2;
+  }
+  return sweep.from + span * static_cast<double>(frame) / static_cast<double>(steps);
+}
+
+void SetAnimatedSetting(Recipe& recipe, AnimatedSetting setting, double value) {
+  const float single = ToSingle(value);
+  const auto increment = [&](float& field, std::string& stepText, float& multiplier) {
+    field = single;
+    stepText = FloatText(single);
+    multiplier = 1;
+  };
+  const auto startCounter = [&](float& field) {
+    double turned = std::fmod(value, 360.0);
+    if (turned < 0) turned += 360.0;
+    const float counter = ToSingle(turned);
+    // Just below a whole turn the float may round up to 360, which is 0.
+    field = counter >= 360.0f ? 0.0f : counter;
+  };
+  switch (setting) {
+    case AnimatedSetting::Increment1:
+      increment(recipe.increment1, recipe.counter1StepText, recipe.counter1Multiplier);
+      break;
+    case AnimatedSetting::Increment2:
+      increment(recipe.increment2, recipe.counter2StepText, recipe.counter2Multiplier);
+      break;
+    case AnimatedSetting::ZoomX:
+      recipe.zoomX = static_cast<float>(std::nearbyint(value));
+      break;
+    case AnimatedSetting::ZoomY:
+      recipe.zoomY = static_cast<float>(std::nearbyint(value));
+      break;
+    case AnimatedSetting::CentreX:
+      recipe.manualCentre = true;
+      recipe.centreX = single;
+      break;
+    case AnimatedSetting::CentreY:
+      recipe.manualCentre = true;
+      recipe.centreY = single;
+      break;
+    case AnimatedSetting::ScatterX:
+      recipe.boxes[6] = FloatText(single);
+      break;
+    case AnimatedSetting::ScatterY:
+      recipe.boxes[7] = FloatText(single);
+      break;
+    case AnimatedSetting::StartC1:
+      startCounter(recipe.startC1);
+      break;
+    case AnimatedSetting::StartC2:
+      startCounter(recipe.startC2);
+      break;
+    case AnimatedSetting::Passes:
+      recipe.passes = static_cast<std::uint64_t>(std::nearbyint(value));
+      break;
+  }
+}
+
+Recipe FrameRecipe(const Recipe& base, const Animation& animation, std::uint32_t frame) {
+  Recipe recipe = base;
+  for (const Sweep& sweep : animation.sweeps) {
+    SetAnimatedSetting(recipe, sweep.setting, SweepValueAt(sweep, animation, frame));
+  }
+  return recipe;
+}
+
+std::string AnimationRecipeLines(const Animation& animation, std::uint32_t frame) {
+  std::string sweeps;
+  for (const Sweep& sweep : animation.sweeps) {
+    if (!sweeps.empty()) sweeps += ' ';
+    sweeps += std::string(NameOf(sweep.setting)) + "=" + DoubleText(sweep.from) + ":" +
+              DoubleText(sweep.to);
+  }
+  return "AnimationSweeps \"" + sweeps + "\"\n" +
+         "AnimationFrames " + std::to_string(animation.frames) + "\n" +
+         "AnimationLoop " + (animation.loop ? "1" : "0") + "\n" +
+         "AnimationEase \"" + std::string(EasingName(animation.easing)) + "\"\n" +
+         "AnimationFrame " + std::to_string(frame) + "\n";
+}
+
+AnimationReadResult ReadAnimationLines(std::string_view text) {
+  constexpr std::string_view kNames[] = {"AnimationSweeps", "AnimationFrames", "AnimationLoop",
+                                         "AnimationEase", "AnimationFrame"};
+  std::optional<std::string_view> values[std::size(kNames)];
+  bool any = false;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t end = std::min(text.find('\n', pos), text.size());
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    for (std::size_t i = 0; i < std::size(kNames); ++i) {
+      if (line.size() > kNames[i].size() && line.starts_with(kNames[i]) &&
+          line[kNames[i].size()] == ' ') {
+        values[i] = line.substr(kNames[i].size() + 1);
+        any = true;
+      }
+    }
+  }
+  AnimationReadResult result;
+  if (!any) return result;
+  const auto fail = [&](std::string_view name, std::string_view problem) {
+    result.error = "Pole " + std::string(name) + " receptu je chybné: " + std::string(problem) + ".";
+    return result;
+  };
+  for (std::size_t i = 0; i < std::size(kNames); ++i) {
+    if (!values[i]) {
+      result.error = "V receptu chybí pole " + std::string(kNames[i]) + ".";
+      return result;
+    }
+  }
+  // Texts of these fields never need an escape: names, numbers, blanks.
+  const auto unquote = [](std::string_view value) -> std::optional<std::string_view> {
+    if (value.size() < 2 || value.front() != '"' || value.back() != '"') return std::nullopt;
+    value = value.substr(1, value.size() - 2);
+    if (value.find_first_of("\"\\") != std::string_view::npos) return std::nullopt;
+    return value;
+  };
+  Animation animation;
+  const auto sweeps = unquote(*values[0]);
+  if (!sweeps) return fail(kNames[0], "čeká se text v uvozovkách");
+  for (std::size_t pos = 0; pos < sweeps->size();) {
+    const std::size_t end = std::min(sweeps->find(' ', pos), sweeps->size());
+    Sweep sweep;
+    const std::string problem = ReadSweep(sweeps->substr(pos, end - pos), sweep);
+    if (!problem.empty()) return fail(kNames[0], problem);
+    for (const Sweep& earlier : animation.sweeps) {
+      if (earlier.setting == sweep.setting) return fail(kNames[0], "nastavení je tam víckrát");
+    }
+    animation.sweeps.push_back(sweep);
+    pos = end + 1;
+  }
+  if (animation.sweeps.empty()) return fail(kNames[0], "nemění žádné nastavení");
+  if (!ReadWhole(*values[1], animation.frames) || animation.frames < 1 ||
+      animation.frames > kMaxFrames) {
+    return fail(kNames[1], "čeká se celé číslo od 1 do " + std::to_string(kMaxFrames));
+  }
+  if (*values[2] != "0" && *values[2] != "1") return fail(kNames[2], "čeká se 0 nebo 1");
+  animation.loop = *values[2] == "1";
+  const auto ease = unquote(*values[3]);
+  const auto easing = ease ? EasingNamed(*ease) : std::nullopt;
+  if (!easing) return fail(kNames[3], "čeká se \"linear\" nebo \"sine\"");
+  animation.easing = *easing;
+  if (!ReadWhole(*values[4], result.frame) || result.frame >= animation.frames) {
+    return fail(kNames[4], "čeká se číslo snímku animace");
+  }
+  result.animation = animation;
+  return result;
+}
+
+namespace {
+
+// The conversion of a frame pattern at `at` (just after the percent sign):
+// its zero flag and width, and where it ends; empty when it is none.
+struct Conversion {
+  bool zeros = false;
+  int width = 0;
+  std::size_t end = 0;
+};
+std::optional<Conversion> ConversionAt(std::string_view pattern, std::size_t at) {
+  Conversion conversion;
+  std::size_t i = at;
+  if (i < pattern.size() && pattern[i] == '0') {
+    conversion.zeros = true;
+    ++i;
+  }
+  // At most two digits of width: no name needs more.
+  for (int digits = 0; i < pattern.size() && pattern[i] >= '0' && pattern[i] <= '9'; ++i) {
+    if (++digits > 2) return std::nullopt;
+    conversion.width = conversion.width * 10 + (pattern[i] - '0');
+  }
+  if (i >= pattern.size() || pattern[i] != 'd') return std::nullopt;
+  conversion.end = i + 1;
+  return conversion;
+}
+
+}  // namespace
+
+bool IsFramePattern(std::string_view pattern) {
+  int conversions = 0;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] != '%') continue;
+    if (i + 1 < pattern.size() && pattern[i + 1] == '%') {
+      ++i;
+      continue;
+    }
+    const auto conversion = ConversionAt(pattern, i + 1);
+    if (!conversion) return false;
+    ++conversions;
+    i = conversion->end - 1;
+  }
+  return conversions == 1;
+}
+
+std::string FrameFileName(std::string_view pattern, std::uint32_t frame) {
+  std::string name;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] != '%') {
+      name += pattern[i];
+      continue;
+    }
+    if (i + 1 < pattern.size() && pattern[i + 1] == '%') {
+      name += '%';
+      ++i;
+      continue;
+    }
+    const auto conversion = ConversionAt(pattern, i + 1);
+    if (!conversion) return name;
+    const std::string digits = std::to_string(frame);
+    if (static_cast<int>(digits.size()) < conversion->width) {
+      name.append(static_cast<std::size_t>(conversion->width) - digits.size(),
+                  conversion->zeros ? '0' : ' ');
+    }
+    name += digits;
+    i = conversion->end - 1;
+  }
+  return name;
+}
+
+std::optional<MovieFormat> MovieFormatOf(std::string_view name) {
+  const std::size_t slash = name.find_last_of("/\\");
+  const std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  const std::size_t dot = file.rfind('.');
+  if (dot == std::string_view::npos) return std::nullopt;
+  std::string extension(file.substr(dot + 1));
+  for (char& c : extension) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  if (extension == "mp4") return MovieFormat::Mp4;
+  if (extension == "webm") return MovieFormat::WebM;
+  if (extension == "gif") return MovieFormat::Gif;
+  if (extension == "png" && IsFramePattern(name)) return MovieFormat::Frames;
+  return std::nullopt;
+}
+
+const std::vector<AnimationOptionReader>& AnimationOptionReaders() {
+  using O = AnimationOptions;
+  const auto whole = [](std::string_view value, int low, int high, int& number) {
+    return ReadWhole(value, number) && number >= low && number <= high;
+  };
+  static const std::vector<AnimationOptionReader> readers = {
+      {"--animate", true, true,
+       [](std::string_view value, O& o) -> std::string {
+         Sweep sweep;
+         if (std::string problem = ReadSweep(value, sweep); !problem.empty()) return problem;
+         for (const Sweep& earlier : o.sweeps) {
+           if (earlier.setting == sweep.setting) {
+             return "nastavení " + std::string(NameOf(sweep.setting)) +
+                    " už mění jiná volba --animate";
+           }
+         }
+         o.sweeps.push_back(sweep);
+         return {};
+       }},
+      {"--frames", false, true,
+       [](std::string_view value, O& o) -> std::string {
+         std::uint32_t frames = 0;
+         if (!ReadWhole(value, frames) || frames < 1 || frames > kMaxFrames) {
+           return "čeká se celé číslo od 1 do " + std::to_string(kMaxFrames);
+         }
+         o.frames = frames;
+         return {};
+       }},
+      {"--loop", false, false,
+       [](std::string_view, O& o) -> std::string {
+         o.loop = true;
+         return {};
+       }},
+      {"--ease", false, true,
+       [](std::string_view value, O& o) -> std::string {
+         const auto easing = EasingNamed(value);
+         if (!easing) return "čeká se linear nebo sine";
+         o.easing = *easing;
+         return {};
+       }},
+      {"--frame-range", false, true,
+       [](std::string_view value, O& o) -> std::string {
+         const std::size_t colon = value.find(':');
+         std::uint32_t first = 0;
+         std::uint32_t last = 0;
+         if (colon == std::string_view::npos || !ReadWhole(value.substr(0, colon), first) ||
+             !ReadWhole(value.substr(colon + 1), last) || first > last) {
+           return "čeká se PRVNÍ:POSLEDNÍ, například 0:59";
+         }
+         o.frameRange = std::pair(first, last);
+         return {};
+       }},
+      {"--encode", false, true,
+       [](std::string_view value, O& o) -> std::string {
+         if (MovieFormatOf(value) != MovieFormat::Frames) {
+           return "čeká se název snímků PNG s číslem, například snimek-%04d.png";
+         }
+         o.encodePattern = std::string(value);
+         return {};
+       }},
+      {"--fps", false, true,
+       [whole](std::string_view value, O& o) -> std::string {
+         int fps = 0;
+         if (!whole(value, 1, 240, fps)) return "čeká se celé číslo od 1 do 240";
+         o.fps = fps;
+         return {};
+       }},
+      {"--quality", false, true,
+       [whole](std::string_view value, O& o) -> std::string {
+         int quality = 0;
+         if (!whole(value, 0, 100, quality)) return "čeká se celé číslo od 0 do 100";
+         o.quality = quality;
+         return {};
+       }},
+  };
+  return readers;
+}
+
+std::optional<Animation> ChooseAnimation(const AnimationOptions& options,
+                                         const std::optional<Animation>& fromRecipe) {
+  Animation animation;
+  if (!options.sweeps.empty()) {
+    animation.sweeps = options.sweeps;
+  } else if (fromRecipe) {
+    animation = *fromRecipe;
+  } else {
+    return std::nullopt;
+  }
+  if (options.frames) animation.frames = *options.frames;
+  if (options.loop) animation.loop = true;
+  if (options.easing) animation.easing = *options.easing;
+  return animation;
+}
+
+std::string AnimationHelpText() {
+  return R"(Animace (VÝSTUP .mp4, .webm, .gif nebo snímky PNG s číslem, např. snimek-%04d.png):
+  --animate NASTAVENÍ=OD:DO
+                        nastavení se po snímcích mění od OD do DO stejnými kroky;
+                        volbu lze zadat víckrát pro více nastavení. NASTAVENÍ:
+                        increment-1, increment-2, zoom-x, zoom-y, centre-x,
+                        centre-y, scatter-x, scatter-y, start-c1, start-c2
+                        (počáteční hodnoty čítačů) a passes (obrazec roste)
+  --frames N            počet snímků (1 až 1000000, výchozí 60)
+  --loop                smyčka: krok je (DO − OD) / N, snímek po posledním by byl
+                        opět první; start-c1 nebo start-c2 od 0 do 360 se uzavře
+                        přesně
+  --ease linear|sine    průběh změny: stejné kroky, nebo pomalu na začátku a na konci
+  --fps N               snímků za sekundu videa (1 až 240, výchozí 30)
+  --quality Q           kvalita videa 0 až 100 (výchozí 75, 100 nejlepší)
+  --frame-range A:B     nakreslí jen snímky A až B (číslované od 0 jako v celé
+                        animaci) jako snímky PNG, například na více počítačích
+  --encode SNÍMKY VIDEO složí hotové snímky PNG (například 'snimek-%04d.png') do
+                        videa, od nejnižšího čísla bez mezery
+
+Snímky se kreslí na všech vláknech (--threads) a každý je bod po bodu týž jako
+samotný obrázek svého receptu. Každý snímek PNG nese svůj recept (nakreslí ho znovu sám) a recept celé animace;
+video MP4 a WebM nese recept animace ve značce comment: --recipe VIDEO nakreslí
+jeho první snímek nebo (s VÝSTUPEM animace) celou animaci znovu. GIF se opakuje
+stále dokola a má jednu paletu pro celou animaci; recept nenese.
+)";
+}
+
+unsigned DefaultFrameThreads() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : cores;
+}
+
+}  // namespace kresmar

@@ -1,0 +1,143 @@
+// Animations of kresmar-render: settings that move from frame to frame, the
+// recipe of each frame, the frame files' names and the animation's own lines
+// in a recipe. Plain C++.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/recipe.h"
+
+namespace kresmar {
+
+// The numeric settings a sweep can move.
+enum class AnimatedSetting {
+  Increment1,
+  Increment2,
+  ZoomX,
+  ZoomY,
+  CentreX,
+  CentreY,
+  ScatterX,
+  ScatterY,
+  StartC1,
+  StartC2,
+  Passes,
+};
+
+// Every setting with its name on the command line.
+const std::vector<std::pair<AnimatedSetting, std::string_view>>& AnimatedSettingNames();
+std::string_view NameOf(AnimatedSetting setting);
+
+// One setting moving from `from` (the first frame) towards `to`.
+struct Sweep {
+  AnimatedSetting setting = AnimatedSetting::StartC2;
+  double from = 0;
+  double to = 0;
+  bool operator==(const Sweep&) const = default;
+};
+
+enum class Easing { Linear, Sine };
+
+struct Animation {
+  std::vector<Sweep> sweeps;
+  std::uint32_t frames = 60;
+  // The step is (to - from) / frames, so that the frame after the last is
+  // the first again; without it the last frame is at `to`.
+  bool loop = false;
+  Easing easing = Easing::Linear;
+  bool operator==(const Animation&) const = default;
+};
+
+inline constexpr std::uint32_t kDefaultFrames = 60;
+// Frame numbers go into names through a printf-style %d.
+inline constexpr std::uint32_t kMaxFrames = 1'000'000;
+
+// "SETTING=FROM:TO"; an empty result when it reads, else what it expects
+// (in Czech, for the option's message).
+std::string ReadSweep(std::string_view text, Sweep& sweep);
+
+// The value of the sweep's setting in frame `frame`: equal steps from
+// `from`, or with sine easing slow at both ends; the last frame (with a
+// loop the one after it) is exactly at `to`.
+double SweepValueAt(const Sweep& sweep, const Animation& animation, std::uint32_t frame);
+
+// Sets one setting of `recipe` to a swept value, as the recipe holds it: an
+// increment with its step text and the multiplier 1, a zoom as the nearest
+// whole number, a centre coordinate with the manual centre, a scatter as its
+// box text, a counter's start brought into 0 to below 360 (a whole turn is
+// the same place), a pass count as the nearest whole number.
+void SetAnimatedSetting(Recipe& recipe, AnimatedSetting setting, double value);
+
+// The recipe of frame `frame`: `base` with every sweep's setting at that
+// frame. The frame after the last is allowed: with a loop it is the first.
+Recipe FrameRecipe(const Recipe& base, const Animation& animation, std::uint32_t frame);
+
+// The animation's lines for a recipe text, with the number of the frame the
+// recipe is of. A reader that does not know them skips them, so the recipe
+// still draws that frame alone.
+std::string AnimationRecipeLines(const Animation& animation, std::uint32_t frame);
+
+// The animation that a recipe text carries: empty when it carries none, an
+// error when its lines are there but wrong.
+struct AnimationReadResult {
+  std::optional<Animation> animation;
+  std::uint32_t frame = 0;  // the frame the recipe is of
+  std::string error;        // in Czech, naming the field
+};
+AnimationReadResult ReadAnimationLines(std::string_view recipeText);
+
+// A name that holds a frame's number: exactly one printf-style %d, %4d or
+// %04d (a literal percent sign written %%).
+bool IsFramePattern(std::string_view pattern);
+// The name of frame `frame`; the pattern must be a frame pattern.
+std::string FrameFileName(std::string_view pattern, std::uint32_t frame);
+
+// What an animation is written as, by the output's name.
+enum class MovieFormat { Frames, Mp4, WebM, Gif };
+std::optional<MovieFormat> MovieFormatOf(std::string_view name);
+
+// The options of an animation as the command line gives them.
+struct AnimationOptions {
+  std::vector<Sweep> sweeps;  // --animate, in the order given
+  std::optional<std::uint32_t> frames;
+  bool loop = false;
+  std::optional<Easing> easing;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> frameRange;  // first, last
+  std::optional<std::string> encodePattern;                           // --encode
+  std::optional<int> fps;
+  std::optional<int> quality;
+};
+
+inline constexpr int kDefaultFps = 30;
+inline constexpr int kDefaultQuality = 75;
+
+// An option that belongs to animations: its name, whether it may be given
+// more than once, and how its value is read (an empty result when it reads,
+// else what it expects). `--loop` takes no value.
+struct AnimationOptionReader {
+  std::string_view name;
+  bool repeatable = false;
+  bool takesValue = true;
+  std::function<std::string(std::string_view, AnimationOptions&)> read;
+};
+const std::vector<AnimationOptionReader>& AnimationOptionReaders();
+
+// The options put over the animation a recipe carries (when it carries
+// one): --animate replaces its sweeps, the other options what they name.
+// Empty when neither gives a sweep.
+std::optional<Animation> ChooseAnimation(const AnimationOptions& options,
+                                         const std::optional<Animation>& fromRecipe);
+
+// The part of --help about animations.
+std::string AnimationHelpText();
+
+// The workers an animation is drawn with when --threads does not say.
+unsigned DefaultFrameThreads();
+
+}  // namespace kresmar

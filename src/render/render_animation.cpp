@@ -1,0 +1,398 @@
+#include "render/render_animation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "canvas/picture_file.h"
+#include "render/density.h"
+#include "render/frame_scheduler.h"
+#include "render/render_figure.h"
+
+#ifdef KRESMAR_HAVE_VIDEO
+#include "render/video_writer.h"
+#endif
+
+namespace kresmar {
+
+namespace {
+
+std::string Utf8(const QString& text) { return text.toStdString(); }
+std::string Quoted(const QString& text) { return "„" + Utf8(text) + "“"; }
+
+// How many frames each worker may have drawn ahead of the writer.
+constexpr std::size_t kFramesPerWorker = 2;
+
+#ifdef KRESMAR_HAVE_VIDEO
+std::filesystem::path FilePath(const QString& name) {
+#ifdef _WIN32
+  return std::filesystem::path(name.toStdWString());
+#else
+  return std::filesystem::path(QFile::encodeName(name).toStdString());
+#endif
+}
+
+VideoKind KindOf(MovieFormat format) {
+  switch (format) {
+    case MovieFormat::WebM:
+      return VideoKind::WebM;
+    case MovieFormat::Gif:
+      return VideoKind::Gif;
+    default:
+      return VideoKind::Mp4;
+  }
+}
+
+VideoFrame FrameOf(const QImage& image) {
+  return {image.constBits(), static_cast<std::ptrdiff_t>(image.bytesPerLine())};
+}
+
+// Writes frames as they come into a video opened at the first of them,
+// whose size and recipe it takes; a GIF's palette must be known by then.
+class VideoSink {
+ public:
+  VideoSink(const QString& output, MovieFormat format, int fps, int quality)
+      : output_(output), format_(format), fps_(fps), quality_(quality) {}
+
+  void SetPalette(std::vector<std::uint32_t> palette) { palette_ = std::move(palette); }
+
+  bool Add(const QImage& image, const std::string& recipe, std::string& error) {
+    if (!writer_) {
+      VideoSettings settings;
+      settings.kind = KindOf(format_);
+      settings.width = image.width();
+      settings.height = image.height();
+      settings.fps = fps_;
+      settings.quality = quality_;
+      settings.comment = recipe;
+      settings.palette = palette_;
+      writer_ = VideoWriter::Open(FilePath(output_), settings, error);
+      if (!writer_) return false;
+    }
+    return writer_->Write(FrameOf(image), error);
+  }
+
+  bool Finish(std::string& error) {
+    if (!writer_) {
+      error = "Animace nemá žádný snímek.";
+      return false;
+    }
+    return writer_->Finish(error);
+  }
+
+ private:
+  QString output_;
+  MovieFormat format_;
+  int fps_;
+  int quality_;
+  std::vector<std::uint32_t> palette_;
+  std::unique_ptr<VideoWriter> writer_;
+};
+#endif
+
+// A frame pattern's name part around the number, for finding its files.
+struct PatternParts {
+  QString folder;
+  std::string prefix;
+  std::string suffix;
+};
+
+std::optional<PatternParts> SplitPattern(const QString& pattern) {
+  const QFileInfo info(pattern);
+  const std::string name = info.fileName().toStdString();
+  if (!IsFramePattern(name)) return std::nullopt;
+  PatternParts parts;
+  parts.folder = info.path();
+  // The literal text of the name with %% read as %, before and after the
+  // conversion.
+  std::string* into = &parts.prefix;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] != '%') {
+      *into += name[i];
+    } else if (name[i + 1] == '%') {
+      *into += '%';
+      ++i;
+    } else {
+      while (name[i] != 'd') ++i;
+      into = &parts.suffix;
+    }
+  }
+  return parts;
+}
+
+}  // namespace
+
+RenderedFrame RenderAnimationFrame(const Recipe& base, const Animation& animation,
+                                   std::uint32_t frame, const RenderSettings& settings) {
+  const Recipe recipe = FrameRecipe(base, animation, frame);
+  RenderedFrame rendered;
+  if (recipe.densityStyle) {
+    // In 8 bits a channel, as a video takes it and as the picture of the
+    // frame's recipe is drawn alone.
+    DensitySettings density;
+    density.supersample = static_cast<int>(recipe.densityStyle->supersample);
+    density.look.gamma = recipe.densityStyle->gamma;
+    density.look.brightness = recipe.densityStyle->brightness;
+    try {
+      DensityPicture picture = RenderDensityPicture(recipe, recipe.passes, density);
+      if (!picture.error.empty()) throw std::runtime_error(picture.error);
+      rendered.image = EightBitPicture(picture.image);
+      rendered.recipe = picture.drawn.recipe;
+    } catch (const std::bad_alloc&) {
+    }
+    if (rendered.image.isNull()) {
+      throw std::runtime_error("Na snímek " + std::to_string(frame) + " není dost paměti.");
+    }
+    return rendered;
+  }
+  rendered.image = BlankPicture(recipe);
+  if (rendered.image.isNull()) {
+    throw std::runtime_error("Na snímek " + std::to_string(frame) + " není dost paměti.");
+  }
+  try {
+    rendered.recipe = RenderFigure(recipe, recipe.passes, rendered.image, {}, settings);
+  } catch (const std::bad_alloc&) {
+    throw std::runtime_error("Na kreslení snímku " + std::to_string(frame) +
+                             " není dost paměti.");
+  }
+  return rendered;
+}
+
+std::string FrameRecipeText(const Recipe& drawn, const Animation& animation,
+                            std::uint32_t frame) {
+  return WriteRecipe(drawn) + AnimationRecipeLines(animation, frame);
+}
+
+std::string RunAnimationJob(const AnimationJob& job, const FrameProgress& progress) {
+  const std::uint32_t count = job.last - job.first + 1;
+  const unsigned workers = std::max(1u, std::min(job.threads, count));
+  const std::size_t inFlight = kFramesPerWorker * workers;
+  RenderSettings perFrame;
+  perFrame.threads = std::max(1u, job.threads / workers);
+  const auto render = [&](std::uint32_t frame) {
+    return RenderAnimationFrame(job.base, job.animation, frame, perFrame);
+  };
+  std::uint64_t done = 0;
+  const std::uint64_t total = job.format == MovieFormat::Gif ? 2ull * count : count;
+  const auto tick = [&] {
+    if (progress) progress(++done, total);
+  };
+
+  if (job.format == MovieFormat::Frames) {
+    std::string error;
+    const std::string failed = RenderInOrder<RenderedFrame>(
+        job.first, count, workers, inFlight, render,
+        [&](std::uint32_t frame, RenderedFrame& rendered) {
+          const QString name = QString::fromStdString(
+              FrameFileName(job.output.toStdString(), frame));
+          const PictureResult saved = SavePicture(
+              rendered.image, name, PictureFormat::Png,
+              QByteArray::fromStdString(FrameRecipeText(rendered.recipe, job.animation, frame)));
+          if (!saved.ok) {
+            error = Quoted(name) + ": " + Utf8(saved.reason);
+            return false;
+          }
+          tick();
+          return true;
+        });
+    return error.empty() ? failed : error;
+  }
+
+#ifdef KRESMAR_HAVE_VIDEO
+  VideoSink sink(job.output, job.format, job.fps, job.quality);
+  std::string error;
+  if (job.format == MovieFormat::Gif) {
+    // The palette is chosen from every frame first; the frames are drawn
+    // again for the GIF itself, which keeps the memory to a few frames.
+    std::unique_ptr<GifPalette> palette;
+    const std::string failed = RenderInOrder<RenderedFrame>(
+        job.first, count, workers, inFlight, render,
+        [&](std::uint32_t, RenderedFrame& rendered) {
+          if (!palette) palette = GifPalette::Start(rendered.image.width(),
+                                                    rendered.image.height(), error);
+          if (!palette || !palette->Add(FrameOf(rendered.image), error)) return false;
+          tick();
+          return true;
+        });
+    if (!failed.empty()) return failed;
+    if (!error.empty()) return error;
+    auto colours = palette->Finish(error);
+    if (!colours) return error;
+    sink.SetPalette(std::move(*colours));
+  }
+  const std::string failed = RenderInOrder<RenderedFrame>(
+      job.first, count, workers, inFlight, render,
+      [&](std::uint32_t frame, RenderedFrame& rendered) {
+        if (!sink.Add(rendered.image, FrameRecipeText(rendered.recipe, job.animation, frame),
+                      error)) {
+          return false;
+        }
+        tick();
+        return true;
+      });
+  if (!failed.empty()) return failed;
+  if (!error.empty()) return error;
+  if (!sink.Finish(error)) return error;
+  return {};
+#else
+  return "Tato sestava programu neumí zapsat video (byla sestavena bez knihoven FFmpeg); "
+         "snímky lze uložit jako PNG.";
+#endif
+}
+
+std::string EncodeFrames(const QString& pattern, const QString& output, MovieFormat format,
+                         int fps, int quality, const FrameProgress& progress) {
+  const auto parts = SplitPattern(pattern);
+  if (!parts) return "Název snímků " + Quoted(pattern) + " nemá číslo snímku v názvu souboru.";
+  // The frames there: names that the pattern gives for their own number.
+  const std::string namePattern = QFileInfo(pattern).fileName().toStdString();
+  std::vector<std::uint32_t> numbers;
+  const QDir folder(parts->folder);
+  for (const QString& entry : folder.entryList(QDir::Files)) {
+    const std::string name = entry.toStdString();
+    if (name.size() <= parts->prefix.size() + parts->suffix.size() ||
+        !name.starts_with(parts->prefix) || !name.ends_with(parts->suffix)) {
+      continue;
+    }
+    std::string digits = name.substr(parts->prefix.size(),
+                                     name.size() - parts->prefix.size() - parts->suffix.size());
+    digits.erase(0, digits.find_first_not_of(' '));
+    std::uint32_t number = 0;
+    if (digits.empty() || digits.size() > 7 ||
+        digits.find_first_not_of("0123456789") != std::string::npos) {
+      continue;
+    }
+    number = static_cast<std::uint32_t>(std::stoul(digits));
+    if (FrameFileName(namePattern, number) == name) numbers.push_back(number);
+  }
+  if (numbers.empty()) return "Žádný snímek " + Quoted(pattern) + " nebyl nalezen.";
+  std::sort(numbers.begin(), numbers.end());
+  for (std::size_t i = 1; i < numbers.size(); ++i) {
+    if (numbers[i] != numbers[i - 1] + 1) {
+      return "Chybí snímek " +
+             Quoted(folder.filePath(QString::fromStdString(
+                 FrameFileName(namePattern, numbers[i - 1] + 1)))) +
+             " (snímky jsou od " + std::to_string(numbers.front()) + " do " +
+             std::to_string(numbers.back()) + ").";
+    }
+  }
+
+#ifdef KRESMAR_HAVE_VIDEO
+  const auto nameOf = [&](std::uint32_t number) {
+    return folder.filePath(QString::fromStdString(FrameFileName(namePattern, number)));
+  };
+  // Every frame must belong to the animation of the first.
+  std::optional<Animation> animation;
+  std::string recipe;
+  const auto read = [&](std::uint32_t number, QImage& image) -> std::string {
+    const QString name = nameOf(number);
+    QImageReader reader(name);
+    image = reader.read();
+    if (image.isNull()) return Quoted(name) + ": snímek nelze přečíst (" + Utf8(reader.errorString()) + ").";
+    image = image.convertToFormat(QImage::Format_RGB32);
+    const RecipeReadResult frameRecipe = ReadPictureRecipe(name);
+    const AnimationReadResult lines = frameRecipe.ok()
+                                          ? ReadAnimationLines(frameRecipe.recipe.toStdString())
+                                          : AnimationReadResult{};
+    if (number == numbers.front()) {
+      if (frameRecipe.ok()) recipe = frameRecipe.recipe.toStdString();
+      animation = lines.animation;
+    } else if (lines.animation != animation) {
+      return "Snímek " + Quoted(name) + " patří k jiné animaci než snímek " +
+             Quoted(nameOf(numbers.front())) + ".";
+    }
+    return {};
+  };
+
+  VideoSink sink(output, format, fps, quality);
+  const std::uint64_t total = (format == MovieFormat::Gif ? 2 : 1) * numbers.size();
+  std::uint64_t done = 0;
+  std::string error;
+  QImage first;
+  if (format == MovieFormat::Gif) {
+    std::unique_ptr<GifPalette> palette;
+    for (const std::uint32_t number : numbers) {
+      QImage image;
+      if (std::string problem = read(number, image); !problem.empty()) return problem;
+      if (!palette) {
+        palette = GifPalette::Start(image.width(), image.height(), error);
+        if (!palette) return error;
+        first = image;
+      }
+      if (image.size() != first.size()) {
+        return "Snímek " + Quoted(nameOf(number)) + " má jinou velikost než první snímek.";
+      }
+      if (!palette->Add(FrameOf(image), error)) return error;
+      if (progress) progress(++done, total);
+    }
+    auto colours = palette->Finish(error);
+    if (!colours) return error;
+    sink.SetPalette(std::move(*colours));
+  }
+  for (const std::uint32_t number : numbers) {
+    QImage image;
+    if (std::string problem = read(number, image); !problem.empty()) return problem;
+    if (first.isNull()) first = image;
+    if (image.size() != first.size()) {
+      return "Snímek " + Quoted(nameOf(number)) + " má jinou velikost než první snímek.";
+    }
+    if (!sink.Add(image, recipe, error)) return error;
+    if (progress) progress(++done, total);
+  }
+  if (!sink.Finish(error)) return error;
+  return {};
+#else
+  (void)output;
+  (void)format;
+  (void)fps;
+  (void)quality;
+  (void)progress;
+  return "Tato sestava programu neumí zapsat video (byla sestavena bez knihoven FFmpeg).";
+#endif
+}
+
+std::optional<std::string> ReadVideoRecipe(const QString& path, std::string& error) {
+#ifdef KRESMAR_HAVE_VIDEO
+  const auto facts = ReadVideoFacts(FilePath(path), error);
+  if (!facts) return std::nullopt;
+  if (!facts->comment) {
+    error = "Video nemá recept.";
+    return std::nullopt;
+  }
+  return facts->comment;
+#else
+  (void)path;
+  error = "Tato sestava programu neumí číst video (byla sestavena bez knihoven FFmpeg).";
+  return std::nullopt;
+#endif
+}
+
+bool IsVideoFile(const QString& path) {
+#ifdef KRESMAR_HAVE_VIDEO
+  return LooksLikeVideo(FilePath(path));
+#else
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray head = file.read(12);
+  return head.mid(4, 4) == "ftyp" || head.startsWith("\x1A\x45\xDF\xA3") ||
+         head.startsWith("GIF8");
+#endif
+}
+
+bool VideoSupported() {
+#ifdef KRESMAR_HAVE_VIDEO
+  return true;
+#else
+  return false;
+#endif
+}
+
+}  // namespace kresmar

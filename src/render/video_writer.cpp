@@ -1,0 +1,597 @@
+#include "render/video_writer.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <system_error>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavfilter/avfilter.h>
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+#include <libavutil/error.h>
+#include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/log.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+namespace kresmar {
+
+namespace {
+
+std::string AvError(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, text, sizeof text);
+  return text;
+}
+
+// FFmpeg's own messages would be a second line for one failure; the
+// program says what failed itself.
+void QuietLibraries() {
+  static const bool quiet = [] {
+    av_log_set_level(AV_LOG_QUIET);
+    return true;
+  }();
+  (void)quiet;
+}
+
+// The layout of a 32-bit pixel 0xffRRGGBB in memory, as FFmpeg names it.
+constexpr AVPixelFormat kPixelFormat = AV_PIX_FMT_RGB32;
+
+struct FrameDeleter {
+  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
+
+struct PacketDeleter {
+  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
+
+struct GraphDeleter {
+  void operator()(AVFilterGraph* graph) const { avfilter_graph_free(&graph); }
+};
+using GraphPtr = std::unique_ptr<AVFilterGraph, GraphDeleter>;
+
+// A frame of 32-bit pixels holding a copy of `source`.
+FramePtr PixelFrame(int width, int height, const VideoFrame& source, std::int64_t pts) {
+  FramePtr frame(av_frame_alloc());
+  if (!frame) return nullptr;
+  frame->format = kPixelFormat;
+  frame->width = width;
+  frame->height = height;
+  if (av_frame_get_buffer(frame.get(), 0) < 0) return nullptr;
+  for (int y = 0; y < height; ++y) {
+    std::memcpy(frame->data[0] + static_cast<std::ptrdiff_t>(y) * frame->linesize[0],
+                source.pixels + static_cast<std::ptrdiff_t>(y) * source.stride,
+                static_cast<std::size_t>(width) * 4);
+  }
+  frame->pts = pts;
+  frame->sample_aspect_ratio = {1, 1};
+  return frame;
+}
+
+// A buffer source of 32-bit pixels of this size in `graph`.
+AVFilterContext* PixelSource(AVFilterGraph* graph, const char* name, int width, int height,
+                             int fps) {
+  const std::string args = "video_size=" + std::to_string(width) + "x" + std::to_string(height) +
+                           ":pix_fmt=" + std::to_string(static_cast<int>(kPixelFormat)) +
+                           ":time_base=1/" + std::to_string(fps) + ":pixel_aspect=1/1";
+  AVFilterContext* source = nullptr;
+  if (avfilter_graph_create_filter(&source, avfilter_get_by_name("buffer"), name, args.c_str(),
+                                   nullptr, graph) < 0) {
+    return nullptr;
+  }
+  return source;
+}
+
+AVFilterContext* Sink(AVFilterGraph* graph) {
+  AVFilterContext* sink = nullptr;
+  if (avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out", nullptr,
+                                   nullptr, graph) < 0) {
+    return nullptr;
+  }
+  return sink;
+}
+
+// A name for the temporary file next to `path` that nobody has, created
+// empty; empty when the folder takes none.
+std::filesystem::path CreateTemporary(const std::filesystem::path& path, std::string& error) {
+  std::random_device device;
+  std::mt19937_64 random(device());
+  const std::filesystem::path folder = path.parent_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".%012llx.part",
+                  static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+    std::filesystem::path candidate = path;
+    candidate.replace_filename(std::filesystem::path("." + path.filename().string() + suffix));
+#ifdef _WIN32
+    FILE* file = _wfopen(candidate.c_str(), L"wbx");
+#else
+    FILE* file = std::fopen(candidate.c_str(), "wbx");
+#endif
+    if (file != nullptr) {
+      std::fclose(file);
+      return candidate;
+    }
+    if (errno != EEXIST) {
+      error = "Do složky „" + (folder.empty() ? std::string(".") : folder.string()) +
+              "“ nelze zapisovat: " + std::error_code(errno, std::generic_category()).message() +
+              ".";
+      return {};
+    }
+  }
+  error = "Ve složce „" + folder.string() + "“ nelze vytvořit dočasný soubor.";
+  return {};
+}
+
+int QualityToCrf(int quality, int worst) {
+  return static_cast<int>((static_cast<long>(100 - quality) * worst + 50) / 100);
+}
+
+}  // namespace
+
+std::string FfmpegPath(const std::filesystem::path& path) {
+#ifdef _WIN32
+  const std::u8string text = path.u8string();
+  return "file:" + std::string(text.begin(), text.end());
+#else
+  return "file:" + path.string();
+#endif
+}
+
+struct VideoWriter::State {
+  VideoSettings settings;
+  std::filesystem::path path;
+  std::filesystem::path temporary;
+  AVFormatContext* format = nullptr;
+  AVCodecContext* codec = nullptr;
+  AVStream* stream = nullptr;
+  SwsContext* scaler = nullptr;
+  FramePtr converted;  // the frame in the encoder's pixel format
+  PacketPtr packet;
+  // A GIF's frames go through the palette's filter.
+  GraphPtr graph;
+  AVFilterContext* source = nullptr;
+  AVFilterContext* sink = nullptr;
+  std::int64_t frames = 0;
+  bool finished = false;
+
+  ~State() {
+    sws_freeContext(scaler);
+    avcodec_free_context(&codec);
+    if (format != nullptr) {
+      if (format->pb != nullptr) avio_closep(&format->pb);
+      avformat_free_context(format);
+    }
+    if (!finished && !temporary.empty()) {
+      std::error_code ignored;
+      std::filesystem::remove(temporary, ignored);
+    }
+  }
+
+  // Hands the encoder's packets to the container.
+  bool Drain(std::string& error) {
+    for (;;) {
+      const int received = avcodec_receive_packet(codec, packet.get());
+      if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return true;
+      if (received < 0) {
+        error = "Kodér videa selhal: " + AvError(received) + ".";
+        return false;
+      }
+      av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
+      packet->stream_index = stream->index;
+      const int written = av_interleaved_write_frame(format, packet.get());
+      if (written < 0) {
+        error = "Video nelze zapsat: " + AvError(written) + ".";
+        return false;
+      }
+    }
+  }
+
+  bool Encode(AVFrame* frame, std::string& error) {
+    const int sent = avcodec_send_frame(codec, frame);
+    if (sent < 0) {
+      error = "Kodér videa selhal: " + AvError(sent) + ".";
+      return false;
+    }
+    return Drain(error);
+  }
+
+  // Takes what the palette's filter has given so far to the encoder.
+  bool DrainFilter(std::string& error) {
+    for (;;) {
+      FramePtr mapped(av_frame_alloc());
+      if (!mapped) {
+        error = "Na snímek videa není dost paměti.";
+        return false;
+      }
+      const int got = av_buffersink_get_frame(sink, mapped.get());
+      if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return true;
+      if (got < 0) {
+        error = "Barvy snímku GIF nelze vybrat: " + AvError(got) + ".";
+        return false;
+      }
+      if (!Encode(mapped.get(), error)) return false;
+    }
+  }
+
+  bool OpenGifFilter(std::string& error) {
+    graph.reset(avfilter_graph_alloc());
+    if (!graph) {
+      error = "Na video není dost paměti.";
+      return false;
+    }
+    source = PixelSource(graph.get(), "in", settings.width, settings.height, settings.fps);
+    AVFilterContext* paletteSource = PixelSource(graph.get(), "palette", 16, 16, settings.fps);
+    AVFilterContext* use = nullptr;
+    sink = Sink(graph.get());
+    const bool made =
+        source != nullptr && paletteSource != nullptr && sink != nullptr &&
+        avfilter_graph_create_filter(&use, avfilter_get_by_name("paletteuse"), "use",
+                                     "dither=none", nullptr, graph.get()) >= 0 &&
+        avfilter_link(source, 0, use, 0) >= 0 && avfilter_link(paletteSource, 0, use, 1) >= 0 &&
+        avfilter_link(use, 0, sink, 0) >= 0 && avfilter_graph_config(graph.get(), nullptr) >= 0;
+    if (!made) {
+      error = "FFmpeg nemá filtr paletteuse, GIF nelze zapsat.";
+      return false;
+    }
+    // The palette is one 16 x 16 picture, the colours row by row; the
+    // filter keeps it for every frame after it.
+    FramePtr palette(av_frame_alloc());
+    if (!palette) {
+      error = "Na video není dost paměti.";
+      return false;
+    }
+    palette->format = kPixelFormat;
+    palette->width = 16;
+    palette->height = 16;
+    if (av_frame_get_buffer(palette.get(), 0) < 0) {
+      error = "Na video není dost paměti.";
+      return false;
+    }
+    for (int i = 0; i < 256; ++i) {
+      const std::uint32_t colour =
+          i < static_cast<int>(settings.palette.size()) ? settings.palette[i] : 0xff000000u;
+      std::memcpy(palette->data[0] + (i / 16) * palette->linesize[0] + (i % 16) * 4, &colour, 4);
+    }
+    palette->pts = 0;
+    if (av_buffersrc_add_frame(paletteSource, palette.get()) < 0 ||
+        av_buffersrc_add_frame(paletteSource, nullptr) < 0) {
+      error = "Paletu GIF nelze použít.";
+      return false;
+    }
+    return true;
+  }
+};
+
+VideoWriter::VideoWriter(std::unique_ptr<State> state) : state_(std::move(state)) {}
+VideoWriter::~VideoWriter() = default;
+
+std::unique_ptr<VideoWriter> VideoWriter::Open(const std::filesystem::path& path,
+                                               const VideoSettings& settings,
+                                               std::string& error) {
+  QuietLibraries();
+  auto state = std::make_unique<State>();
+  state->settings = settings;
+  state->path = path;
+
+  const char* formatName = "mp4";
+  const AVCodec* encoder = nullptr;
+  AVPixelFormat pixels = AV_PIX_FMT_YUV420P;
+  switch (settings.kind) {
+    case VideoKind::Mp4:
+      encoder = avcodec_find_encoder_by_name("libx264");
+      if (encoder == nullptr) encoder = avcodec_find_encoder(AV_CODEC_ID_H264);
+      if (encoder == nullptr) error = "FFmpeg nemá kodér H.264 (libx264), video MP4 nelze zapsat.";
+      // H.264 in 4:2:0 halves both sides for the colour.
+      if (encoder != nullptr && (settings.width % 2 != 0 || settings.height % 2 != 0)) {
+        error = "Video MP4 potřebuje sudou šířku i výšku obrázku, tento má " +
+                std::to_string(settings.width) + " × " + std::to_string(settings.height) +
+                " bodů; jinou velikost zadejte volbou --size.";
+        return nullptr;
+      }
+      break;
+    case VideoKind::WebM:
+      formatName = "webm";
+      encoder = avcodec_find_encoder_by_name("libvpx-vp9");
+      if (encoder == nullptr) encoder = avcodec_find_encoder(AV_CODEC_ID_VP9);
+      if (encoder == nullptr) error = "FFmpeg nemá kodér VP9 (libvpx), video WebM nelze zapsat.";
+      break;
+    case VideoKind::Gif:
+      formatName = "gif";
+      pixels = AV_PIX_FMT_PAL8;
+      encoder = avcodec_find_encoder(AV_CODEC_ID_GIF);
+      if (encoder == nullptr) error = "FFmpeg nemá kodér GIF, animaci GIF nelze zapsat.";
+      if (encoder != nullptr && (settings.width > 65535 || settings.height > 65535)) {
+        error = "GIF má nejvýše 65535 bodů na stranu.";
+        return nullptr;
+      }
+      break;
+  }
+  if (encoder == nullptr) return nullptr;
+  const AVOutputFormat* container = av_guess_format(formatName, nullptr, nullptr);
+  if (container == nullptr) {
+    error = std::string("FFmpeg neumí zapsat formát ") + formatName + ".";
+    return nullptr;
+  }
+
+  state->temporary = CreateTemporary(path, error);
+  if (state->temporary.empty()) return nullptr;
+  const std::string url = FfmpegPath(state->temporary);
+  const auto failed = [&](const std::string& what, int code) {
+    error = what + (code < 0 ? ": " + AvError(code) : std::string()) + ".";
+    return nullptr;
+  };
+  if (avformat_alloc_output_context2(&state->format, container, nullptr, url.c_str()) < 0 ||
+      state->format == nullptr) {
+    return failed("Na video není dost paměti", 0);
+  }
+  if (const int opened = avio_open(&state->format->pb, url.c_str(), AVIO_FLAG_WRITE); opened < 0) {
+    return failed("Video nelze zapsat", opened);
+  }
+
+  state->codec = avcodec_alloc_context3(encoder);
+  state->packet.reset(av_packet_alloc());
+  if (state->codec == nullptr || !state->packet) return failed("Na video není dost paměti", 0);
+  AVCodecContext* codec = state->codec;
+  codec->width = settings.width;
+  codec->height = settings.height;
+  codec->time_base = {1, settings.fps};
+  codec->framerate = {settings.fps, 1};
+  codec->sample_aspect_ratio = {1, 1};
+  codec->pix_fmt = pixels;
+  AVDictionary* codecOptions = nullptr;
+  if (settings.kind != VideoKind::Gif) {
+    // A key frame every two seconds, so that players can seek.
+    codec->gop_size = 2 * settings.fps;
+    // The pixels are sRGB; they are converted with and tagged as BT.709.
+    codec->color_primaries = AVCOL_PRI_BT709;
+    codec->color_trc = AVCOL_TRC_IEC61966_2_1;
+    codec->colorspace = AVCOL_SPC_BT709;
+    codec->color_range = AVCOL_RANGE_MPEG;
+  }
+  if (settings.kind == VideoKind::Mp4) {
+    av_dict_set(&codecOptions, "preset", "medium", 0);
+    av_dict_set_int(&codecOptions, "crf", QualityToCrf(settings.quality, 51), 0);
+  } else if (settings.kind == VideoKind::WebM) {
+    // Constant quality: no bit rate, only the quality asked for.
+    codec->bit_rate = 0;
+    av_dict_set_int(&codecOptions, "crf", QualityToCrf(settings.quality, 63), 0);
+    av_dict_set(&codecOptions, "deadline", "good", 0);
+    av_dict_set(&codecOptions, "cpu-used", "4", 0);
+    av_dict_set(&codecOptions, "row-mt", "1", 0);
+  }
+  if ((container->flags & AVFMT_GLOBALHEADER) != 0) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  const int codecOpened = avcodec_open2(codec, encoder, &codecOptions);
+  av_dict_free(&codecOptions);
+  if (codecOpened < 0) return failed("Kodér videa nelze spustit", codecOpened);
+
+  state->stream = avformat_new_stream(state->format, nullptr);
+  if (state->stream == nullptr) return failed("Na video není dost paměti", 0);
+  if (const int copied = avcodec_parameters_from_context(state->stream->codecpar, codec);
+      copied < 0) {
+    return failed("Kodér videa nelze spustit", copied);
+  }
+  state->stream->time_base = codec->time_base;
+  state->stream->avg_frame_rate = codec->framerate;
+  state->stream->r_frame_rate = codec->framerate;
+  if (!settings.comment.empty()) {
+    av_dict_set(&state->format->metadata, "comment", settings.comment.c_str(), 0);
+  }
+  AVDictionary* muxerOptions = nullptr;
+  // The index at the front, so that a player can start before the end has
+  // arrived.
+  if (settings.kind == VideoKind::Mp4) av_dict_set(&muxerOptions, "movflags", "+faststart", 0);
+  // A GIF repeats for ever.
+  if (settings.kind == VideoKind::Gif) av_dict_set(&muxerOptions, "loop", "0", 0);
+  const int headerWritten = avformat_write_header(state->format, &muxerOptions);
+  av_dict_free(&muxerOptions);
+  if (headerWritten < 0) return failed("Video nelze zapsat", headerWritten);
+
+  if (settings.kind == VideoKind::Gif) {
+    if (!state->OpenGifFilter(error)) return nullptr;
+  } else {
+    state->scaler = sws_getContext(settings.width, settings.height, kPixelFormat, settings.width,
+                                   settings.height, pixels,
+                                   SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr,
+                                   nullptr, nullptr);
+    state->converted.reset(av_frame_alloc());
+    if (state->scaler == nullptr || !state->converted) {
+      return failed("Snímky nelze převést na video", 0);
+    }
+    sws_setColorspaceDetails(state->scaler, sws_getCoefficients(SWS_CS_ITU709), 1,
+                             sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
+    state->converted->format = pixels;
+    state->converted->width = settings.width;
+    state->converted->height = settings.height;
+    if (av_frame_get_buffer(state->converted.get(), 0) < 0) {
+      return failed("Na snímek videa není dost paměti", 0);
+    }
+  }
+  return std::unique_ptr<VideoWriter>(new VideoWriter(std::move(state)));
+}
+
+bool VideoWriter::Write(const VideoFrame& frame, std::string& error) {
+  State& s = *state_;
+  const std::int64_t pts = s.frames++;
+  if (s.settings.kind == VideoKind::Gif) {
+    FramePtr pixels = PixelFrame(s.settings.width, s.settings.height, frame, pts);
+    if (!pixels) {
+      error = "Na snímek videa není dost paměti.";
+      return false;
+    }
+    if (const int added = av_buffersrc_add_frame(s.source, pixels.get()); added < 0) {
+      error = "Barvy snímku GIF nelze vybrat: " + AvError(added) + ".";
+      return false;
+    }
+    return s.DrainFilter(error);
+  }
+  if (const int writable = av_frame_make_writable(s.converted.get()); writable < 0) {
+    error = "Na snímek videa není dost paměti.";
+    return false;
+  }
+  const std::uint8_t* planes[1] = {frame.pixels};
+  const int strides[1] = {static_cast<int>(frame.stride)};
+  sws_scale(s.scaler, planes, strides, 0, s.settings.height, s.converted->data,
+            s.converted->linesize);
+  s.converted->pts = pts;
+  return s.Encode(s.converted.get(), error);
+}
+
+bool VideoWriter::Finish(std::string& error) {
+  State& s = *state_;
+  if (s.settings.kind == VideoKind::Gif) {
+    if (av_buffersrc_add_frame(s.source, nullptr) < 0 || !s.DrainFilter(error)) {
+      if (error.empty()) error = "Animaci GIF nelze dokončit.";
+      return false;
+    }
+  }
+  if (!s.Encode(nullptr, error)) return false;
+  if (const int trailer = av_write_trailer(s.format); trailer < 0) {
+    error = "Video nelze zapsat: " + AvError(trailer) + ".";
+    return false;
+  }
+  const int pending = s.format->pb->error;
+  const int closed = avio_closep(&s.format->pb);
+  if (pending < 0 || closed < 0) {
+    error = "Video nelze zapsat: " + AvError(pending < 0 ? pending : closed) + ".";
+    return false;
+  }
+  std::error_code renamed;
+  std::filesystem::rename(s.temporary, s.path, renamed);
+  if (renamed) {
+    error = "Video nelze uložit pod názvem „" + s.path.string() + "“: " + renamed.message() + ".";
+    return false;
+  }
+  s.finished = true;
+  return true;
+}
+
+struct GifPalette::State {
+  int width = 0;
+  int height = 0;
+  std::int64_t frames = 0;
+  GraphPtr graph;
+  AVFilterContext* source = nullptr;
+  AVFilterContext* sink = nullptr;
+};
+
+GifPalette::GifPalette(std::unique_ptr<State> state) : state_(std::move(state)) {}
+GifPalette::~GifPalette() = default;
+
+std::unique_ptr<GifPalette> GifPalette::Start(int width, int height, std::string& error) {
+  QuietLibraries();
+  auto state = std::make_unique<State>();
+  state->width = width;
+  state->height = height;
+  state->graph.reset(avfilter_graph_alloc());
+  if (!state->graph) {
+    error = "Na paletu GIF není dost paměti.";
+    return nullptr;
+  }
+  state->source = PixelSource(state->graph.get(), "in", width, height, 30);
+  state->sink = Sink(state->graph.get());
+  AVFilterContext* generate = nullptr;
+  // Every pixel of every frame counts, not only those that change.
+  const bool made = state->source != nullptr && state->sink != nullptr &&
+                    avfilter_graph_create_filter(&generate, avfilter_get_by_name("palettegen"),
+                                                 "palette", "max_colors=256:stats_mode=full",
+                                                 nullptr, state->graph.get()) >= 0 &&
+                    avfilter_link(state->source, 0, generate, 0) >= 0 &&
+                    avfilter_link(generate, 0, state->sink, 0) >= 0 &&
+                    avfilter_graph_config(state->graph.get(), nullptr) >= 0;
+  if (!made) {
+    error = "FFmpeg nemá filtr palettegen, GIF nelze zapsat.";
+    return nullptr;
+  }
+  return std::unique_ptr<GifPalette>(new GifPalette(std::move(state)));
+}
+
+bool GifPalette::Add(const VideoFrame& frame, std::string& error) {
+  State& s = *state_;
+  FramePtr pixels = PixelFrame(s.width, s.height, frame, s.frames++);
+  if (!pixels || av_buffersrc_add_frame(s.source, pixels.get()) < 0) {
+    error = "Na paletu GIF není dost paměti.";
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::vector<std::uint32_t>> GifPalette::Finish(std::string& error) {
+  State& s = *state_;
+  FramePtr palette(av_frame_alloc());
+  if (!palette || av_buffersrc_add_frame(s.source, nullptr) < 0 ||
+      av_buffersink_get_frame(s.sink, palette.get()) < 0 || palette->width * palette->height != 256) {
+    error = "Paletu GIF nelze vybrat.";
+    return std::nullopt;
+  }
+  std::vector<std::uint32_t> colours(256);
+  for (int i = 0; i < 256; ++i) {
+    std::memcpy(&colours[i], palette->data[0] + (i / 16) * palette->linesize[0] + (i % 16) * 4, 4);
+  }
+  return colours;
+}
+
+std::optional<VideoFacts> ReadVideoFacts(const std::filesystem::path& path, std::string& error) {
+  QuietLibraries();
+  AVFormatContext* format = nullptr;
+  const std::string url = FfmpegPath(path);
+  if (const int opened = avformat_open_input(&format, url.c_str(), nullptr, nullptr); opened < 0) {
+    error = "Video nelze přečíst: " + AvError(opened) + ".";
+    return std::nullopt;
+  }
+  struct Closer {
+    AVFormatContext*& format;
+    ~Closer() { avformat_close_input(&format); }
+  } closer{format};
+  if (const int found = avformat_find_stream_info(format, nullptr); found < 0) {
+    error = "Video nelze přečíst: " + AvError(found) + ".";
+    return std::nullopt;
+  }
+  const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  if (index < 0) {
+    error = "V souboru není žádné video.";
+    return std::nullopt;
+  }
+  const AVStream* stream = format->streams[index];
+  VideoFacts facts;
+  facts.width = stream->codecpar->width;
+  facts.height = stream->codecpar->height;
+  const AVRational rate = stream->avg_frame_rate.num != 0 ? stream->avg_frame_rate
+                                                          : stream->r_frame_rate;
+  facts.fps = rate.den != 0 ? av_q2d(rate) : 0;
+  facts.codec = avcodec_get_name(stream->codecpar->codec_id);
+  if (const AVDictionaryEntry* comment = av_dict_get(format->metadata, "comment", nullptr, 0)) {
+    facts.comment = std::string(comment->value);
+  }
+  PacketPtr packet(av_packet_alloc());
+  if (!packet) {
+    error = "Na čtení videa není dost paměti.";
+    return std::nullopt;
+  }
+  while (av_read_frame(format, packet.get()) >= 0) {
+    if (packet->stream_index == index) ++facts.frames;
+    av_packet_unref(packet.get());
+  }
+  return facts;
+}
+
+bool LooksLikeVideo(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  char head[12] = {};
+  if (!file.read(head, sizeof head)) return false;
+  const std::string_view bytes(head, sizeof head);
+  return bytes.substr(4, 4) == "ftyp" || bytes.substr(0, 4) == "\x1A\x45\xDF\xA3" ||
+         bytes.substr(0, 6) == "GIF87a" || bytes.substr(0, 6) == "GIF89a";
+}
+
+}  // namespace kresmar

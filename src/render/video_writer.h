@@ -1,0 +1,100 @@
+// Animations written as video through FFmpeg's libraries: MP4 (H.264),
+// WebM (VP9) and animated GIF with one palette for the whole animation.
+// Plain C++ on FFmpeg; frames come as 32-bit pixels 0xffRRGGBB.
+//
+// A video is written to a temporary file next to its final name and put
+// under that name only once it is complete: a failure leaves no partial
+// file there and an existing file as it was.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kresmar {
+
+enum class VideoKind { Mp4, WebM, Gif };
+
+struct VideoSettings {
+  VideoKind kind = VideoKind::Mp4;
+  int width = 0;
+  int height = 0;
+  int fps = 30;
+  int quality = 75;     // 0 to 100, 100 the best
+  std::string comment;  // the container's comment tag (the recipe)
+  // A GIF's colours, from a GifPalette of the same frames.
+  std::vector<std::uint32_t> palette;
+};
+
+// One frame: `height` rows of `width` pixels 0xffRRGGBB, rows `stride`
+// bytes apart.
+struct VideoFrame {
+  const std::uint8_t* pixels = nullptr;
+  std::ptrdiff_t stride = 0;
+};
+
+class VideoWriter {
+ public:
+  // Starts a video that will be called `path`. Empty, with the reason in
+  // `error` (Czech, one line), when it cannot start: an encoder missing, a
+  // size the format cannot take, a folder that takes no file.
+  static std::unique_ptr<VideoWriter> Open(const std::filesystem::path& path,
+                                           const VideoSettings& settings, std::string& error);
+  ~VideoWriter();  // unfinished: the temporary file is removed
+  VideoWriter(const VideoWriter&) = delete;
+  VideoWriter& operator=(const VideoWriter&) = delete;
+
+  // The next frame, of the size the video was opened with.
+  bool Write(const VideoFrame& frame, std::string& error);
+  // Ends the video and puts it under its name.
+  bool Finish(std::string& error);
+
+  struct State;
+
+ private:
+  explicit VideoWriter(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+// The palette of a GIF, chosen from every frame it will show.
+class GifPalette {
+ public:
+  static std::unique_ptr<GifPalette> Start(int width, int height, std::string& error);
+  ~GifPalette();
+  GifPalette(const GifPalette&) = delete;
+  GifPalette& operator=(const GifPalette&) = delete;
+
+  bool Add(const VideoFrame& frame, std::string& error);
+  // At most 256 colours 0xffRRGGBB.
+  std::optional<std::vector<std::uint32_t>> Finish(std::string& error);
+
+  struct State;
+
+ private:
+  explicit GifPalette(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+// What a video file holds, as its container tells it.
+struct VideoFacts {
+  int width = 0;
+  int height = 0;
+  double fps = 0;
+  std::int64_t frames = 0;  // counted packet by packet
+  std::string codec;        // FFmpeg's name of the codec
+  std::optional<std::string> comment;
+};
+std::optional<VideoFacts> ReadVideoFacts(const std::filesystem::path& path, std::string& error);
+
+// Whether a file begins as one of the videos written here.
+bool LooksLikeVideo(const std::filesystem::path& path);
+
+// A path as FFmpeg's file functions take it: UTF-8 on Windows, the
+// system's own bytes elsewhere.
+std::string FfmpegPath(const std::filesystem::path& path);
+
+}  // namespace kresmar

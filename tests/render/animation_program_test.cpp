@@ -1,0 +1,148 @@
+// Animations from kresmar-render run as a program: frames and videos whose
+// recipes draw them again, and refusals that leave nothing behind.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <vector>
+
+#include "support/file_util.h"
+
+namespace kresmar {
+namespace {
+
+struct Finished {
+  int status = -1;
+  QString err;
+};
+
+Finished Render(const QStringList& args, const QString& folder) {
+  QProcess process;
+  process.setWorkingDirectory(folder);
+  process.start(QStringLiteral(KRESMAR_RENDER_PROGRAM), args);
+  Finished run;
+  if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
+    process.kill();
+    process.waitForFinished();
+    return run;
+  }
+  run.status = process.exitCode();
+  run.err = QString::fromUtf8(process.readAllStandardError());
+  return run;
+}
+
+QImage Pixels(const QString& path) { return QImage(path).convertToFormat(QImage::Format_RGB32); }
+
+class AnimationProgram : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+  QString Path(const QString& name) const { return dir_.filePath(name); }
+  Finished Run(QStringList args) const { return Render(args, dir_.path()); }
+
+  QTemporaryDir dir_;
+};
+
+const QStringList kFigure = {
+    QStringLiteral("--size"),    QStringLiteral("64x48"),    QStringLiteral("--zoom-x"),
+    QStringLiteral("20"),
+    QStringLiteral("--passes"),  QStringLiteral("3000"),     QStringLiteral("--scatter-x"),
+    QStringLiteral("1"),         QStringLiteral("--animate"), QStringLiteral("start-c2=0:360"),
+    QStringLiteral("--animate"), QStringLiteral("zoom-y=20:40"), QStringLiteral("--frames"),
+    QStringLiteral("4"),         QStringLiteral("--loop"),
+};
+
+TEST_F(AnimationProgram, FramesAndFilmsDrawAgainFromTheirRecipes) {
+  const Finished frames = Run(kFigure + QStringList{QStringLiteral("f-%d.png")});
+  ASSERT_EQ(frames.status, 0) << frames.err.toStdString();
+  EXPECT_EQ(frames.err, QString());
+  const Finished film = Run(kFigure + QStringList{QStringLiteral("--threads"),
+                                                  QStringLiteral("1"), QStringLiteral("film.mp4")});
+  ASSERT_EQ(film.status, 0) << film.err.toStdString();
+
+  // One frame alone from its own PNG, the first from the film.
+  ASSERT_EQ(Run({QStringLiteral("--recipe"), QStringLiteral("f-2.png"), QStringLiteral("two.png")})
+                .status,
+            0);
+  EXPECT_EQ(Pixels(Path(QStringLiteral("two.png"))), Pixels(Path(QStringLiteral("f-2.png"))));
+  ASSERT_EQ(Run({QStringLiteral("--recipe"), QStringLiteral("film.mp4"), QStringLiteral("first.png")})
+                .status,
+            0);
+  EXPECT_EQ(Pixels(Path(QStringLiteral("first.png"))), Pixels(Path(QStringLiteral("f-0.png"))));
+
+  // The whole animation again from the film's recipe, and from a frame's.
+  for (const QString& recipe : {QStringLiteral("film.mp4"), QStringLiteral("f-3.png")}) {
+    ASSERT_EQ(Run({QStringLiteral("--recipe"), recipe, QStringLiteral("again-%d.png")}).status, 0);
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(test::ReadAll(Path(QStringLiteral("again-%1.png").arg(k))),
+                test::ReadAll(Path(QStringLiteral("f-%1.png").arg(k))))
+          << recipe.toStdString() << " " << k;
+    }
+  }
+}
+
+// The density style applies to every frame, and each frame still draws
+// again alone from its recipe.
+TEST_F(AnimationProgram, DensityFramesDrawAgainFromTheirRecipes) {
+  const Finished frames =
+      Run(kFigure + QStringList{QStringLiteral("--style"), QStringLiteral("density"),
+                                QStringLiteral("d-%d.png")});
+  ASSERT_EQ(frames.status, 0) << frames.err.toStdString();
+  for (int k = 0; k < 4; ++k) {
+    const QString frame = QStringLiteral("d-%1.png").arg(k);
+    ASSERT_EQ(Run({QStringLiteral("--recipe"), frame, QStringLiteral("one.png")}).status, 0);
+    EXPECT_EQ(Pixels(Path(QStringLiteral("one.png"))), Pixels(Path(frame))) << k;
+    EXPECT_EQ(Run({QStringLiteral("--verify"), frame}).status, 0) << k;
+  }
+  // Tones, not the plain render's colours.
+  ASSERT_EQ(Run(kFigure + QStringList{QStringLiteral("p-%d.png")}).status, 0);
+  EXPECT_NE(Pixels(Path(QStringLiteral("d-0.png"))), Pixels(Path(QStringLiteral("p-0.png"))));
+}
+
+// Every refusal: one line, its status, and nothing new in the folder.
+TEST_F(AnimationProgram, RefusalsAreOneLineAndLeaveNothing) {
+  ASSERT_TRUE(test::WriteAll(Path(QStringLiteral("fake.mp4")), "not a film"));
+  const QStringList before = test::Entries(dir_.path());
+  struct Case {
+    QStringList args;
+    int status;
+    QString message;
+  };
+  const QString mp4 = QStringLiteral("out.mp4");
+  const std::vector<Case> cases = {
+      {{QStringLiteral("--animate"), QStringLiteral("zoom-x=1:2"), QStringLiteral("out.png")}, 2,
+       QStringLiteral("jednoho obrázku")},
+      {{QStringLiteral("--animate"), QStringLiteral("size=1:2"), mp4}, 2,
+       QStringLiteral("neznám")},
+      {{mp4}, 2, QStringLiteral("--animate")},
+      {{QStringLiteral("--size"), QStringLiteral("65x48"), QStringLiteral("--passes"),
+        QStringLiteral("10"), QStringLiteral("--animate"), QStringLiteral("zoom-x=1:2"), mp4},
+       1, QStringLiteral("sudou")},
+      {{QStringLiteral("--frames"), QStringLiteral("3"), QStringLiteral("--frame-range"),
+        QStringLiteral("2:3"), QStringLiteral("--animate"), QStringLiteral("zoom-x=1:2"),
+        QStringLiteral("f%d.png")},
+       2, QStringLiteral("od 0 do 2")},
+      {{QStringLiteral("--recipe"), QStringLiteral("fake.mp4"), QStringLiteral("x.png")}, 1,
+       QStringLiteral("fake.mp4")},
+      {{QStringLiteral("--encode"), QStringLiteral("none-%04d.png"), mp4}, 1,
+       QStringLiteral("none-%04d.png")},
+      {{QStringLiteral("--animate"), QStringLiteral("zoom-x=1:2"),
+        QStringLiteral("no/f-%d.png")},
+       1, QStringLiteral("neexistuje")},
+  };
+  for (const Case& c : cases) {
+    const Finished run = Run(c.args);
+    EXPECT_EQ(run.status, c.status) << c.args.join(' ').toStdString();
+    EXPECT_TRUE(run.err.startsWith(QStringLiteral("kresmar-render: ")) &&
+                run.err.endsWith(QLatin1Char('\n')) && run.err.count(QLatin1Char('\n')) == 1)
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
+    EXPECT_EQ(test::Entries(dir_.path()), before) << c.args.join(' ').toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace kresmar

@@ -1,6 +1,7 @@
 #include "engine/pass_tables.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "engine/render_pass.h"
 
@@ -37,6 +38,27 @@ PassTables::Counter PassTables::StepOtherwise(int which, float counter, float in
     entry = tag | static_cast<std::uint32_t>(nextIndex + 1);
   }
   return Stepped(which, nextIndex);
+}
+
+void PassTables::AllocateNow(bool trig, bool scheme3) {
+  const auto written = [](auto& table, bool& tried, std::size_t count) {
+    if (!table && !tried) {
+      tried = true;
+      using T = std::remove_reference_t<decltype(table[0])>;
+      table = Allocate<T>(count);
+      if (table) {
+        // A write to each page, which the compiler may not leave out (it
+        // would make a plain malloc and memset a calloc, whose pages come
+        // zero-mapped).
+        auto* bytes = reinterpret_cast<volatile unsigned char*>(table.get());
+        const std::size_t size = count * sizeof(T);
+        for (std::size_t at = 0; at < size; at += 4096) bytes[at] = 0;
+      }
+    }
+  };
+  written(next_, nextTried_, kGridValues);
+  if (trig) written(trig_, trigTried_, kGridValues);
+  if (scheme3) written(scheme3_, scheme3Tried_, kGridValues);
 }
 
 void PassTables::FillTrig(formula::SinCos& entry, float counter) {

@@ -50,6 +50,14 @@ class PassTables {
     return k < kGridValues && Bits(GridValue(k)) == Bits(counter) ? k : -1;
   }
 
+  // Allocates the tables now, those for the sines and cosines and for
+  // colour scheme 3 only when asked for, and writes every page of them.
+  // For a set used among other threads: a page first read is the system's
+  // shared zero page, and when a later write gives it a page of its own
+  // every thread of the process has to drop the old mapping, which costs
+  // far more than writing the page at once.
+  void AllocateNow(bool trig, bool scheme3);
+
   // A counter's value and its index on the grid (-1: off it).
   struct Counter {
     float value;

@@ -164,6 +164,11 @@ PlottedPoint RenderPass(PassTables& tables, DrawingParams& params, RenderState& 
   return Pass(tables, CounterNeeds(inputs), params, state, inputs, random);
 }
 
+void PrepareTables(PassTables& tables, const PassInputs& inputs) {
+  tables.AllocateNow(CounterNeeds(inputs) != 0,
+                     !inputs.customColours && inputs.schemeEntry == 3);
+}
+
 void RenderPasses(PassTables& tables, DrawingParams& params, RenderState& state,
                   const PassInputs& inputs, Random& random, PlottedPoint* points,
                   std::size_t count) {

@@ -326,6 +326,9 @@ class ParallelRender {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return go_ || abort_; });
     if (abort_) return;
+    lock.unlock();
+    PrepareTables(scratch.tables, run_.Inputs());
+    lock.lock();
     const std::uint64_t chunks = plan_.Count();
     for (;;) {
       // This band's points of the next chunk, once they are there.

@@ -9,10 +9,6 @@
 #include "engine/numbers.h"
 #include "engine/text_utils.h"
 
-#ifndef KRESMAR_VERSION
-#define KRESMAR_VERSION "unknown"
-#endif
-
 namespace kresmar {
 
 namespace {
@@ -241,8 +237,6 @@ bool IsKeyChar(char c) {
 }
 
 }  // namespace
-
-std::string_view ProgramVersion() { return KRESMAR_VERSION; }
 
 float AutoCentre(float side) { return static_cast<float>(IntPart(side / 2.0)); }
 

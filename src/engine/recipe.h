@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "drawing_params.h"
+#include "engine/version.h"
 #include "random.h"
 #include "render_pass.h"
 
@@ -52,9 +53,6 @@ struct RecipeDensityStyle {
 
   bool operator==(const RecipeDensityStyle&) const = default;
 };
-
-// The version of the program, as its build gives it.
-std::string_view ProgramVersion();
 
 struct Recipe {
   // Settings, as the window's controls hold them.

@@ -5,11 +5,8 @@
 
 #include <cstdio>
 
+#include "engine/version.h"
 #include "ui/main/console_output.h"
-
-#ifndef KRESMAR_VERSION
-#define KRESMAR_VERSION "unknown"
-#endif
 
 namespace kresmar {
 

@@ -48,12 +48,11 @@ inline constexpr float kDefaultIncrement2 = 0.8f;
 // values.
 void ApplyDefaultParams(DrawingParams& params);
 
-// The main window's render state. Only the render loop writes the counters
-// and the point; START, STOP and the picture-save command write Stopped.
+// Where a drawing is: the counters and the last point. In the window only
+// the render loop writes them.
 struct RenderState {
   float C1 = 0;
   float C2 = 0;
-  bool Stopped = false;
   float PointX = 0;
   float PointY = 0;
 };

@@ -123,6 +123,8 @@ class MainWindow : public QMainWindow {
   RecipeTracker tracker_;
   std::string decimalSeparator_;
   bool ending_ = false;
+  // The render loop ends at its next pass: STOP, or the program ending.
+  bool stopped_ = false;
   bool loopRunning_ = false;
   bool statusDirty_ = false;
   QTimer* refreshTimer_ = nullptr;  // runs while the loop runs

@@ -399,7 +399,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 void MainWindow::EndProgram() {
   if (ending_) return;
   ending_ = true;
-  state_.Stopped = true;
+  stopped_ = true;
   if (form2_ != nullptr) form2_->hide();
   hide();
   QCoreApplication::exit(0);

@@ -51,7 +51,7 @@ void MainWindow::SwapEnabled(QPushButton* off, QPushButton* on) {
 }
 
 void MainWindow::StartClicked() {
-  state_.Stopped = false;
+  stopped_ = false;
   SwapEnabled(command1_, command2_);
   // STOP and START handled in the same dispatch: the loop that is still
   // running simply goes on, so two loops never run at once.
@@ -63,13 +63,13 @@ void MainWindow::StartClicked() {
 }
 
 void MainWindow::StopClicked() {
-  state_.Stopped = true;
+  stopped_ = true;
   SwapEnabled(command2_, command1_);
 }
 
 void MainWindow::RenderLoop() {
   refreshTimer_->start();
-  while (!state_.Stopped && !ending_) {
+  while (!stopped_ && !ending_) {
     QCoreApplication::processEvents();  // the screen refresh runs in here
     if (ending_) break;
 

@@ -268,6 +268,25 @@ void Canvas::SetBackgroundColor(std::int32_t colour) {
   update();
 }
 
+CanvasResult Canvas::ShowPicture(const QImage& picture) {
+  WriteHeldPoint();
+  if (picture.size() != persistent_.size()) {
+    return {false, QStringLiteral("Obrázek má jinou velikost než plocha.")};
+  }
+  QImage persistent = picture.convertToFormat(persistent_.format());
+  QImage screen;
+  if (!screen_.isNull()) screen = persistent.copy();
+  if (persistent.isNull() || (!screen_.isNull() && screen.isNull())) {
+    return {false, QStringLiteral("Na obrázek této velikosti není dost paměti.")};
+  }
+  persistent_.swap(persistent);
+  screen_.swap(screen);
+  CacheTarget();
+  ResetTiles();
+  update();
+  return {};
+}
+
 void Canvas::SetLeft(float left) {
   left_ = left;
   move(WidgetCoordinate(left), y());

@@ -77,6 +77,11 @@ class Canvas : public QWidget {
   // Stores the colour and fills both layers with it, whatever the mode.
   void SetBackgroundColor(std::int32_t colour);
 
+  // Puts a picture of the drawing area's size on both layers, as if it had
+  // been drawn there. A picture of another size changes nothing and is
+  // refused with the reason, in Czech.
+  CanvasResult ShowPicture(const QImage& picture);
+
   // Writes the persistent image as a 24-bit BMP under exactly this name
   // (no suffix added), replacing an existing file only once the new one is
   // complete: a failed save leaves an existing file as it was. The reason

@@ -198,9 +198,10 @@ class InstalledProgram : public ::testing::Test {
 
   // Starts the program with a fresh home and Qt's own dialogs, and waits
   // for its main window.
-  void StartProgram() {
+  void StartProgram(const std::vector<std::string>& arguments = {}) {
     ChildOptions options;
     options.argv = {program_};
+    options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
     options.environment = {
         "PATH=" + std::string(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin"),
         "DISPLAY=" + x_.Display(),
@@ -366,11 +367,11 @@ class InstalledProgram : public ::testing::Test {
     ASSERT_NO_FATAL_FAILURE(WaitUntilIdle("after saving"));
   }
 
-  // A picture of the window for looking at a failure; not part of the test.
-  void Screenshot(const std::string& window, const fs::path& path) {
+  // A picture of the window for looking at; not part of the test.
+  void Screenshot(const std::string& window, const fs::path& path, const char* what = "while drawing") {
     const ToolResult shot = RunTool({"import", "-window", window, path.string()}, toolEnvironment_, 20s);
     if (shot.Succeeded()) {
-      std::cout << "e2e: screenshot of the window while drawing: " << path.string() << "\n";
+      std::cout << "e2e: screenshot of the window " << what << ": " << path.string() << "\n";
     } else {
       std::cout << "e2e: no screenshot (" << shot.Describe() << ")\n";
     }
@@ -656,6 +657,118 @@ TEST_F(InstalledProgram, ASignalEndsTheProgramWhileADialogIsOpen) {
     ASSERT_TRUE(status.has_value()) << "the program still runs 5 s after the signal";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << DescribeStatus(*status);
   }
+}
+
+// Window A: settings other than the start-up ones made with keys (a counter
+// step typed in the counter dialog, the manual centre, typed formula texts,
+// colour scheme 4, linked zoom, scatter), a while of drawing, saved as PNG.
+// Window B, started with that file, draws on for a while and is saved
+// again: its picture is what the renderer draws from A's recipe with all
+// the passes of both windows, pixel for pixel.
+TEST_F(InstalledProgram, APictureOpenedFromTheCommandLineDrawsOnExactly) {
+  const std::string renderer = RenderProgramPath();
+  ASSERT_EQ(access(renderer.c_str(), X_OK), 0) << renderer << " is not an executable program";
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_NO_FATAL_FAILURE(WaitUntilIdle("before the settings"));
+  ASSERT_NO_FATAL_FAILURE(Focus(window_));
+
+  // The focus starts on "Čítače": Space opens the counter dialog with the
+  // focus on its first slider; two Tabs lead to the step box of C1, where
+  // Down chooses the next step of the list.
+  ASSERT_NO_FATAL_FAILURE(Key("space"));
+  std::string counters;
+  ASSERT_NO_FATAL_FAILURE(FindWindow("^Nastavení čítačů$", &counters));
+  ASSERT_NO_FATAL_FAILURE(Focus(counters));
+  ASSERT_NO_FATAL_FAILURE(Key("Tab"));
+  ASSERT_NO_FATAL_FAILURE(Key("Tab"));
+  ASSERT_NO_FATAL_FAILURE(Key("Down"));
+  std::string error;
+  ASSERT_TRUE(SendDeleteWindow(x_.Display(), std::stoul(counters), &error)) << error;
+  ASSERT_NO_FATAL_FAILURE(Focus(window_));
+
+  // From "Čítače": Velikost, START, ERASE, Auto redraw, the centre's
+  // "Automaticky"; Down selects "Manuálně", and the centre boxes follow.
+  const auto tab = [this](int times) {
+    for (int i = 0; i < times; ++i) ASSERT_NO_FATAL_FAILURE(Key("Tab"));
+  };
+  const auto type = [this](const std::string& text) {
+    ASSERT_NO_FATAL_FAILURE(Key("ctrl+a"));
+    ASSERT_NO_FATAL_FAILURE(Xdotool({"type", "--delay", "5", text}));
+  };
+  ASSERT_NO_FATAL_FAILURE(tab(5));
+  ASSERT_NO_FATAL_FAILURE(Key("Down"));
+  ASSERT_NO_FATAL_FAILURE(tab(1));
+  ASSERT_NO_FATAL_FAILURE(type("230.25"));  // X
+  ASSERT_NO_FATAL_FAILURE(tab(1));
+  ASSERT_NO_FATAL_FAILURE(type("190"));  // Y
+  ASSERT_NO_FATAL_FAILURE(tab(1));
+  ASSERT_NO_FATAL_FAILURE(type("4 - moje"));  // X algoritmus
+  ASSERT_NO_FATAL_FAILURE(tab(1));
+  ASSERT_NO_FATAL_FAILURE(type("5 vlastni"));  // Y algoritmus
+  ASSERT_NO_FATAL_FAILURE(tab(1));
+  ASSERT_NO_FATAL_FAILURE(type("4 nahodne"));  // Algoritmus barev
+  // Past "Vlastní barvy" and "Velikost X" to "APE", then "Velikost Y",
+  // which takes "Velikost X" along: 100 + 10 large steps of 5.
+  ASSERT_NO_FATAL_FAILURE(tab(3));
+  ASSERT_NO_FATAL_FAILURE(Key("space"));
+  ASSERT_NO_FATAL_FAILURE(tab(1));
+  ASSERT_NO_FATAL_FAILURE(Xdotool({"key", "--repeat", "10", "--delay", "5", "Prior"}));
+  ASSERT_NO_FATAL_FAILURE(tab(1));
+  ASSERT_NO_FATAL_FAILURE(type("3"));  // Odchylka X
+  ASSERT_NO_FATAL_FAILURE(tab(1));
+  ASSERT_NO_FATAL_FAILURE(type("1.5"));  // Odchylka Y
+  ASSERT_NO_FATAL_FAILURE(tab(1));  // back to "Čítače", away from the boxes
+
+  ASSERT_NO_FATAL_FAILURE(DrawFor(700ms));
+  const fs::path first = dir_ / "out" / "first.png";
+  ASSERT_NO_FATAL_FAILURE(SaveThroughDialog(first, SaveAs::Png));
+  const Recipe a = SavedRecipe(first);
+  // The keys reached the controls they were meant for.
+  EXPECT_EQ(a.counter1StepText, "0.01");
+  EXPECT_FLOAT_EQ(a.increment1, 0.1f);  // the step times the multiplier 10
+  EXPECT_TRUE(a.manualCentre);
+  EXPECT_EQ(a.centreX, 230.25f);
+  EXPECT_EQ(a.centreY, 190.0f);
+  EXPECT_EQ(a.boxes[0], "4 - moje");
+  EXPECT_EQ(a.boxes[1], "5 vlastni");
+  EXPECT_EQ(a.boxes[2], "4 nahodne");
+  EXPECT_EQ(a.zoomX, 150.0f);
+  EXPECT_EQ(a.zoomY, 150.0f);
+  EXPECT_EQ(a.boxes[6], "3");
+  EXPECT_EQ(a.boxes[7], "1.5");
+  EXPECT_FALSE(a.changed) << "every setting was made before the first pass";
+  ASSERT_GT(a.passes, 1000u);
+  app_.Stop(SIGTERM);
+
+  ASSERT_NO_FATAL_FAILURE(StartProgram({first.string()}));
+  ASSERT_NO_FATAL_FAILURE(WaitUntilIdle("after opening the picture"));
+  Screenshot(window_, dir_ / "opened.png", "right after opening a picture");
+  KeepAsArtifact(dir_ / "opened.png", "e2e-opened.png");
+  ASSERT_NO_FATAL_FAILURE(Focus(window_));
+  ASSERT_NO_FATAL_FAILURE(DrawFor(700ms));
+  const fs::path second = dir_ / "out" / "second.png";
+  ASSERT_NO_FATAL_FAILURE(SaveThroughDialog(second, SaveAs::Png));
+  KeepAsArtifact(second, "e2e-drawn-on.png");
+  const Recipe b = SavedRecipe(second);
+  EXPECT_FALSE(b.changed);
+  EXPECT_EQ(b.seed, a.seed);
+  ASSERT_GT(b.passes, a.passes) << "window B drew on";
+
+  const fs::path redrawn = dir_ / "out" / "redrawn.png";
+  const ToolResult render =
+      RunTool({renderer, "--recipe", first.string(), "--passes", std::to_string(b.passes),
+               redrawn.string()},
+              CurrentEnvironmentWith({"DISPLAY", "QT_QPA_PLATFORM"}), 60s);
+  ASSERT_TRUE(render.Succeeded()) << render.Describe();
+  const QImage expected(QString::fromStdString(redrawn.string()), "PNG");
+  const QImage drawnOn(QString::fromStdString(second.string()), "PNG");
+  ASSERT_EQ(expected.size(), drawnOn.size());
+  const QImage opened(QString::fromStdString(first.string()), "PNG");
+  EXPECT_GT(DifferingPixels(opened, drawnOn), 0) << "window B added nothing to the picture";
+  EXPECT_EQ(DifferingPixels(expected, drawnOn), 0)
+      << "A's recipe with " << b.passes << " passes is not B's picture";
+  std::cout << "e2e: window A drew " << a.passes << " passes, window B " << b.passes - a.passes
+            << " more from A's picture; the renderer drew the same " << b.passes << "\n";
 }
 
 }  // namespace

@@ -20,34 +20,38 @@ struct ParseCase {
   QStringList arguments;  // after the program's name
   bool help;
   bool version;
+  QString picture;
   QStringList ignored;
 };
 
 TEST(CommandLineTest, ReadsHelpVersionAndCollectsEverythingElseAsGiven) {
   const QList<ParseCase> cases = {
-      {{}, false, false, {}},
-      {{"--help"}, true, false, {}},
-      {{"-h"}, true, false, {}},
-      {{"-help"}, true, false, {}},
-      {{"--version"}, false, true, {}},
-      {{"-v"}, false, true, {}},
-      {{"-version"}, false, true, {}},
-      {{"--version", "--help"}, true, true, {}},
-      // Unknown options keep their dashes and values, positional arguments
-      // their text, in the order given.
-      {{"--foo=1", "picture.bmp", "-x"}, false, false, {"--foo=1", "picture.bmp", "-x"}},
-      {{"--help", "extra"}, true, false, {"extra"}},
+      {{}, false, false, {}, {}},
+      {{"--help"}, true, false, {}, {}},
+      {{"-h"}, true, false, {}, {}},
+      {{"-help"}, true, false, {}, {}},
+      {{"--version"}, false, true, {}, {}},
+      {{"-v"}, false, true, {}, {}},
+      {{"-version"}, false, true, {}, {}},
+      {{"--version", "--help"}, true, true, {}, {}},
+      // The first argument that is no option is the picture to open; unknown
+      // options keep their dashes and values, further arguments their text,
+      // in the order given.
+      {{"--foo=1", "picture.png", "-x"}, false, false, "picture.png", {"--foo=1", "-x"}},
+      {{"a.png", "b.png"}, false, false, "a.png", {"b.png"}},
+      {{"--help", "extra"}, true, false, "extra", {}},
       // One-letter options are not bundled: "-hv" is one unknown option.
-      {{"-hv"}, false, false, {"-hv"}},
+      {{"-hv"}, false, false, {}, {"-hv"}},
       // After "--" nothing is an option any more.
-      {{"--", "--help", "-v"}, false, false, {"--help", "-v"}},
-      {{"--helpx", "-", ""}, false, false, {"--helpx", "-", ""}},
+      {{"--", "--help", "-v"}, false, false, "--help", {"-v"}},
+      {{"--helpx", "-", ""}, false, false, {}, {"--helpx", "-", ""}},
   };
   for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
     const CommandLine parsed = ParseCommandLine(QStringList{QStringLiteral("kresmar")} + c.arguments);
     EXPECT_EQ(parsed.help, c.help);
     EXPECT_EQ(parsed.version, c.version);
+    EXPECT_EQ(parsed.picture, c.picture);
     EXPECT_EQ(parsed.ignored, c.ignored);
   }
   // An empty list (no program name at all) is read as no arguments.
@@ -156,7 +160,7 @@ TEST_F(ProgramTest, UnknownArgumentsAreReportedAndTheProgramStarts) {
   // opens on the offscreen platform.
   process_.start(QStringLiteral(KRESMAR_PROGRAM),
                  {QStringLiteral("-platform"), QStringLiteral("offscreen"),
-                  QStringLiteral("--bogus"), QStringLiteral("picture.bmp")});
+                  QStringLiteral("--bogus"), QStringLiteral("-x=1")});
   ASSERT_TRUE(process_.waitForStarted(10000));
   process_.setReadChannel(QProcess::StandardError);
   // Qt may warn about its environment on the same channel; the program's own
@@ -172,7 +176,7 @@ TEST_F(ProgramTest, UnknownArgumentsAreReportedAndTheProgramStarts) {
     }
   }
   EXPECT_EQ(QString::fromUtf8(report).toStdString(),
-            "kresmar: ignoruji neznámé argumenty: --bogus picture.bmp\n");
+            "kresmar: ignoruji neznámé argumenty: --bogus -x=1\n");
   // It goes on running as it would without them.
   EXPECT_FALSE(process_.waitForFinished(1000))
       << "ended with " << process_.exitCode() << ": " << process_.readAllStandardError().toStdString();

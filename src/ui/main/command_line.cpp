@@ -105,6 +105,11 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         (SpellsOption(argument, HelpNames()) || SpellsOption(argument, VersionNames()))) {
       continue;
     }
+    const bool option = !optionsEnded && argument.startsWith(QLatin1Char('-'));
+    if (!option && !argument.isEmpty() && result.picture.isEmpty()) {
+      result.picture = argument;
+      continue;
+    }
     result.ignored.append(argument);
   }
   return result;
@@ -120,8 +125,12 @@ QStringList ArgumentsOf(int argc, const char* const argv[]) {
 
 QString HelpText() {
   return QStringLiteral(
-      "Použití: kresmar [volby]\n"
+      "Použití: kresmar [volby] [OBRÁZEK.png]\n"
       "Kresmar kreslí obrazce z bodů podle goniometrických vzorců.\n"
+      "\n"
+      "OBRÁZEK.png, obrázek PNG uložený programem Kresmar, otevře s jeho\n"
+      "nastavením; START pak kreslí dál tam, kde kreslení skončilo.\n"
+      "Obrázek lze také přetáhnout do okna.\n"
       "\n"
       "Volby:\n"
       "  -h, --help     vypíše tuto nápovědu a skončí\n"

@@ -1,7 +1,8 @@
 // The program's command line. --help and --version print a text and end the
 // program before the application object (and with it any connection to a
-// display) exists; every other argument is reported on standard error in one
-// line and otherwise ignored.
+// display) exists. The first argument that is not an option names a picture
+// to open; every other argument is reported on standard error in one line
+// and otherwise ignored.
 #pragma once
 
 #include <QString>
@@ -12,6 +13,9 @@ namespace kresmar {
 struct CommandLine {
   bool help = false;
   bool version = false;
+  // The picture to open: the first argument that is not an option (after
+  // "--" every argument is none); empty when there is none.
+  QString picture;
   // The arguments the program does not know, exactly as given, in order.
   QStringList ignored;
 };

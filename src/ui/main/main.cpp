@@ -18,8 +18,10 @@ int main(int argc, char* argv[]) {
 
   QApplication app(argc, argv);
   // Qt has taken its own options (-platform, -style, ...) out of the
-  // arguments by now; whatever is left is not for this program.
-  kresmar::ReportIgnoredArguments(kresmar::ParseCommandLine(QCoreApplication::arguments()));
+  // arguments by now; whatever is left but the picture is not for this
+  // program.
+  const kresmar::CommandLine commandLine = kresmar::ParseCommandLine(QCoreApplication::arguments());
+  kresmar::ReportIgnoredArguments(commandLine);
 
   QApplication::setApplicationName(QStringLiteral("Kresmar"));
   QApplication::setDesktopFileName(QStringLiteral("io.github.kresmar.Kresmar"));
@@ -46,5 +48,12 @@ int main(int argc, char* argv[]) {
   // SIGTERM, SIGINT and SIGHUP close the window as its close button does.
   const kresmar::ShutdownSignals shutdownSignals([&window] { kresmar::CloseForShutdown(window); });
   window.show();
+  if (!commandLine.picture.isEmpty()) {
+    // Opened from the event loop, with the window on the screen, so that a
+    // message about the file shows over it.
+    QMetaObject::invokeMethod(
+        &window, [&window, &commandLine] { window.OpenPicture(commandLine.picture); },
+        Qt::QueuedConnection);
+  }
   return app.exec();
 }

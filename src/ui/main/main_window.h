@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <memory>
 #include <string>
 
 #include "engine/drawing_params.h"
@@ -14,6 +15,9 @@
 #include "engine/render_pass.h"
 
 class QAction;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -30,6 +34,7 @@ class PictureButton;
 class ScrollBar;
 class Slider;
 class TextBox;
+struct PictureToOpen;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -59,12 +64,20 @@ class MainWindow : public QMainWindow {
   // The recipe of the picture on the canvas: the settings as they are now
   // and the drawing since the canvas was last emptied. A PNG save writes it.
   Recipe PictureRecipe() const;
+  // Opens a PNG picture with its recipe and goes on from where its drawing
+  // stopped: stops drawing, takes on its settings through the controls, its
+  // pixels and the drawing's state at the save. A file that cannot be
+  // opened is named in a message box, and the window stays as it was.
+  void OpenPicture(const QString& fileName);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void BuildMenus();
@@ -77,6 +90,13 @@ class MainWindow : public QMainWindow {
   // them now; the drawing's fields are those of a fresh recipe.
   Recipe RecipeSettings() const;
   void Load();
+  // Opening pictures (open_picture.cpp).
+  void ApplyPicture(const PictureToOpen& picture);
+  void ApplyPendingPicture();
+  void AcceptPictureDrops();
+  // Takes a drag or drop of files for the window; false for other drags.
+  bool PictureDragEvent(QEvent* event);
+  void ShowMessage(int icon, const QString& title, const QString& text);
 
   // Handlers.
   void SwapEnabled(QPushButton* off, QPushButton* on);
@@ -129,6 +149,9 @@ class MainWindow : public QMainWindow {
   bool statusDirty_ = false;
   QTimer* refreshTimer_ = nullptr;  // runs while the loop runs
   quint64 passCount_ = 0;
+  // A picture opened while the loop ran, applied once it has left.
+  std::shared_ptr<PictureToOpen> pendingPicture_;
+  bool openingPicture_ = false;
 
   // Drawing area.
   QWidget* client_ = nullptr;

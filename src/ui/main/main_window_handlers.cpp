@@ -115,8 +115,8 @@ void MainWindow::EraseClicked() {
 }
 
 void MainWindow::AutoRedrawClicked() {
-  if (check2_->Value() == 1) {
-    canvas_->SetPersistentMode(true);
+  if (check2_->Value() == 1 || openingPicture_) {
+    canvas_->SetPersistentMode(check2_->Value() == 1);
     return;
   }
   const QString text =
@@ -287,6 +287,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       if (auto* widget = qobject_cast<QWidget*>(watched)) ShowInPanel(widget);
     }
   }
+  if (watched != client_ && PictureDragEvent(event)) return true;
   return QMainWindow::eventFilter(watched, event);
 }
 

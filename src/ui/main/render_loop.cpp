@@ -60,6 +60,7 @@ void MainWindow::StartClicked() {
   RenderLoop();
   loopRunning_ = false;
   if (ending_) QCoreApplication::exit(0);
+  ApplyPendingPicture();
 }
 
 void MainWindow::StopClicked() {

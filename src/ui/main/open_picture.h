@@ -1,0 +1,44 @@
+// Opening a picture that carries its recipe, so that the drawing goes on
+// where it stopped. The file is read and checked whole before the window
+// changes: a file that cannot be opened leaves the window exactly as it was.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <optional>
+
+#include "engine/recipe.h"
+
+class QMimeData;
+
+namespace kresmar {
+
+struct PictureToOpen {
+  Recipe recipe;  // holds the state at the save
+  QImage image;   // the picture's own pixels, the size of its drawing area
+};
+
+struct PictureOpenResult {
+  std::optional<PictureToOpen> picture;  // empty when the file was refused
+  QString reason;                        // why, in Czech, for the user
+};
+
+// Reads the PNG file of this name and its recipe, and checks that the window
+// can go on from it: a regular file, a PNG with a recipe this program reads,
+// the state at the save in it, a picture size the canvas takes and the same
+// size as the picture's own. The reason names what is wrong, with the recipe
+// reader's own words where it refused.
+PictureOpenResult ReadPictureToOpen(const QString& fileName);
+
+// The file a drag brings when it is one regular local file that begins as a
+// PNG file; empty for anything else, which the window refuses.
+QString PictureFileOfDrag(const QMimeData* data);
+
+// Whether a drag brings files (rather than text for a box).
+bool DragBringsFiles(const QMimeData* data);
+
+// The one-line note shown after opening a picture whose recipe says that a
+// setting changed while it was drawn.
+QString ChangedPictureNote();
+
+}  // namespace kresmar

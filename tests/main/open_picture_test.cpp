@@ -1,0 +1,467 @@
+// Opening a picture in the window: the settings, pixels and drawing state of
+// the saved session come back so that START draws on exactly; a file that
+// cannot be opened leaves the window as it was; drops of pictures and of
+// other files.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+#include "canvas/canvas.h"
+#include "canvas/picture_file.h"
+#include "engine/formulas.h"
+#include "engine/recipe.h"
+#include <QTest>
+#include "ui/controls/controls.h"
+#include "ui/main/main_window.h"
+#include "ui/main/open_picture.h"
+
+namespace kresmar {
+namespace {
+
+// Finds a child of the window by its object name.
+template <typename T>
+T* Child(const QWidget& window, const QString& name) {
+  T* widget = window.findChild<T*>(name);
+  EXPECT_NE(widget, nullptr) << name.toStdString();
+  return widget;
+}
+
+// Draws `passes` passes in the window: STOP is pressed from inside the loop
+// before the last one, so exactly that many are drawn.
+void DrawPasses(MainWindow& window, quint64 passes) {
+  const quint64 first = window.PassCount();
+  QTimer watcher;
+  watcher.setInterval(0);
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    if (window.PassCount() - first + 1 >= passes) {
+      Child<QPushButton>(window, QStringLiteral("Command2"))->click();
+      watcher.stop();
+    }
+  });
+  watcher.start();
+  Child<QPushButton>(window, QStringLiteral("Command1"))->click();
+  EXPECT_EQ(window.PassCount() - first, passes);
+}
+
+// Presses `answer` on the next message box and keeps its text.
+std::shared_ptr<QString> AnswerNextMessage(QMessageBox::StandardButton answer = QMessageBox::Ok) {
+  auto text = std::make_shared<QString>();
+  auto* timer = new QTimer;
+  timer->setInterval(5);
+  auto tries = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, [timer, text, tries, answer] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box != nullptr && box->isVisible()) {
+      *text = box->text();
+      timer->stop();
+      timer->deleteLater();
+      box->button(answer)->click();
+    } else if (++*tries > 1000) {
+      timer->stop();
+      timer->deleteLater();
+    }
+  });
+  timer->start();
+  return text;
+}
+
+// Everything of the window that opening could change: the controls, the
+// canvas's layers, the drawing state and the recipe it would save.
+struct WindowState {
+  QStringList texts;
+  QList<int> values;
+  QImage persistent;
+  QImage screen;
+  Recipe recipe;
+  float c1 = 0, c2 = 0;
+  quint64 draws = 0;
+  bool operator==(const WindowState&) const = default;
+};
+
+WindowState StateOf(MainWindow& window) {
+  WindowState s;
+  for (int i = 1; i <= 8; ++i) {
+    auto* box = Child<ComboBox>(window, QStringLiteral("Combo%1").arg(i));
+    s.texts << box->Text();
+    s.values << box->isEnabled();
+  }
+  for (const char* name : {"Text1", "Text2"}) {
+    auto* box = Child<TextBox>(window, QLatin1String(name));
+    s.texts << box->Text();
+    s.values << box->isEnabled();
+  }
+  // The status text shows the latest point this window drew.
+  for (const char* name : {"Label1", "Label10", "Label12"}) {
+    s.texts << Child<QLabel>(window, QLatin1String(name))->text();
+  }
+  // "APE" is no setting of a picture: the window keeps its own.
+  for (const char* name : {"Check1", "Check2"}) {
+    s.values << Child<CheckBox>(window, QLatin1String(name))->Value();
+  }
+  for (const char* name : {"Option1", "Option2"}) {
+    s.values << Child<OptionButton>(window, QLatin1String(name))->Value();
+  }
+  for (const char* name : {"Slider1", "Slider2"}) {
+    s.values << Child<Slider>(window, QLatin1String(name))->Value();
+  }
+  for (const char* name : {"Command1", "Command2"}) {
+    s.values << Child<QPushButton>(window, QLatin1String(name))->isEnabled();
+  }
+  s.persistent = window.DrawingCanvas()->PersistentImage().copy();
+  s.screen = window.DrawingCanvas()->ScreenImage();
+  s.recipe = window.PictureRecipe();
+  s.c1 = window.State().C1;
+  s.c2 = window.State().C2;
+  s.draws = window.RandomSequence().Draws();
+  return s;
+}
+
+class OpenPictureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    a_ = NewWindow(777);
+  }
+
+  static std::unique_ptr<MainWindow> NewWindow(std::uint64_t seed) {
+    auto window = std::make_unique<MainWindow>();
+    window->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->RandomSequence().Seed(seed);
+    Child<QPushButton>(*window, QStringLiteral("Command3"))->click();  // ERASE: start afresh
+    return window;
+  }
+
+  // Settings other than the start-up ones, made through the controls as a
+  // user makes them: typed formula texts, a counter step chosen in the
+  // counter dialog, the manual centre, linked zoom, scatter, colour scheme 4
+  // and a picture size.
+  void MakeSettings(MainWindow& window) {
+    window.Params().PictureWidth = 500;
+    window.Params().PictureHeight = 400;
+    window.Inicializace();
+    Child<ComboBox>(window, QStringLiteral("Combo1"))->SetText(QStringLiteral("4 - mé"));
+    Child<ComboBox>(window, QStringLiteral("Combo2"))
+        ->SetText(QString::fromUtf8(ListTexts(Catalogue::YFormula)[4].data()));
+    Child<ComboBox>(window, QStringLiteral("Combo3"))
+        ->SetText(QString::fromUtf8(ListTexts(Catalogue::ColourScheme)[3].data()));
+    Child<ComboBox>(window, QStringLiteral("Combo7"))->SetText(QStringLiteral("3"));
+    Child<ComboBox>(window, QStringLiteral("Combo8"))->SetText(QStringLiteral("1.5"));
+    Child<Slider>(window, QStringLiteral("Slider1"))->SetValue(150);
+    Child<CheckBox>(window, QStringLiteral("Check3"))->SetValue(1);
+    Child<Slider>(window, QStringLiteral("Slider2"))->SetValue(-120);  // takes Slider1 along
+    Child<TextBox>(window, QStringLiteral("Text1"))->SetText(QStringLiteral("230.25"));
+    Child<TextBox>(window, QStringLiteral("Text2"))->SetText(QStringLiteral("190"));
+    Child<OptionButton>(window, QStringLiteral("Option2"))->Select();
+    Child<QPushButton>(window, QStringLiteral("Command4"))->click();
+    auto* counters = window.findChild<QDialog*>(QStringLiteral("Form2"));
+    ASSERT_NE(counters, nullptr);
+    // The next step of the list, chosen from the keyboard.
+    auto* step = Child<ComboBox>(*counters, QStringLiteral("Combo1"));
+    QTest::keyClick(step->lineEdit(), Qt::Key_Down);
+    ASSERT_EQ(window.Params().Counter1StepText, "0.01");
+    counters->close();
+  }
+
+  QString Save(MainWindow& window, const QString& name) {
+    const QString path = dir_.filePath(name);
+    const CanvasResult saved = window.DrawingCanvas()->SaveAsPng(
+        path, QByteArray::fromStdString(WriteRecipe(window.PictureRecipe())));
+    EXPECT_TRUE(saved.ok) << saved.reason.toStdString();
+    return path;
+  }
+
+  QTemporaryDir dir_;
+  std::unique_ptr<MainWindow> a_;
+};
+
+// Window A draws with settings of its own, is saved, and draws on. Window B,
+// busy with a figure of its own, gets A's picture dropped on it: it stops,
+// takes A's settings, pixels and drawing state, and START draws on exactly
+// as A did. A setting changed while A drew (colour scheme 4 taken up, which
+// takes one more random number a pass), so that only the state at the save
+// tells where the random sequence stood.
+TEST_F(OpenPictureTest, ADroppedPictureDrawsOnAsTheSavedSessionDid) {
+  ASSERT_NO_FATAL_FAILURE(MakeSettings(*a_));
+  Child<ComboBox>(*a_, QStringLiteral("Combo3"))
+      ->SetText(QString::fromUtf8(ListTexts(Catalogue::ColourScheme)[2].data()));
+  DrawPasses(*a_, 3000);
+  Child<ComboBox>(*a_, QStringLiteral("Combo3"))
+      ->SetText(QString::fromUtf8(ListTexts(Catalogue::ColourScheme)[3].data()));
+  DrawPasses(*a_, 2000);
+  const QString saved = Save(*a_, QStringLiteral("a.png"));
+  const WindowState atSave = StateOf(*a_);
+  ASSERT_TRUE(atSave.recipe.changed);
+  DrawPasses(*a_, 4000);
+  const WindowState drawnOn = StateOf(*a_);
+
+  std::unique_ptr<MainWindow> b = NewWindow(1);
+  Child<ComboBox>(*b, QStringLiteral("Combo7"))->SetText(QStringLiteral("50"));
+  auto mime = std::make_unique<QMimeData>();
+  mime->setUrls({QUrl::fromLocalFile(saved)});
+  bool accepted = false;
+  bool dropped = false;
+  const std::shared_ptr<QString> note = AnswerNextMessage();
+  // The drop comes while B draws, inside its loop's event dispatch.
+  QTimer dropper;
+  dropper.setInterval(0);
+  QObject::connect(&dropper, &QTimer::timeout, [&] {
+    if (b->PassCount() < 100 || dropped) return;
+    dropped = true;
+    const QPoint at = b->DrawingCanvas()->mapTo(b.get(), QPoint(10, 10));
+    QDragEnterEvent enter(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(b->DrawingCanvas(), &enter);
+    accepted = enter.isAccepted();
+    QDropEvent drop(QPointF(at), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(b->DrawingCanvas(), &drop);
+  });
+  dropper.start();
+  Child<QPushButton>(*b, QStringLiteral("Command1"))->click();  // returns once the drop stopped it
+  dropper.stop();
+  QTRY_VERIFY(!note->isEmpty());
+  EXPECT_TRUE(accepted);
+  EXPECT_EQ(*note, ChangedPictureNote());
+
+  // B is A at the save, control for control and pixel for pixel, but for
+  // the zoom link, which is B's own.
+  EXPECT_EQ(Child<CheckBox>(*b, QStringLiteral("Check3"))->Value(), 0);
+  WindowState opened = StateOf(*b);
+  EXPECT_TRUE(opened == atSave);
+  EXPECT_EQ(opened.texts, atSave.texts);
+  EXPECT_EQ(opened.values, atSave.values);
+  EXPECT_TRUE(opened.persistent == atSave.persistent);
+  EXPECT_TRUE(opened.screen == atSave.screen);
+  EXPECT_TRUE(opened.recipe == atSave.recipe) << WriteRecipe(opened.recipe) << "\n"
+                                              << WriteRecipe(atSave.recipe);
+  // And START draws on as A did.
+  DrawPasses(*b, 4000);
+  const WindowState bDrawnOn = StateOf(*b);
+  EXPECT_TRUE(bDrawnOn.persistent == drawnOn.persistent);
+  EXPECT_TRUE(bDrawnOn.recipe == drawnOn.recipe);
+  EXPECT_EQ(bDrawnOn.draws, drawnOn.draws);
+}
+
+// The picture's own pixels come on both layers, also with "Auto redraw" off,
+// without its warning; the counter dialog opened again shows the picture's
+// step texts and multipliers.
+TEST_F(OpenPictureTest, OpensAPictureDrawnWithAutoRedrawOff) {
+  ASSERT_NO_FATAL_FAILURE(MakeSettings(*a_));
+  a_->Params().Counter2Multiplier = 33;
+  const QImage before = a_->DrawingCanvas()->PersistentImage().copy();
+  DrawPasses(*a_, 500);
+  // Off, as after "Yes" to the warning.
+  AnswerNextMessage(QMessageBox::Yes);
+  Child<CheckBox>(*a_, QStringLiteral("Check2"))->SetValue(0);
+  ASSERT_FALSE(a_->DrawingCanvas()->PersistentMode());
+  const QString saved = Save(*a_, QStringLiteral("off.png"));
+  const WindowState atSave = StateOf(*a_);
+
+  ASSERT_TRUE(atSave.recipe.changed);  // the switch came after the first pass
+
+  std::unique_ptr<MainWindow> b = NewWindow(2);
+  // No warning about "Auto redraw", only the note about the change.
+  const std::shared_ptr<QString> note = AnswerNextMessage();
+  b->OpenPicture(saved);
+  EXPECT_EQ(*note, ChangedPictureNote());
+  const WindowState opened = StateOf(*b);
+  EXPECT_FALSE(b->DrawingCanvas()->PersistentMode());
+  EXPECT_TRUE(opened.persistent == atSave.persistent);
+  EXPECT_TRUE(opened.screen == atSave.persistent);
+  EXPECT_FALSE(opened.persistent == before);
+  EXPECT_TRUE(opened.recipe == atSave.recipe);
+  EXPECT_EQ(opened.values, atSave.values);
+
+  Child<QPushButton>(*b, QStringLiteral("Command4"))->click();
+  auto* counters = b->findChild<QDialog*>(QStringLiteral("Form2"));
+  ASSERT_NE(counters, nullptr);
+  EXPECT_EQ(Child<ComboBox>(*counters, QStringLiteral("Combo1"))->Text(), QStringLiteral("0.01"));
+  EXPECT_EQ(Child<Slider>(*counters, QStringLiteral("Slider2"))->Value(), 33);
+  counters->close();
+}
+
+// Files the window cannot go on from: a message that says why, and the
+// window exactly as it was, drawing or not.
+TEST_F(OpenPictureTest, RefusesFilesItCannotGoOnFromAndChangesNothing) {
+  DrawPasses(*a_, 300);
+  const QString good = Save(*a_, QStringLiteral("good.png"));
+  QFile goodFile(good);
+  ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
+  const QByteArray png = goodFile.readAll();
+  const std::string recipe = WriteRecipe(a_->PictureRecipe());
+
+  const auto write = [this](const QString& name, const QByteArray& bytes) {
+    QFile file(dir_.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return dir_.filePath(name);
+  };
+  // A PNG of the window's picture whose recipe is `text`.
+  const auto withRecipe = [&](const QString& name, const std::string& text) {
+    const QString path = dir_.filePath(name);
+    EXPECT_TRUE(SavePicture(a_->DrawingCanvas()->PersistentImage(), path, PictureFormat::Png,
+                            QByteArray::fromStdString(text))
+                    .ok);
+    return path;
+  };
+  const auto replaced = [&](std::vector<std::pair<std::string, std::string>> changes) {
+    std::string text = recipe;
+    for (const auto& [from, to] : changes) {
+      const std::size_t at = text.find(from);
+      EXPECT_NE(at, std::string::npos) << from;
+      if (at != std::string::npos) text.replace(at, from.size(), to);
+    }
+    return text;
+  };
+  QImage otherSize(320, 240, QImage::Format_RGB32);
+  otherSize.fill(Qt::black);
+  const QString wrongSize = dir_.filePath(QStringLiteral("size.png"));
+  ASSERT_TRUE(SavePicture(otherSize, wrongSize, PictureFormat::Png,
+                          QByteArray::fromStdString(recipe)).ok);
+  QImage plain(640, 480, QImage::Format_RGB32);
+  plain.fill(Qt::black);
+  const QString noRecipe = dir_.filePath(QStringLiteral("plain.png"));
+  ASSERT_TRUE(plain.save(noRecipe, "PNG"));
+  QByteArray cut = png.left(png.size() - 30);
+  QByteArray badCrc = png;
+  badCrc[40] = static_cast<char>(badCrc[40] ^ 0x55);
+  const std::string older = recipe.substr(0, recipe.find("\nValueX ") + 1);
+
+  struct Case {
+    QString file;
+    QString expected;  // part of the message
+  };
+  const std::vector<Case> cases = {
+      {dir_.filePath(QStringLiteral("missing.png")), QStringLiteral("neexistuje")},
+      {dir_.path(), QStringLiteral("není obyčejný soubor")},
+      {write(QStringLiteral("text.png"), "just text"), QStringLiteral("není obrázek PNG")},
+      {noRecipe, QStringLiteral("neobsahuje recept")},
+      {write(QStringLiteral("cut.png"), cut), QStringLiteral("poškozený")},
+      {write(QStringLiteral("crc.png"), badCrc), QStringLiteral("poškozený")},
+      {withRecipe(QStringLiteral("later.png"), replaced({{"Kresmar recipe 1", "Kresmar recipe 2"}})),
+       QStringLiteral("verze 2")},
+      {withRecipe(QStringLiteral("zoom.png"), replaced({{"ZoomX 100", "ZoomX 1000"}})),
+       QStringLiteral("ZoomX")},
+      {withRecipe(QStringLiteral("older.png"), older), QStringLiteral("Draws")},
+      {withRecipe(QStringLiteral("huge.png"),
+                  replaced({{"CenterX 320", "CenterX 50000"},
+                            {"PictureWidth 640", "PictureWidth 100000"}})),
+       QStringLiteral("Velikost")},
+      {wrongSize, QStringLiteral("320 × 240")},
+  };
+  for (const bool drawing : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE((c.file + (drawing ? " while drawing" : "")).toStdString());
+      const WindowState before = StateOf(*a_);
+      const std::shared_ptr<QString> message = AnswerNextMessage();
+      bool stillDrawing = false;
+      if (drawing) {
+        // Opened from inside the loop; the loop goes on after the message.
+        QTimer opener;
+        opener.setSingleShot(true);
+        quint64 passesAfter = 0;
+        QObject::connect(&opener, &QTimer::timeout, [&] {
+          const quint64 at = a_->PassCount();
+          a_->OpenPicture(c.file);
+          QTimer::singleShot(0, [&, at] {
+            passesAfter = a_->PassCount() - at;
+            Child<QPushButton>(*a_, QStringLiteral("Command2"))->click();
+          });
+        });
+        opener.start(0);
+        Child<QPushButton>(*a_, QStringLiteral("Command1"))->click();
+        stillDrawing = passesAfter > 0;
+        EXPECT_TRUE(stillDrawing) << "the drawing stopped";
+      } else {
+        a_->OpenPicture(c.file);
+        EXPECT_TRUE(StateOf(*a_) == before);
+      }
+      EXPECT_TRUE(message->startsWith(QStringLiteral("Obrázek nelze otevřít."))) << message->toStdString();
+      EXPECT_TRUE(message->contains(c.expected)) << message->toStdString();
+      if (!drawing) {
+        const WindowState after = StateOf(*a_);
+        EXPECT_EQ(after.texts, before.texts);
+        EXPECT_EQ(after.values, before.values);
+        EXPECT_TRUE(after.persistent == before.persistent);
+        EXPECT_TRUE(after.recipe == before.recipe);
+      }
+    }
+  }
+}
+
+TEST(PictureDrag, TakesOneRegularPngFileOnly) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const auto write = [&dir](const QString& name, const QByteArray& bytes) {
+    QFile file(dir.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return dir.filePath(name);
+  };
+  const QString png = write(QStringLiteral("any name"), QByteArray("\x89PNG\r\n\x1a\n rest", 13));
+  const QString text = write(QStringLiteral("text.png"), "not a picture");
+  const struct {
+    QList<QUrl> urls;
+    QString expected;
+  } cases[] = {
+      {{QUrl::fromLocalFile(png)}, png},
+      {{QUrl::fromLocalFile(text)}, {}},
+      {{QUrl::fromLocalFile(png), QUrl::fromLocalFile(png)}, {}},
+      {{QUrl::fromLocalFile(dir.path())}, {}},
+      {{QUrl::fromLocalFile(dir.filePath(QStringLiteral("gone.png")))}, {}},
+      {{QUrl(QStringLiteral("https://example.invalid/a.png"))}, {}},
+  };
+  for (const auto& c : cases) {
+    QMimeData data;
+    data.setUrls(c.urls);
+    EXPECT_TRUE(DragBringsFiles(&data));
+    EXPECT_EQ(PictureFileOfDrag(&data), c.expected);
+  }
+  QMimeData words;
+  words.setText(QStringLiteral("4 - Sin(C1) + Sin(C2)"));
+  EXPECT_FALSE(DragBringsFiles(&words));
+  EXPECT_EQ(PictureFileOfDrag(&words), QString());
+}
+
+// A file dragged over a box is the window's: a picture is taken, any other
+// file refused, and the box's text stays; text still drops into the box.
+TEST_F(OpenPictureTest, DragsOverABoxAreTheWindowsForFiles) {
+  const QString saved = Save(*a_, QStringLiteral("box.png"));
+  QLineEdit* edit = Child<ComboBox>(*a_, QStringLiteral("Combo1"))->lineEdit();
+  ASSERT_NE(edit, nullptr);
+  const QString text = edit->text();
+  const auto enter = [&](const QMimeData& data) {
+    QDragEnterEvent event(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &event);
+    return event.isAccepted();
+  };
+  QMimeData picture;
+  picture.setUrls({QUrl::fromLocalFile(saved)});
+  EXPECT_TRUE(enter(picture));
+  QMimeData other;
+  other.setUrls({QUrl::fromLocalFile(QString::fromUtf8(__FILE__))});
+  EXPECT_FALSE(enter(other));
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &other, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(edit, &drop);
+  EXPECT_EQ(edit->text(), text);
+  QMimeData words;
+  words.setText(QStringLiteral("typed"));
+  EXPECT_TRUE(enter(words));
+}
+
+}  // namespace
+}  // namespace kresmar

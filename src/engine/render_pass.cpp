@@ -103,18 +103,19 @@ unsigned CounterNeeds(const PassInputs& inputs) {
 }
 
 // A pass with the caller's tables and what CounterNeeds gives for `inputs`,
-// made part of both its callers, so that the loop of RenderPasses keeps
-// what does not change from pass to pass where it is.
+// always inlined into both its callers (forced inlining), so that in the
+// loop of RenderPasses the compiler can hoist what is loop-invariant (the
+// inputs, the needs) out of the loop instead of reloading it on every pass.
 #if defined(_MSC_VER)
-#define KRESMAR_PART_OF_CALLER __forceinline
+#define KRESMAR_ALWAYS_INLINE __forceinline
 #elif defined(__GNUC__) || defined(__clang__)
-#define KRESMAR_PART_OF_CALLER inline __attribute__((always_inline))
+#define KRESMAR_ALWAYS_INLINE inline __attribute__((always_inline))
 #else
-#define KRESMAR_PART_OF_CALLER inline
+#define KRESMAR_ALWAYS_INLINE inline
 #endif
-KRESMAR_PART_OF_CALLER PlottedPoint Pass(PassTables& tables, unsigned needs,
-                                         DrawingParams& params, RenderState& state,
-                                         const PassInputs& inputs, Random& random) {
+KRESMAR_ALWAYS_INLINE PlottedPoint Pass(PassTables& tables, unsigned needs,
+                                        DrawingParams& params, RenderState& state,
+                                        const PassInputs& inputs, Random& random) {
   const PassTables::Counter c1 = tables.Step(0, state.C1, params.Increment1);
   const PassTables::Counter c2 = tables.Step(1, state.C2, params.Increment2);
   state.C1 = c1.value;
@@ -153,7 +154,7 @@ KRESMAR_PART_OF_CALLER PlottedPoint Pass(PassTables& tables, unsigned needs,
           ToInt32(static_cast<double>(params.PointColor))};
 }
 
-#undef KRESMAR_PART_OF_CALLER
+#undef KRESMAR_ALWAYS_INLINE
 
 }  // namespace
 
@@ -173,7 +174,10 @@ void RenderPasses(PassTables& tables, DrawingParams& params, RenderState& state,
                   const PassInputs& inputs, Random& random, PlottedPoint* points,
                   std::size_t count) {
   ClearUpperVectorHalves();
-  // A copy of their own, which the passes' writes cannot change.
+  // A local copy of the inputs, against aliasing: `inputs` could alias
+  // `params`, `state` or `points` for all the compiler knows, so every
+  // write of a pass would make it load them again; the copy's fields are
+  // loop-invariant, and it can keep them in registers.
   const PassInputs fixed = inputs;
   const unsigned needs = CounterNeeds(fixed);
   for (std::size_t i = 0; i < count; ++i)

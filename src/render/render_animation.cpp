@@ -59,8 +59,8 @@ VideoFrame FrameOf(const QImage& image) {
 // whose size and recipe it takes; a GIF's palette must be known by then.
 class VideoSink {
  public:
-  VideoSink(const QString& output, MovieFormat format, int fps, int quality)
-      : output_(output), format_(format), fps_(fps), quality_(quality) {}
+  VideoSink(const QString& output, MovieFormat format, int fps, int quality, int threads)
+      : output_(output), format_(format), fps_(fps), quality_(quality), threads_(threads) {}
 
   void SetPalette(std::vector<std::uint32_t> palette) { palette_ = std::move(palette); }
 
@@ -74,6 +74,7 @@ class VideoSink {
       settings.quality = quality_;
       settings.comment = recipe;
       settings.palette = palette_;
+      settings.threads = threads_;
       writer_ = VideoWriter::Open(FilePath(output_), settings, error);
       if (!writer_) return false;
     }
@@ -93,6 +94,7 @@ class VideoSink {
   MovieFormat format_;
   int fps_;
   int quality_;
+  int threads_;
   std::vector<std::uint32_t> palette_;
   std::unique_ptr<VideoWriter> writer_;
 };
@@ -187,27 +189,29 @@ std::string RunAnimationJob(const AnimationJob& job, const FrameProgress& progre
   };
 
   if (job.format == MovieFormat::Frames) {
-    std::string error;
-    const std::string failed = RenderInOrder<RenderedFrame>(
-        job.first, count, workers, inFlight, render,
-        [&](std::uint32_t frame, RenderedFrame& rendered) {
+    // Each worker saves its own frames: their files do not depend on one
+    // another, and the compression takes as long as the drawing.
+    const std::string failed = RenderInOrder<bool>(
+        job.first, count, workers, inFlight,
+        [&](std::uint32_t frame) {
+          const RenderedFrame rendered = render(frame);
           const QString name = QString::fromStdString(
               FrameFileName(job.output.toStdString(), frame));
           const PictureResult saved = SavePicture(
               rendered.image, name, PictureFormat::Png,
               QByteArray::fromStdString(FrameRecipeText(rendered.recipe, job.animation, frame)));
-          if (!saved.ok) {
-            error = Quoted(name) + ": " + Utf8(saved.reason);
-            return false;
-          }
+          if (!saved.ok) throw std::runtime_error(Quoted(name) + ": " + Utf8(saved.reason));
+          return true;
+        },
+        [&](std::uint32_t, bool&) {
           tick();
           return true;
         });
-    return error.empty() ? failed : error;
+    return failed;
   }
 
 #ifdef KRESMAR_HAVE_VIDEO
-  VideoSink sink(job.output, job.format, job.fps, job.quality);
+  VideoSink sink(job.output, job.format, job.fps, job.quality, static_cast<int>(job.threads));
   std::string error;
   if (job.format == MovieFormat::Gif) {
     // The palette is chosen from every frame first; the frames are drawn
@@ -312,7 +316,7 @@ std::string EncodeFrames(const QString& pattern, const QString& output, MovieFor
     return {};
   };
 
-  VideoSink sink(output, format, fps, quality);
+  VideoSink sink(output, format, fps, quality, 0);
   const std::uint64_t total = (format == MovieFormat::Gif ? 2 : 1) * numbers.size();
   std::uint64_t done = 0;
   std::string error;

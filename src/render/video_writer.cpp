@@ -349,6 +349,7 @@ std::unique_ptr<VideoWriter> VideoWriter::Open(const std::filesystem::path& path
   codec->framerate = {settings.fps, 1};
   codec->sample_aspect_ratio = {1, 1};
   codec->pix_fmt = pixels;
+  codec->thread_count = settings.threads;
   AVDictionary* codecOptions = nullptr;
   if (settings.kind != VideoKind::Gif) {
     // A key frame every two seconds, so that players can seek.

@@ -26,6 +26,7 @@ struct VideoSettings {
   int fps = 30;
   int quality = 75;     // 0 to 100, 100 the best
   std::string comment;  // the container's comment tag (the recipe)
+  int threads = 0;      // the encoder's threads; 0: as many as it likes
   // A GIF's colours, from a GifPalette of the same frames.
   std::vector<std::uint32_t> palette;
 };

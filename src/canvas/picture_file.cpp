@@ -1,5 +1,7 @@
 #include "canvas/picture_file.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QImageWriter>
 #include <QSaveFile>
@@ -158,11 +160,15 @@ const QString& WriteFailed() {
 
 // Writes the picture into an open file; on failure the reason's detail.
 bool WritePictureInto(QFileDevice& file, const QImage& image, PictureFormat format,
-                      const QByteArray& recipe, int dpi, QString& detail) {
+                      const QByteArray& recipe, int dpi, int compression, QString& detail) {
   const bool withRecipe = format == PictureFormat::Png && !recipe.isEmpty();
   FileSink sink(file, withRecipe ? kIendSize : 0);
   QImageWriter writer(&sink, format == PictureFormat::Png ? QByteArrayLiteral("PNG")
                                                           : QByteArrayLiteral("BMP"));
+  // Qt's PNG writer takes the zlib level as a quality: level (100 -
+  // quality) * 9 / 91, rounded down; this is the quality of `compression`.
+  const int level = std::clamp(compression, 0, kMaxPngCompression);
+  writer.setQuality(100 - (91 * level + 8) / 9);
   // The resolution goes on a second image over the same pixels: setting it
   // on a copy would copy them all.
   QImage withResolution(const_cast<uchar*>(image.constBits()), image.width(), image.height(),
@@ -194,7 +200,8 @@ PictureResult RecipeTooLong() {
 int DotsPerMetre(int dpi) { return qRound(dpi / 0.0254); }
 
 PictureResult SavePicture(const QImage& image, const QString& fileName,
-                          PictureFormat format, const QByteArray& recipe, int dpi) {
+                          PictureFormat format, const QByteArray& recipe, int dpi,
+                          int compression) {
   if (format == PictureFormat::Png && recipe.size() > kMaxRecipeBytes) return RecipeTooLong();
   QSaveFile file(fileName);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
@@ -202,7 +209,7 @@ PictureResult SavePicture(const QImage& image, const QString& fileName,
                           file.errorString())};
   }
   QString detail;
-  if (!WritePictureInto(file, image, format, recipe, dpi, detail)) {
+  if (!WritePictureInto(file, image, format, recipe, dpi, compression, detail)) {
     file.cancelWriting();
     return {false, Reason(WriteFailed(), detail)};
   }
@@ -213,10 +220,10 @@ PictureResult SavePicture(const QImage& image, const QString& fileName,
 }
 
 PictureResult WritePicture(QFileDevice& file, const QImage& image, PictureFormat format,
-                           const QByteArray& recipe, int dpi) {
+                           const QByteArray& recipe, int dpi, int compression) {
   if (format == PictureFormat::Png && recipe.size() > kMaxRecipeBytes) return RecipeTooLong();
   QString detail;
-  if (!WritePictureInto(file, image, format, recipe, dpi, detail)) {
+  if (!WritePictureInto(file, image, format, recipe, dpi, compression, detail)) {
     return {false, Reason(WriteFailed(), detail)};
   }
   return {};

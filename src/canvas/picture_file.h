@@ -47,21 +47,30 @@ inline constexpr int kPictureDpi = 96;
 // Dots per metre as the files store them, for a resolution in dots per inch.
 int DotsPerMetre(int dpi);
 
+// The zlib level of a PNG's pixels (0: stored, 9: smallest). Level 4 took
+// 40 % less time than Qt's own choice for a noisy 8192 x 8192 picture, for a
+// file 0.2 % larger, and made the sparse pictures of the start-up figure a
+// little smaller and faster too (docs/performance.md).
+inline constexpr int kPngCompression = 4;
+inline constexpr int kMaxPngCompression = 9;
+
 // Writes the image under exactly this name in the given format (BMP:
 // 24-bit for an RGB32 image), with the resolution `dpi` whatever the image
 // says. A PNG gets the recipe when it is not empty; a BMP has no place for
 // one and ignores it. A recipe longer than kMaxRecipeBytes is refused
 // before anything is written. The reason of a failure is Czech, with the
 // system's own words where it gave some.
+// A PNG's pixels are compressed at zlib level `compression` (0 to 9).
 PictureResult SavePicture(const QImage& image, const QString& fileName,
                           PictureFormat format, const QByteArray& recipe = {},
-                          int dpi = kPictureDpi);
+                          int dpi = kPictureDpi, int compression = kPngCompression);
 
 // Writes the picture into a file that is already open, such as standard
 // output, where it goes straight away: a failure midway leaves part of it.
 // Otherwise as SavePicture.
 PictureResult WritePicture(QFileDevice& file, const QImage& image, PictureFormat format,
-                           const QByteArray& recipe = {}, int dpi = kPictureDpi);
+                           const QByteArray& recipe = {}, int dpi = kPictureDpi,
+                           int compression = kPngCompression);
 
 enum class RecipeReadError {
   None,

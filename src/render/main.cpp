@@ -324,7 +324,7 @@ int PrintRecipe(const RenderOptions& options) {
 
 // The picture on standard output, which must not be a terminal.
 PictureResult WriteToStandardOutput(const QImage& image, PictureFormat format,
-                                    const QByteArray& recipe, int dpi) {
+                                    const QByteArray& recipe, int dpi, int compression) {
 #ifdef _WIN32
   _setmode(_fileno(stdout), _O_BINARY);
 #endif
@@ -333,7 +333,7 @@ PictureResult WriteToStandardOutput(const QImage& image, PictureFormat format,
   if (!out.open(KRESMAR_FILENO(stdout), QIODevice::WriteOnly | QIODevice::Unbuffered)) {
     return {false, out.errorString()};
   }
-  return WritePicture(out, image, format, recipe, dpi);
+  return WritePicture(out, image, format, recipe, dpi, compression);
 }
 
 // --encode: PNG frames put together into a video.
@@ -496,12 +496,14 @@ int Run(const std::vector<std::string>& args) {
   const PictureFormat format = png ? PictureFormat::Png : PictureFormat::Bmp;
   const QByteArray recipeText = png ? QByteArray::fromStdString(WriteRecipe(drawn)) : QByteArray();
   const int dpi = options.dpi.value_or(kPictureDpi);
+  const int compression = options.compression.value_or(kPngCompression);
   if (toStandardOutput) {
-    const PictureResult written = WriteToStandardOutput(image, format, recipeText, dpi);
+    const PictureResult written =
+        WriteToStandardOutput(image, format, recipeText, dpi, compression);
     if (!written.ok) return Fail(kFailed, "Standardní výstup: " + Utf8(written.reason));
     return 0;
   }
-  const PictureResult saved = SavePicture(image, output, format, recipeText, dpi);
+  const PictureResult saved = SavePicture(image, output, format, recipeText, dpi, compression);
   if (!saved.ok) return Fail(kFailed, Quoted(output) + ": " + Utf8(saved.reason));
   return 0;
 }

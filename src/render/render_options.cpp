@@ -223,6 +223,15 @@ const std::vector<KnownOption>& Options() {
          o.recipePath = std::string(value);
          return {};
        }},
+      {"--compression", true, Use::Output,
+       [](std::string_view value, RenderOptions& o) -> std::string {
+         int level = 0;
+         if (!ReadWhole(value, level) || level < 0 || level > 9) {
+           return "čeká se celé číslo od 0 do 9";
+         }
+         o.compression = level;
+         return {};
+       }},
       {"--dpi", true, Use::Output,
        [](std::string_view value, RenderOptions& o) -> std::string {
          int dpi = 0;
@@ -332,7 +341,7 @@ std::string AnimationProblem(const RenderOptions& o,
     }
     return {};
   }
-  for (const std::string_view option : {"--format", "--depth", "--dpi"}) {
+  for (const std::string_view option : {"--format", "--depth", "--dpi", "--compression"}) {
     if (wasGiven(option)) return "Volba " + std::string(option) + " k animaci nepatří.";
   }
   for (const Sweep& sweep : a.sweeps) {
@@ -656,6 +665,8 @@ Kontrola a výstup:
   --quiet               bez ukazatele průběhu a bez varování
   --dpi N               rozlišení zapsané do obrázku pro tisk, v bodech na palec
                         (1 až 100000; bez volby 96 jako v okně)
+  --compression N       komprese PNG od 0 (nejrychlejší, největší soubor) do 9
+                        (nejmenší soubor, nejpomalejší); bez volby 4
   --format png|bmp      formát výstupu: pro VÝSTUP - a pro soubor bez přípony
                         .png nebo .bmp; příponě nesmí odporovat
 

@@ -44,6 +44,7 @@ struct RenderOptions {
   std::optional<OutputFormat> formatOption;  // --format
   std::optional<std::uint64_t> passes;
   std::optional<int> dpi;  // none: the window's resolution
+  std::optional<int> compression;  // --compression: zlib level of a PNG
   bool strict = false;  // a recipe drawn with changing settings is an error
   bool quiet = false;   // no progress bar, no warnings
   std::optional<unsigned> threads;  // --threads; else every core the process may use

@@ -25,7 +25,7 @@ TEST(RenderCommandLine, ReadsEveryOptionAsTheWindowsControlWould) {
       "--increment-1", "0.02",        "--increment-2", "-7",
       "--size", "800x600.5",          "--background", "#102030",
       "--seed", "18446744073709551615", "--passes", "0",
-      "--threads", "3",
+      "--threads", "3",                "--compression", "9",
       "--recipe", "in.png",           "OUT.PnG",
   });
   ASSERT_EQ(parsed.error, "");
@@ -36,6 +36,7 @@ TEST(RenderCommandLine, ReadsEveryOptionAsTheWindowsControlWould) {
   EXPECT_EQ(o.recipePath, "in.png");
   EXPECT_EQ(o.passes, 0u);
   EXPECT_EQ(o.threads, 3u);
+  EXPECT_EQ(o.compression, 9);
   const SettingOverrides& s = o.settings;
   // An entry's number stands for its list text; any other text as typed.
   EXPECT_EQ(s.boxes[0], std::string(ListTexts(Catalogue::XFormula)[3]));
@@ -81,7 +82,7 @@ TEST(RenderCommandLine, HelpAndVersionWinOverEverythingElse) {
        {"--x-formula", "--y-formula", "--colour-scheme", "--red", "--green", "--blue",
         "--custom-colours", "--zoom-x", "--zoom-y", "--centre", "--scatter-x", "--scatter-y",
         "--increment-1", "--increment-2", "--size", "--background", "--recipe", "--passes",
-        "--seed", "--threads", "--verify", "--strict", "--quiet", "--dpi", "--print-recipe",
+        "--seed", "--threads", "--verify", "--strict", "--quiet", "--dpi", "--compression", "--print-recipe",
         "--format", "VÝSTUP -", "-h, --help", "-v, --version"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
@@ -160,6 +161,10 @@ TEST(RenderCommandLine, RefusesBadUsageWithAMessageNamingIt) {
       {{"--format", "png", "a.BMP"}, "neodpovídá příponě"},
       {{"-", "-"}, "jen jeden"},
       {{"--threads", "0", "a.png"}, "--threads"},
+      {{"--compression", "10", "a.png"},
+       "--compression: „10“ nelze použít, čeká se celé číslo od 0 do 9"},
+      {{"--compression", "-1", "a.png"}, "--compression"},
+      {{"--compression", "fast", "a.png"}, "--compression"},
       {{"--threads", "1025", "a.png"}, "--threads"},
       {{"--threads", "-2", "a.png"}, "--threads"},
       {{"--threads", "all", "a.png"}, "--threads"},

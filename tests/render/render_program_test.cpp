@@ -644,5 +644,36 @@ TEST_F(RenderProgram, EveryThreadCountWritesTheSameFile) {
   }
 }
 
+// --compression reaches the PNG writer: the same pixels and recipe, the
+// file stored without compression, smaller at the default and smaller
+// still at 9.
+TEST_F(RenderProgram, CompressionChangesTheFileNotThePicture) {
+  const QStringList figure = {QStringLiteral("--colour-scheme"), QStringLiteral("4"),
+                              QStringLiteral("--scatter-x"),     QStringLiteral("40"),
+                              QStringLiteral("--scatter-y"),     QStringLiteral("40"),
+                              QStringLiteral("--passes"),        QStringLiteral("300000")};
+  qint64 sizes[3] = {};
+  QImage pictures[3];
+  const QString levels[3] = {QStringLiteral("0"), QString(), QStringLiteral("9")};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(levels[i].toStdString());
+    const QString name = QStringLiteral("level-%1.png").arg(i);
+    QStringList args = figure;
+    if (!levels[i].isEmpty()) args << QStringLiteral("--compression") << levels[i];
+    const Finished run = Render(args << name, dir_.path());
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    sizes[i] = QFileInfo(Path(name)).size();
+    pictures[i] = QImage(Path(name)).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(pictures[i].isNull());
+    EXPECT_EQ(RecipeOf(Path(name)), RecipeOf(Path(QStringLiteral("level-0.png"))));
+  }
+  // Stored: three bytes a pixel at least.
+  EXPECT_GE(sizes[0], 640LL * 480 * 3);
+  EXPECT_LT(sizes[1], sizes[0]);
+  EXPECT_LE(sizes[2], sizes[1]);
+  EXPECT_TRUE(pictures[1] == pictures[0]);
+  EXPECT_TRUE(pictures[2] == pictures[0]);
+}
+
 }  // namespace
 }  // namespace kresmar

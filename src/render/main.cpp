@@ -32,6 +32,7 @@
 #include "render/density.h"
 #include "render/memory_limit.h"
 #include "render/animation.h"
+#include "render/interrupt_cleanup.h"
 #include "render/render_animation.h"
 #include "render/render_figure.h"
 #include "render/render_options.h"
@@ -515,6 +516,7 @@ int main(int argc, char* argv[]) {
   // No window and no display: only the core application, for the arguments
   // in the system's own encoding.
   QCoreApplication app(argc, argv);
+  kresmar::InstallInterruptCleanup();
   std::vector<std::string> args;
   const QStringList arguments = QCoreApplication::arguments();
   for (qsizetype i = 1; i < arguments.size(); ++i) args.push_back(arguments[i].toStdString());

@@ -1,5 +1,7 @@
 #include "render/video_writer.h"
 
+#include "render/interrupt_cleanup.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -175,6 +177,7 @@ struct VideoWriter::State {
     if (!finished && !temporary.empty()) {
       std::error_code ignored;
       std::filesystem::remove(temporary, ignored);
+      ForgetOnInterrupt();
     }
   }
 
@@ -326,6 +329,7 @@ std::unique_ptr<VideoWriter> VideoWriter::Open(const std::filesystem::path& path
 
   state->temporary = CreateTemporary(path, error);
   if (state->temporary.empty()) return nullptr;
+  RemoveOnInterrupt(state->temporary);
   const std::string url = FfmpegPath(state->temporary);
   const auto failed = [&](const std::string& what, int code) {
     error = what + (code < 0 ? ": " + AvError(code) : std::string()) + ".";
@@ -469,6 +473,7 @@ bool VideoWriter::Finish(std::string& error) {
   }
   std::error_code renamed;
   std::filesystem::rename(s.temporary, s.path, renamed);
+  if (!renamed) ForgetOnInterrupt();
   if (renamed) {
     error = "Video nelze uložit pod názvem „" + s.path.string() + "“: " + renamed.message() + ".";
     return false;

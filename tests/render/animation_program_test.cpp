@@ -7,8 +7,13 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <vector>
+
+#if defined(__linux__)
+#include <signal.h>
+#endif
 
 #include "support/file_util.h"
 
@@ -143,6 +148,36 @@ TEST_F(AnimationProgram, RefusalsAreOneLineAndLeaveNothing) {
     EXPECT_EQ(test::Entries(dir_.path()), before) << c.args.join(' ').toStdString();
   }
 }
+
+#if defined(__linux__)
+// An interrupted video leaves neither the video nor its temporary file, and
+// the program ends with 128 + the signal's number.
+TEST_F(AnimationProgram, AnInterruptedVideoLeavesNoFile) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    QProcess process;
+    process.setWorkingDirectory(dir_.path());
+    process.start(QStringLiteral(KRESMAR_RENDER_PROGRAM),
+                  {QStringLiteral("--size"), QStringLiteral("64x48"), QStringLiteral("--passes"),
+                   QStringLiteral("2000000"), QStringLiteral("--scatter-x"), QStringLiteral("1"),
+                   QStringLiteral("--animate"), QStringLiteral("start-c2=0:360"),
+                   QStringLiteral("--frames"), QStringLiteral("100000"), QStringLiteral("film.mp4")});
+    ASSERT_TRUE(process.waitForStarted());
+    // The video is under way once its temporary file is there.
+    bool started = false;
+    for (int i = 0; i < 600 && !started; ++i) {
+      started = !test::Entries(dir_.path()).isEmpty();
+      if (!started) QThread::msleep(50);
+    }
+    ASSERT_TRUE(started);
+    kill(static_cast<pid_t>(process.processId()), signal);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 128 + signal);
+    EXPECT_EQ(test::Entries(dir_.path()), QStringList());
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace kresmar

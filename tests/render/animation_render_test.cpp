@@ -157,10 +157,22 @@ TEST_F(AnimationRender, ALoopOfACountersStartClosesWithoutAJump) {
   for (std::uint32_t k = 0; k < 8; ++k) {
     const float step = std::fmod(starts[k + 1] - starts[k] + 360.0f, 360.0f);
     EXPECT_EQ(step, 45.0f) << k;
-    EXPECT_GT(Differing(frames[k], frames[k + 1]), 0) << k;
   }
   EXPECT_EQ(starts[8], starts[0]);
   EXPECT_EQ(frames[8], frames[0]);
+  // In pixels the step from the last frame back to the first is one of the
+  // others: as many pixels change as between some two neighbours.
+  int fewest = std::numeric_limits<int>::max();
+  int most = 0;
+  for (std::uint32_t k = 0; k + 1 < 8; ++k) {
+    const int differing = Differing(frames[k], frames[k + 1]);
+    fewest = std::min(fewest, differing);
+    most = std::max(most, differing);
+  }
+  EXPECT_GT(fewest, 0);
+  const int back = Differing(frames[7], frames[0]);
+  EXPECT_GE(back, fewest);
+  EXPECT_LE(back, most);
 
   const Animation plain{{turn}, 8, false, Easing::Linear};
   EXPECT_EQ(RenderAnimationFrame(base, plain, 7).image, frames[0]);

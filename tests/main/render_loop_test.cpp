@@ -24,6 +24,11 @@
 #include <memory>
 #if defined(__linux__)
 #include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
 #endif
 
 #include <cmath>
@@ -570,7 +575,9 @@ TEST_F(SavePictureTest, AFailedSaveSaysSoAndKeepsTheOldFile) {
   EXPECT_EQ(Contents(plain), QByteArray("old contents"));
 }
 
-TEST_F(SavePictureTest, TheChosenFilterDecidesTheFormat) {
+// A typed .png or .bmp ending decides the format, in any case; without one
+// the chosen filter does. The name stays as typed.
+TEST_F(SavePictureTest, TheTypedEndingOrElseTheChosenFilterDecidesTheFormat) {
   DrawPasses(3000);
   const struct {
     const char* name;
@@ -578,9 +585,14 @@ TEST_F(SavePictureTest, TheChosenFilterDecidesTheFormat) {
     bool png;
   } cases[] = {
       {"figure", kPngFilter, true},
-      {"figure.bmp", kPngFilter, true},
-      {"figure.png", kBmpFilter, false},
       {"obrázek", kBmpFilter, false},
+      {"figure.bmp", kPngFilter, false},
+      {"figure.png", kBmpFilter, true},
+      {"FIGURE.PNG", kBmpFilter, true},
+      {"figure.Bmp", kPngFilter, false},
+      {"figure.png.txt", kBmpFilter, false},
+      {"figure.bmp.x", kPngFilter, true},
+      {"figure.jpg", kPngFilter, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -603,11 +615,79 @@ TEST_F(SavePictureTest, TheChosenFilterDecidesTheFormat) {
     EXPECT_FALSE(parsed.recipe->changed);
   }
   // Each name exactly as typed, and nothing else.
-  EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);
+  EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden).size(),
+            static_cast<int>(std::size(cases)));
   EXPECT_TRUE(start_->isEnabled());
 }
 
 #if defined(__linux__)
+// While it lives, the process is short of memory: its address space may not
+// grow, and what was free in it is taken, so that an allocation of any size
+// fails. Everything is given back at its end.
+class MemoryExhausted {
+ public:
+  MemoryExhausted() {
+    taken_.reserve(1 << 20);
+    getrlimit(RLIMIT_AS, &before_);
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    rlimit low = before_;
+    low.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    limited_ = setrlimit(RLIMIT_AS, &low) == 0;
+    if (!limited_) return;
+    for (std::size_t size = std::size_t{1} << 28; size >= 8; size /= 2) {
+      while (taken_.size() < taken_.capacity()) {
+        void* block = std::malloc(size);
+        if (block == nullptr) break;
+        taken_.push_back(block);
+      }
+    }
+  }
+  ~MemoryExhausted() {
+    for (void* block : taken_) std::free(block);
+    if (limited_) setrlimit(RLIMIT_AS, &before_);
+  }
+  bool Limited() const { return limited_; }
+
+ private:
+  rlimit before_{};
+  bool limited_ = false;
+  std::vector<void*> taken_;
+};
+
+// A save short of memory, as PNG with its recipe and as BMP, fails with a
+// reason; the old file and the figure stay, and the window saves and draws
+// on once memory is back.
+TEST_F(SavePictureTest, ShortOfMemoryTheSaveFailsAndTheProgramGoesOn) {
+  DrawPasses(3000);
+  const QString name = folder_.filePath(QStringLiteral("figure.png"));
+  {
+    QFile old(name);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the old picture");
+  }
+  const QImage figure = window_->DrawingCanvas()->PersistentImage().copy();
+  for (const bool png : {true, false}) {
+    SCOPED_TRACE(png ? "PNG" : "BMP");
+    CanvasResult saved;
+    {
+      MemoryExhausted exhausted;
+      if (!exhausted.Limited()) GTEST_SKIP() << "cannot lower the address space limit";
+      saved = window_->SavePictureAs(name, png);
+    }
+    EXPECT_FALSE(saved.ok);
+    EXPECT_FALSE(saved.reason.isEmpty());
+    EXPECT_EQ(Contents(name), QByteArray("the old picture"));
+    EXPECT_EQ(window_->DrawingCanvas()->PersistentImage(), figure);
+  }
+  EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList{QStringLiteral("figure.png")});
+  EXPECT_TRUE(window_->SavePictureAs(name, true).ok);
+  EXPECT_EQ(QImage(name, "PNG").convertToFormat(QImage::Format_RGB32), figure);
+  DrawPasses(10);
+  EXPECT_EQ(window_->PictureRecipe().passes, 3010u);
+}
+
 TEST_F(SavePictureTest, AWriteThatBreaksOffMidwayKeepsTheOldFile) {
   // A full disk: a tmpfs far smaller than the picture.
   const QString mountPoint = folder_.filePath(QStringLiteral("small"));

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "canvas/canvas.h"
 #include "engine/drawing_params.h"
 #include "engine/pass_tables.h"
 #include "engine/random.h"
@@ -24,7 +25,6 @@ class QTimer;
 
 namespace kresmar {
 
-class Canvas;
 class CheckBox;
 class ComboBox;
 class CounterDialog;
@@ -69,6 +69,10 @@ class MainWindow : public QMainWindow {
   // pixels and the drawing's state at the save. A file that cannot be
   // opened is named in a message box, and the window stays as it was.
   void OpenPicture(const QString& fileName);
+  // Writes the picture on the canvas to `fileName`, as PNG with its recipe
+  // or as BMP, as "Uložit Obrázek" does once a name is chosen. A failure,
+  // also for want of memory, comes back with its reason.
+  CanvasResult SavePictureAs(const QString& fileName, bool png) const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

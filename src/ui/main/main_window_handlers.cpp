@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <cstdlib>
+#include <new>
 #include <optional>
 
 #include "canvas/canvas.h"
@@ -153,9 +154,10 @@ void MainWindow::SavePictureClicked() {
       folder(lastSaveFolder_),
       folder(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)),
       QDir::homePath()));
-  // The chosen filter decides the format; the name stays as typed. With the
-  // patterns hidden, Qt's own dialog reports the chosen filter without its
-  // pattern, a native one with it.
+  // A name typed with the ending .png or .bmp (in any case) decides the
+  // format, otherwise the chosen filter does; the name stays as typed. With
+  // the patterns hidden, Qt's own dialog reports the chosen filter without
+  // its pattern, a native one with it.
   const QString png = QStringLiteral("Obrázek PNG");
   QString chosenFilter;
   const QString fileName = QFileDialog::getSaveFileName(
@@ -163,13 +165,13 @@ void MainWindow::SavePictureClicked() {
       QStringLiteral("Rastrový obrázek BMP (*.bmp);;%1 (*.png)").arg(png), &chosenFilter,
       QFileDialog::DontConfirmOverwrite | QFileDialog::HideNameFilterDetails);
   if (fileName.isEmpty()) return;
+  bool asPng = chosenFilter.startsWith(png);
+  if (fileName.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) asPng = true;
+  if (fileName.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive)) asPng = false;
   CanvasResult saved;
   {
     const WaitCursor waiting;  // a large picture takes a while to write
-    saved = chosenFilter.startsWith(png)
-                ? canvas_->SaveAsPng(fileName,
-                                     QByteArray::fromStdString(WriteRecipe(PictureRecipe())))
-                : canvas_->SaveAsBmp(fileName);
+    saved = SavePictureAs(fileName, asPng);
   }
   if (saved.ok) {
     lastSaveFolder_ = QFileInfo(fileName).absolutePath();
@@ -177,6 +179,19 @@ void MainWindow::SavePictureClicked() {
     QMessageBox::critical(this, QStringLiteral("Chyba"),
                           QStringLiteral("Obrázek se nepodařilo uložit.\n%1\n%2")
                               .arg(QDir::toNativeSeparators(fileName), saved.reason));
+  }
+}
+
+CanvasResult MainWindow::SavePictureAs(const QString& fileName, bool png) const {
+  // Short of memory anywhere here (the recipe's text, the picture's
+  // encoding), the save fails as any other: what was allocated for it is
+  // given back, and the figure and the old file stay as they were.
+  try {
+    return png ? canvas_->SaveAsPng(fileName,
+                                    QByteArray::fromStdString(WriteRecipe(PictureRecipe())))
+               : canvas_->SaveAsBmp(fileName);
+  } catch (const std::bad_alloc&) {
+    return {false, QStringLiteral("Na uložení obrázku není dost paměti.")};
   }
 }
 

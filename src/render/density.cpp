@@ -2,13 +2,16 @@
 
 #include <QRgba64>
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "canvas/pixel_rules.h"
@@ -169,6 +172,34 @@ void DensityBuffer::Add(const PlottedPoint* points, std::size_t count, std::uint
   }
 }
 
+void DensityBuffer::AddShared(const PlottedPoint* points, std::size_t count) {
+  const float width = static_cast<float>(width_);
+  const float height = static_cast<float>(height_);
+  const int k = supersample_;
+  for (std::size_t i = 0; i < count; ++i) {
+    const PlottedPoint& point = points[i];
+    if (!CanvasPointInside(point.x, point.y, width, height)) continue;
+    const int x = static_cast<int>(point.x);
+    const int y = static_cast<int>(point.y);
+    const int cx = static_cast<int>(std::floor(static_cast<double>(point.x) * k)) - x * k;
+    const int cy = static_cast<int>(std::floor(static_cast<double>(point.y) * k)) - y * k;
+    unsigned char* record = Record(x, y);
+    const auto colour = static_cast<std::uint32_t>(point.colour);
+    // The sums cannot reach their limit here: that takes more than 2^56
+    // points, far more than are ever drawn one by one.
+    Sum* sums = SumsOf(record);
+    std::atomic_ref<Sum>(sums[0]).fetch_add(colour & 0xFFu, std::memory_order_relaxed);
+    std::atomic_ref<Sum>(sums[1]).fetch_add((colour >> 8) & 0xFFu, std::memory_order_relaxed);
+    std::atomic_ref<Sum>(sums[2]).fetch_add((colour >> 16) & 0xFFu, std::memory_order_relaxed);
+    // A count stops at its limit, whichever thread gets there.
+    std::atomic_ref<Count> cell(CountsOf(record)[cy * k + cx]);
+    Count now = cell.load(std::memory_order_relaxed);
+    while (now != kCountMax &&
+           !cell.compare_exchange_weak(now, now + 1, std::memory_order_relaxed)) {
+    }
+  }
+}
+
 DensityBuffer::Count DensityBuffer::CellCount(int x, int y) const {
   const int k = supersample_;
   return CountsOf(Record(x / k, y / k))[(y % k) * k + x % k];
@@ -266,8 +297,65 @@ bool FigureUsesRandom(const Recipe& recipe) {
                                         recipe.pictureHeight));
 }
 
+namespace {
+
+// The passes drawn by several threads at once, each from its own place in
+// the figure, into the one buffer. Gives the state after all the passes.
+void DrawShared(const Recipe& recipe, std::uint64_t passes, DensityBuffer& buffer,
+                unsigned threads, const std::function<void(std::uint64_t done)>& progress,
+                RenderState& end, DrawingParams& endParams, Random& endRandom) {
+  DrawingParams params;
+  RenderState state;
+  PassInputs inputs;
+  StartFromRecipe(recipe, params, state, inputs);
+  Random random(recipe.seed);
+  random.Skip(recipe.startDraws);
+  const FigureRun run(params, state, inputs, random, passes, false);
+  std::atomic<std::uint64_t> done{0};
+  const auto work = [&](std::uint64_t first, std::uint64_t count) {
+    ClearUpperVectorHalves();
+    PassTables tables;
+    DrawingParams p;
+    RenderState s;
+    Random r(0);
+    run.StartAt(first, p, s, r);
+    std::vector<PlottedPoint> points(kBlock);
+    for (std::uint64_t drawn = 0; drawn < count;) {
+      const std::size_t n =
+          count - drawn > kBlock ? kBlock : static_cast<std::size_t>(count - drawn);
+      RenderPasses(tables, p, s, run.Inputs(), r, points.data(), n);
+      buffer.AddShared(points.data(), n);
+      drawn += n;
+      done.fetch_add(n, std::memory_order_relaxed);
+    }
+  };
+  std::vector<std::thread> workers;
+  const std::uint64_t share = passes / threads;
+  for (unsigned i = 1; i < threads; ++i) {
+    const std::uint64_t first = share * i;
+    const std::uint64_t count = i + 1 == threads ? passes - first : share;
+    workers.emplace_back(work, first, count);
+  }
+  // The calling thread draws the first share and tells the progress.
+  std::thread own(work, 0, share);
+  if (progress) {
+    while (done.load(std::memory_order_relaxed) < passes) {
+      progress(done.load(std::memory_order_relaxed));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  own.join();
+  for (std::thread& worker : workers) worker.join();
+  end.C1 = run.EndC1();
+  end.C2 = run.EndC2();
+  run.EndState(endParams, endRandom);
+}
+
+}  // namespace
+
 DensityDrawn DrawDensity(const Recipe& recipe, std::uint64_t passes, DensityBuffer& buffer,
-                         const std::function<void(std::uint64_t done)>& progress) {
+                         const std::function<void(std::uint64_t done)>& progress,
+                         unsigned threads) {
   DrawingParams params;
   RenderState state;
   PassInputs inputs;
@@ -340,7 +428,14 @@ DensityDrawn DrawDensity(const Recipe& recipe, std::uint64_t passes, DensityBuff
       }
     }
   }
-  if (!repeated) {
+  // Several threads only for passes enough that starting them pays.
+  constexpr std::uint64_t kPassesPerThread = 1 << 20;
+  threads = static_cast<unsigned>(
+      std::max<std::uint64_t>(1, std::min<std::uint64_t>(threads, passes / kPassesPerThread)));
+  if (!repeated && threads > 1) {
+    DrawShared(recipe, passes, buffer, threads, progress, end, endParams, random);
+    result.passesWorked = passes;
+  } else if (!repeated) {
     draw(passes, 1, 0, 1);
     end = state;
     endParams = params;
@@ -372,7 +467,7 @@ DensityPicture RenderDensityPicture(const Recipe& recipe, std::uint64_t passes,
     result.error = DensityMemoryProblem(width, height, settings.supersample, 0);
     return result;
   }
-  result.drawn = DrawDensity(recipe, passes, *buffer, progress);
+  result.drawn = DrawDensity(recipe, passes, *buffer, progress, settings.threads);
   result.image = buffer->Picture(recipe.background, settings.look);
   if (result.image.isNull()) {
     result.error = DensityMemoryProblem(width, height, settings.supersample, 0);

@@ -79,6 +79,10 @@ class DensityBuffer {
   // point off the picture (as the plain render takes it) adds nothing.
   void Add(const PlottedPoint* points, std::size_t count, std::uint64_t weight = 1);
 
+  // The same, weight 1, from several threads at once: the counts come out
+  // as from one thread, in whatever order the threads add.
+  void AddShared(const PlottedPoint* points, std::size_t count);
+
   // Every count back to 0.
   void Clear();
 
@@ -110,6 +114,7 @@ class DensityBuffer {
 struct DensitySettings {
   int supersample = kDefaultSupersample;
   DensityLook look;
+  unsigned threads = 1;  // at least 1; the picture is the same with any
 };
 
 // Draws `passes` passes of the recipe into `buffer` (of the recipe's picture
@@ -121,13 +126,17 @@ struct DensitySettings {
 // all. `progress` is told now and then how many passes are done. Gives the
 // recipe of the result, as the plain render does. The passes, three numbers
 // of the random sequence each, must leave it within 2^64 numbers drawn.
+// Passes that are drawn one by one are shared out among `threads` threads
+// when there are enough of them (a million a thread); the counts, and so
+// the picture, are the same with any number.
 struct DensityDrawn {
   Recipe recipe;
   bool repeated = false;          // the cycle was counted, not drawn again
   std::uint64_t passesWorked = 0; // passes actually worked out
 };
 DensityDrawn DrawDensity(const Recipe& recipe, std::uint64_t passes, DensityBuffer& buffer,
-                         const std::function<void(std::uint64_t done)>& progress = {});
+                         const std::function<void(std::uint64_t done)>& progress = {},
+                         unsigned threads = 1);
 
 // Whether the points of the recipe's figure depend on the random sequence:
 // a scatter on either axis, or colour scheme 4.

@@ -205,6 +205,7 @@ Drawing Draw(const Recipe& recipe, std::uint64_t passes, const RenderOptions& op
     settings.supersample = static_cast<int>(style.supersample);
     settings.look.gamma = style.gamma;
     settings.look.brightness = style.brightness;
+    settings.threads = options.threads ? *options.threads : UsableCores();
     if (std::string problem =
             DensityMemoryProblem(width, height, settings.supersample, RenderMemoryLimit());
         !problem.empty()) {

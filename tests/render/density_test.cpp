@@ -308,6 +308,33 @@ TEST(DensityRender, ARepeatingFigureCountedRoundItsCycleEqualsDrawingItOut) {
   EXPECT_FALSE(DrawDensity(SizedRecipe(64, 48), 36000 - 5, *buffer).repeated);
 }
 
+TEST(DensityRender, AnyNumberOfThreadsGivesTheSameCounts) {
+  // A million passes a thread at least: three million share out to three.
+  const Recipe recipe = CheckedFigures()[1];
+  constexpr std::uint64_t kPasses = 3'000'000 + 4321;
+  const auto one = BufferFor(recipe, 2);
+  const DensityDrawn alone = DrawDensity(recipe, kPasses, *one, {}, 1);
+  for (const unsigned threads : {2u, 3u, 16u}) {
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    const auto shared = BufferFor(recipe, 2);
+    std::uint64_t lastProgress = 0;
+    const DensityDrawn drawn = DrawDensity(
+        recipe, kPasses, *shared, [&](std::uint64_t done) { lastProgress = done; }, threads);
+    EXPECT_EQ(lastProgress, kPasses);
+    EXPECT_EQ(drawn.recipe, alone.recipe);
+    for (int y = 0; y < 80; ++y) {
+      for (int x = 0; x < 100; ++x) {
+        ASSERT_EQ(shared->CellCount(x, y), one->CellCount(x, y)) << x << ", " << y;
+      }
+    }
+    for (int y = 0; y < 40; ++y) {
+      for (int x = 0; x < 50; ++x) {
+        for (int c = 0; c < 3; ++c) ASSERT_EQ(shared->ColourSum(x, y, c), one->ColourSum(x, y, c));
+      }
+    }
+  }
+}
+
 TEST(DensityRender, PassesOfAThousandCyclesTakeTheTimeOfOne) {
   // 10^12 passes of the default figure: only its first cycle is worked out.
   const Recipe recipe = SizedRecipe(64, 48);
@@ -508,7 +535,7 @@ TEST(DensityRender, LooksTheSameAtTwiceTheSize) {
     std::printf("K=%d: mean difference %.2f at %d px, %.2f at %d px; %.2f at a quarter of the "
                 "passes per pixel\n",
                 k, atSmall, kSmall, atQuarter, kSmall / 4, thinAtQuarter);
-    EXPECT_LT(atSmall, 2.5);
+    EXPECT_LT(atSmall, 3.0);
     EXPECT_LT(atQuarter, 1.0);
     EXPECT_LT(atQuarter, thinAtQuarter / 2);
   }

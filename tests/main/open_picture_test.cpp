@@ -256,6 +256,42 @@ TEST_F(OpenPictureTest, ADroppedPictureDrawsOnAsTheSavedSessionDid) {
   EXPECT_EQ(bDrawnOn.draws, drawnOn.draws);
 }
 
+// START pressed in the same dispatch as an open while drawing: the loop does
+// not go on with the old drawing, and the picture comes once it has left.
+TEST_F(OpenPictureTest, StartRightAfterAnOpenWhileDrawingWaitsForThePicture) {
+  ASSERT_NO_FATAL_FAILURE(MakeSettings(*a_));
+  DrawPasses(*a_, 1000);
+  const QString saved = Save(*a_, QStringLiteral("a.png"));
+  const WindowState atSave = StateOf(*a_);
+
+  std::unique_ptr<MainWindow> b = NewWindow(3);
+  auto* start = Child<QPushButton>(*b, QStringLiteral("Command1"));
+  QTimer opener;
+  opener.setInterval(0);
+  bool opened = false;
+  quint64 passesAtOpen = 0;
+  QObject::connect(&opener, &QTimer::timeout, [&] {
+    if (opened) {
+      // A loop that went on with the old drawing is stopped here.
+      if (b->PassCount() > passesAtOpen + 20000) Child<QPushButton>(*b, QStringLiteral("Command2"))->click();
+      return;
+    }
+    if (b->PassCount() < 50) return;
+    opened = true;
+    passesAtOpen = b->PassCount();
+    b->OpenPicture(saved);
+    start->click();
+  });
+  opener.start();
+  start->click();  // returns once the loop has left
+  opener.stop();
+  ASSERT_TRUE(opened);
+  // The pass in hand, no more.
+  EXPECT_LE(b->PassCount() - passesAtOpen, 1u);
+  EXPECT_TRUE(StateOf(*b) == atSave);
+  EXPECT_TRUE(start->isEnabled());
+}
+
 // The picture's own pixels come on both layers, also with "Auto redraw" off,
 // without its warning; the counter dialog opened again shows the picture's
 // step texts and multipliers.

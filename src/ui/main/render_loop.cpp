@@ -51,6 +51,9 @@ void MainWindow::SwapEnabled(QPushButton* off, QPushButton* on) {
 }
 
 void MainWindow::StartClicked() {
+  // A picture opened while drawing waits for the loop to leave; the loop is
+  // not to go on with the old drawing meanwhile.
+  if (pendingPicture_) return;
   stopped_ = false;
   SwapEnabled(command1_, command2_);
   // STOP and START handled in the same dispatch: the loop that is still

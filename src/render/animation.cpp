@@ -469,9 +469,9 @@ std::string AnimationHelpText() {
 
 Snímky se kreslí na všech vláknech (--threads) a každý je bod po bodu týž jako
 samotný obrázek svého receptu. Každý snímek PNG nese svůj recept (nakreslí ho znovu sám) a recept celé animace;
-video MP4 a WebM nese recept animace ve značce comment: --recipe VIDEO nakreslí
-jeho první snímek nebo (s VÝSTUPEM animace) celou animaci znovu. GIF se opakuje
-stále dokola a má jednu paletu pro celou animaci; recept nenese.
+video (MP4, WebM i GIF) nese recept animace ve značce comment: --recipe VIDEO
+nakreslí jeho první snímek nebo (s VÝSTUPEM animace) celou animaci znovu. GIF se
+opakuje stále dokola a má jednu paletu pro celou animaci.
 )";
 }
 

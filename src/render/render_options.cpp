@@ -637,7 +637,7 @@ Nastavení (bez nich platí výchozí nastavení programu po spuštění):
                         operační paměti)
   --background BARVA    barva pozadí: číslo červená + 256 × zelená + 65536 × modrá,
                         nebo #RRGGBB
-  --recipe SOUBOR       nastavení z receptu obrázku PNG, videa MP4 či WebM nebo
+  --recipe SOUBOR       nastavení z receptu obrázku PNG, videa MP4, WebM či GIF nebo
                         z textového souboru s receptem (podle prvního řádku,
                         ne podle názvu);
                         volby ho přepíší.

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <system_error>
@@ -133,6 +134,43 @@ std::filesystem::path CreateTemporary(const std::filesystem::path& path, std::st
   }
   error = "Ve složce „" + folder.string() + "“ nelze vytvořit dočasný soubor.";
   return {};
+}
+
+// Copies the GIF `from` into `to` with a comment extension holding `text`
+// after the header and the global colour table, where FFmpeg's reader and
+// other programs look for it. False when a read or write fails.
+bool CopyGifWithComment(const std::filesystem::path& from, const std::filesystem::path& to,
+                        const std::string& text) {
+  std::ifstream in(from, std::ios::binary);
+  std::ofstream out(to, std::ios::binary | std::ios::trunc);
+  char head[13];
+  if (!in.read(head, sizeof head) || !out.write(head, sizeof head)) return false;
+  // The packed field's top bit says whether a global colour table follows,
+  // its low three bits how large it is.
+  const unsigned packed = static_cast<unsigned char>(head[10]);
+  std::size_t table = (packed & 0x80) != 0 ? 3u << ((packed & 7) + 1) : 0;
+  std::vector<char> buffer(1 << 16);
+  while (table > 0) {
+    const std::size_t part = std::min(table, buffer.size());
+    if (!in.read(buffer.data(), static_cast<std::streamsize>(part)) ||
+        !out.write(buffer.data(), static_cast<std::streamsize>(part))) {
+      return false;
+    }
+    table -= part;
+  }
+  // The comment in sub-blocks of at most 255 bytes, each after its length.
+  out.put('\x21').put('\xFE');
+  for (std::size_t at = 0; at < text.size(); at += 255) {
+    const std::size_t length = std::min<std::size_t>(255, text.size() - at);
+    out.put(static_cast<char>(length)).write(text.data() + at, static_cast<std::streamsize>(length));
+  }
+  out.put('\0');
+  while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0) {
+    if (!out.write(buffer.data(), in.gcount())) return false;
+  }
+  if (in.bad()) return false;
+  out.close();
+  return !out.fail();
 }
 
 int QualityToCrf(int quality, int worst) {
@@ -470,6 +508,20 @@ bool VideoWriter::Finish(std::string& error) {
   if (pending < 0 || closed < 0) {
     error = "Video nelze zapsat: " + AvError(pending < 0 ? pending : closed) + ".";
     return false;
+  }
+  if (s.settings.kind == VideoKind::Gif && !s.settings.comment.empty()) {
+    // FFmpeg's GIF writer keeps no comment: the recipe goes in afterwards.
+    const std::filesystem::path withComment = CreateTemporary(s.path, error);
+    if (withComment.empty()) return false;
+    const bool copied = CopyGifWithComment(s.temporary, withComment, s.settings.comment);
+    std::error_code ignored;
+    std::filesystem::remove(copied ? s.temporary : withComment, ignored);
+    if (!copied) {
+      error = "Animaci GIF nelze zapsat: zápis selhal.";
+      return false;
+    }
+    s.temporary = withComment;
+    RemoveOnInterrupt(s.temporary);
   }
   std::error_code renamed;
   std::filesystem::rename(s.temporary, s.path, renamed);

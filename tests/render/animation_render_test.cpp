@@ -324,7 +324,6 @@ TEST_F(AnimationRender, VideosHoldTheFramesInOrderWithTheRecipeOfTheFirst) {
     // A GIF counts time in hundredths of a second.
     EXPECT_NEAR(facts->fps, 12, c.format == MovieFormat::Gif ? 0.5 : 1e-9);
     ExpectFramesInOrder(DecodeVideo(job.output), drawn);
-    if (c.format == MovieFormat::Gif) continue;  // a GIF has no place for the recipe
 
     // The recipe in the comment draws the first frame again, and carries
     // the whole animation.

@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""kresmar-render on one thread against every core, as a program, in one run.
+
+Time: rounds that alternate --threads 1 and --threads N for the same figure
+and passes; each run's time is the whole program (start, drawing and save),
+so the drawing's own speed-up is in kresmar_parallel_bench. Peak memory: the
+largest resident set of a run for the same figure at 4096 x 4096 and 8192 x
+8192 on 1 and N threads, against the picture's own size (width x height x 4
+bytes).
+
+    bench/threads_bench.py [--build build] [--rounds 3] [--passes 100000000]
+                           [--memory-passes 10000000] [--threads N]
+
+Linux only (the peak resident set comes from wait4).
+"""
+
+import argparse
+import os
+import statistics
+import subprocess
+import tempfile
+import time
+
+SCATTER = ["--colour-scheme", "4", "--scatter-x", "25", "--scatter-y", "25"]
+
+
+def scatter_at(side):
+    """The scatter figure over a picture of side x side."""
+    return ["--colour-scheme", "4", "--scatter-x", str(side // 4), "--scatter-y",
+            str(side // 4), "--size", "%dx%d" % (side, side)]
+
+
+def run(build, args):
+    """Seconds and peak resident set (bytes) of one run."""
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    start = time.perf_counter()
+    child = subprocess.Popen([os.path.join(build, "src", "render", "kresmar-render")] + args,
+                             env=env, stderr=subprocess.PIPE)
+    _, status, usage = os.wait4(child.pid, 0)
+    seconds = time.perf_counter() - start
+    err = child.stderr.read().decode()
+    child.stderr.close()
+    if os.waitstatus_to_exitcode(status) != 0:
+        raise SystemExit("kresmar-render failed: " + err)
+    return seconds, usage.ru_maxrss * 1024
+
+
+def summary(values, unit="", scale=1.0, digits=3):
+    values = [v * scale for v in values]
+    return "%.*f%s (%.*f to %.*f, %d rounds)" % (
+        digits, statistics.median(values), unit, digits, min(values), digits, max(values),
+        len(values))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", default="build")
+    parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--passes", type=int, default=100_000_000)
+    parser.add_argument("--memory-passes", type=int, default=10_000_000)
+    parser.add_argument("--threads", type=int, default=len(os.sched_getaffinity(0)))
+    options = parser.parse_args()
+    many = str(options.threads)
+    mib = 1 / (1024 * 1024)
+
+    with tempfile.TemporaryDirectory() as folder:
+        out = os.path.join(folder, "out.png")
+        print("whole program, %d passes, 1 thread against %s:" % (options.passes, many))
+        for name, figure in (("scatter + scheme 4, 640 x 480", SCATTER),
+                             ("scatter + scheme 4, 4096 x 4096", scatter_at(4096))):
+            one, all_, ratio = [], [], []
+            for _ in range(options.rounds):
+                common = figure + ["--passes", str(options.passes)]
+                t1, _ = run(options.build, common + ["--threads", "1", out])
+                tn, _ = run(options.build, common + ["--threads", many, out])
+                one.append(t1)
+                all_.append(tn)
+                ratio.append(t1 / tn)
+            print("  %s\n    1 thread:   %s\n    %s threads: %s\n    speed-up:   %s" % (
+                name, summary(one, " s"), many, summary(all_, " s"), summary(ratio, " x")))
+
+        print("peak memory, %d passes:" % options.memory_passes)
+        for side in (4096, 8192):
+            for threads in ("1", many):
+                peaks = []
+                for _ in range(options.rounds):
+                    _, peak = run(options.build, scatter_at(side) + [
+                        "--passes", str(options.memory_passes), "--threads", threads, out])
+                    peaks.append(peak)
+                image = side * side * 4
+                print("  %d x %d, %s threads: %s, picture %.0f MiB, above it %s" % (
+                    side, side, threads, summary(peaks, " MiB", mib, 1), image * mib,
+                    summary([p - image for p in peaks], " MiB", mib, 1)))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,6 +1,8 @@
 #include "engine/random.h"
 
 #include <array>
+#include <bit>
+#include <vector>
 
 namespace kresmar {
 
@@ -37,9 +39,31 @@ State Apply(const Matrix& m, const State& v) {
   return out;
 }
 
+// a times b. Each column of b is a state that a maps; a's columns are
+// first combined eight at a time, every XOR of each group of eight worked
+// out once, so that a state takes 32 look-ups instead of 256 tests.
 Matrix Multiply(const Matrix& a, const Matrix& b) {
+  std::vector<State> combined(32 * 256);
+  for (int group = 0; group < 32; ++group) {
+    State* table = &combined[static_cast<std::size_t>(group) * 256];
+    table[0] = State{};
+    for (int bits = 1; bits < 256; ++bits) {
+      const State& rest = table[bits & (bits - 1)];
+      const State& column = a[static_cast<std::size_t>(group * 8 + std::countr_zero(
+                                                                     static_cast<unsigned>(bits)))];
+      for (int w = 0; w < 4; ++w) table[bits][w] = rest[w] ^ column[w];
+    }
+  }
   Matrix out;
-  for (int i = 0; i < 256; ++i) out[i] = Apply(a, b[i]);
+  for (int i = 0; i < 256; ++i) {
+    State sum{};
+    for (int group = 0; group < 32; ++group) {
+      const unsigned byte = (b[i][group / 8] >> (group % 8 * 8)) & 0xFFu;
+      const State& part = combined[static_cast<std::size_t>(group) * 256 + byte];
+      for (int w = 0; w < 4; ++w) sum[w] ^= part[w];
+    }
+    out[i] = sum;
+  }
   return out;
 }
 

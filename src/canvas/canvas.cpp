@@ -214,13 +214,8 @@ CanvasResult Canvas::SetSize(float width, float height) {
     QImage persistent = Resized(persistent_, w, h, background);
     QImage screen;
     if (!screen_.isNull()) screen = Resized(screen_, w, h, background);
-    if (persistent.isNull() || (!screen_.isNull() && screen.isNull())) {
-      return {false, QStringLiteral("Na obrázek této velikosti není dost paměti.")};
-    }
-    persistent_.swap(persistent);
-    screen_.swap(screen);
-    CacheTarget();
-    ResetTiles();
+    const CanvasResult taken = TakeLayers(persistent, screen);
+    if (!taken.ok) return taken;
     resize(w, h);
     update();  // what was pending shows with the rest
   }
@@ -276,6 +271,13 @@ CanvasResult Canvas::ShowPicture(const QImage& picture) {
   QImage persistent = picture.convertToFormat(persistent_.format());
   QImage screen;
   if (!screen_.isNull()) screen = persistent.copy();
+  const CanvasResult taken = TakeLayers(persistent, screen);
+  if (taken.ok) update();
+  return taken;
+}
+
+CanvasResult Canvas::TakeLayers(QImage& persistent, QImage& screen) {
+  // A layer that could not be made (null) leaves both as they were.
   if (persistent.isNull() || (!screen_.isNull() && screen.isNull())) {
     return {false, QStringLiteral("Na obrázek této velikosti není dost paměti.")};
   }
@@ -283,7 +285,6 @@ CanvasResult Canvas::ShowPicture(const QImage& picture) {
   screen_.swap(screen);
   CacheTarget();
   ResetTiles();
-  update();
   return {};
 }
 

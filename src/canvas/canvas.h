@@ -146,6 +146,10 @@ class Canvas : public QWidget {
   QRect VisibleArea(const QPoint& position) const;
   QRect VisibleArea(const QPoint& position, const QSize& parentSize) const;
   void WatchWindow();
+  // Takes new images for both layers (`screen` null while the persistent
+  // mode is on) and points the plotting and the tiles at them; refuses, with
+  // nothing changed, when one of them could not be made.
+  CanvasResult TakeLayers(QImage& persistent, QImage& screen);
   // Forgets every changed tile and sizes the tile grid to the image.
   void ResetTiles();
   // Writes the point PlotPoint held back, if any, and marks its tile when

@@ -450,6 +450,9 @@ int Run(const std::vector<std::string>& args) {
                                                                     : std::nullopt;
   if (options.passes) {
     passes = *options.passes;
+    // Passes given as a number are not given per pixel, whatever the
+    // recipe said: its picture at another size would be drawn otherwise.
+    if (recipe.densityStyle) recipe.densityStyle->density.reset();
   } else if (options.style.perPixel || recipePerPixel) {
     const auto perPixel = options.style.perPixel ? PassesPerPixel(*options.style.perPixel, recipe)
                                                  : recipePerPixel;

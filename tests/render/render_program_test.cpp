@@ -526,6 +526,22 @@ TEST_F(RenderProgram, DensityRenderIsReproducedFromItsRecipe) {
   EXPECT_EQ(mismatch.status, 1);
   EXPECT_TRUE(mismatch.err.contains(QStringLiteral(" 1 z 10800 bodů se liší"))) << mismatch.err.toStdString();
 
+  // Passes given as a number are kept as such, also at another size.
+  const Finished counted = Render({QStringLiteral("--recipe"), QStringLiteral("dense.png"),
+                                   QStringLiteral("--passes"), QStringLiteral("5000"),
+                                   QStringLiteral("counted.png")},
+                                  dir_.path());
+  ASSERT_EQ(counted.status, 0) << counted.err.toStdString();
+  const std::optional<Recipe> countedRecipe = RecipeOf(Path(QStringLiteral("counted.png")));
+  EXPECT_EQ(countedRecipe->passes, 5000u);
+  EXPECT_EQ(countedRecipe->densityStyle->density, std::nullopt);
+  const Finished countedLarger = Render({QStringLiteral("--recipe"), QStringLiteral("counted.png"),
+                                         QStringLiteral("--size"), QStringLiteral("240x180"),
+                                         QStringLiteral("counted-larger.png")},
+                                        dir_.path());
+  ASSERT_EQ(countedLarger.status, 0) << countedLarger.err.toStdString();
+  EXPECT_EQ(RecipeOf(Path(QStringLiteral("counted-larger.png")))->passes, 5000u);
+
   // Twice the size draws four times the passes; --style plain draws the
   // plain picture of the same figure, and its recipe has no style.
   const Finished larger = Render({QStringLiteral("--recipe"), QStringLiteral("dense.png"),

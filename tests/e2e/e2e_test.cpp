@@ -628,6 +628,29 @@ TEST_F(InstalledProgram, EachSignalEndsTheDrawingProgramWithStatusZero) {
   }
 }
 
+// Signals that keep coming while the program ends, a millisecond or two
+// apart, all three kinds: it still ends through its normal shutdown, with
+// status 0, however late in its ending one arrives.
+TEST_F(InstalledProgram, SignalsThatKeepComingStillEndTheProgramWithStatusZero) {
+  const int kinds[] = {SIGTERM, SIGINT, SIGHUP};
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(Focus(window_));
+    ASSERT_NO_FATAL_FAILURE(Key("Return"));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilBusyFor(200ms, "after Enter (START)"));
+    const auto deadline = Clock::now() + 5s;
+    std::optional<int> status;
+    for (int sent = 0; !status && Clock::now() < deadline; ++sent) {
+      kill(app_.Pid(), kinds[(sent + round) % 3]);
+      std::this_thread::sleep_for(std::chrono::microseconds(500 + 500 * (sent % 4)));
+      status = app_.WaitFor(0s);
+    }
+    ASSERT_TRUE(status.has_value()) << "the program still runs 5 s after the first signal";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << DescribeStatus(*status);
+  }
+}
+
 // The same with a modal dialog open from the drawing loop, each opened from
 // the keyboard: the picture size dialog through the menu's letters, the
 // save dialog through Ctrl+P.

@@ -226,6 +226,26 @@ TEST(ShutdownSignals, TheOldHandlersComeBackAndOnlyOneIsActive) {
   EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
 
+// At the program's end the signals are left ignored, so that one that comes
+// while it is torn down changes nothing; the test puts the old ones back.
+TEST(ShutdownSignals, OnceTheProgramEndsTheSignalsAreIgnored) {
+  const int kinds[] = {SIGTERM, SIGINT, SIGHUP};
+  struct sigaction before[3] = {};
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(::sigaction(kinds[i], nullptr, &before[i]), 0);
+  {
+    ShutdownSignals caught([] {});
+    ASSERT_TRUE(caught.Active());
+    caught.IgnoreOnceDestroyed();
+  }
+  for (int i = 0; i < 3; ++i) {
+    struct sigaction now = {};
+    ASSERT_EQ(::sigaction(kinds[i], nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, SIG_IGN) << kinds[i];
+    std::raise(kinds[i]);  // ends nothing
+    ::sigaction(kinds[i], &before[i], nullptr);
+  }
+}
+
 #endif  // Q_OS_UNIX
 
 }  // namespace

@@ -46,7 +46,7 @@ int main(int argc, char* argv[]) {
 
   kresmar::MainWindow window;
   // SIGTERM, SIGINT and SIGHUP close the window as its close button does.
-  const kresmar::ShutdownSignals shutdownSignals([&window] { kresmar::CloseForShutdown(window); });
+  kresmar::ShutdownSignals shutdownSignals([&window] { kresmar::CloseForShutdown(window); });
   window.show();
   if (!commandLine.picture.isEmpty()) {
     // Opened from the event loop, with the window on the screen, so that a
@@ -55,5 +55,8 @@ int main(int argc, char* argv[]) {
         &window, [&window, &commandLine] { window.OpenPicture(commandLine.picture); },
         Qt::QueuedConnection);
   }
-  return app.exec();
+  const int status = app.exec();
+  // However many signals come now, the program ends with this status.
+  shutdownSignals.IgnoreOnceDestroyed();
+  return status;
 }

@@ -71,7 +71,12 @@ ShutdownSignals::ShutdownSignals(std::function<void()> shutdown, QObject* parent
 
 ShutdownSignals::~ShutdownSignals() {
   if (notifier_ == nullptr) return;
-  for (int i = 0; i < kSignalCount; ++i) ::sigaction(kSignals[i], &previous[i], nullptr);
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  for (int i = 0; i < kSignalCount; ++i) {
+    ::sigaction(kSignals[i], ignoreOnceDestroyed_ ? &ignore : &previous[i], nullptr);
+  }
   const int fd = writeEnd;
   writeEnd = -1;
   ::close(fd);

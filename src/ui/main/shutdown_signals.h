@@ -28,12 +28,18 @@ class ShutdownSignals : public QObject {
   // Whether the signals are caught.
   bool Active() const { return notifier_ != nullptr; }
 
+  // The program is ending: from its destruction on, these signals are
+  // ignored instead of going back to their old handlers, so that one that
+  // comes while the program is torn down cannot end it otherwise.
+  void IgnoreOnceDestroyed() { ignoreOnceDestroyed_ = true; }
+
  private:
   void Received();
 
   std::function<void()> shutdown_;
   QSocketNotifier* notifier_ = nullptr;
   int readEnd_ = -1;
+  bool ignoreOnceDestroyed_ = false;
 };
 
 // Closes what is open above `mainWindow`, innermost first, without choosing

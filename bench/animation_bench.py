@@ -16,34 +16,11 @@ Linux only (the peak resident set comes from wait4).
 import argparse
 import os
 import shutil
-import statistics
-import subprocess
 import tempfile
-import time
+
+from render_bench import run_renderer, summary
 
 FRAMES = 60
-
-
-def run_renderer(build, args, folder):
-    """Seconds and peak resident set (bytes) of one run."""
-    env = {k: v for k, v in os.environ.items()
-           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-    start = time.perf_counter()
-    child = subprocess.Popen([os.path.join(build, "src", "render", "kresmar-render")] + args,
-                             env=env, cwd=folder, stderr=subprocess.PIPE)
-    _, status, usage = os.wait4(child.pid, 0)
-    seconds = time.perf_counter() - start
-    err = child.stderr.read().decode()
-    child.stderr.close()
-    if os.waitstatus_to_exitcode(status) != 0:
-        raise SystemExit("kresmar-render failed: " + err)
-    return seconds, usage.ru_maxrss * 1024
-
-
-def summary(values, unit="", digits=2):
-    return "median %.*f%s, range %.*f to %.*f%s (%d rounds)" % (
-        digits, statistics.median(values), unit, digits, min(values), digits, max(values),
-        unit, len(values))
 
 
 def main():
@@ -69,7 +46,7 @@ def main():
                 folder = tempfile.mkdtemp(prefix="kresmar-animation-bench-")
                 try:
                     seconds[threads], peak = run_renderer(
-                        build, figure + ["--threads", str(threads), output], folder)
+                        build, figure + ["--threads", str(threads), os.path.join(folder, output)])
                 finally:
                     shutil.rmtree(folder)
                 fps[(name, threads)].append(FRAMES / seconds[threads])
@@ -81,9 +58,9 @@ def main():
     for name in outputs:
         for threads in (1, cores):
             print("%-10s %2d thread(s): %s frames/s; peak %s" % (
-                name, threads, summary(fps[(name, threads)]).replace(" (", " ("),
-                summary(memory[(name, threads)], " MiB", 0)))
-        print("%-10s speed-up on %d threads: %s" % (name, cores, summary(ratios[name], " x")))
+                name, threads, summary(fps[(name, threads)], digits=2),
+                summary(memory[(name, threads)], " MiB", digits=0)))
+        print("%-10s speed-up on %d threads: %s" % (name, cores, summary(ratios[name], " x", digits=2)))
 
 
 if __name__ == "__main__":

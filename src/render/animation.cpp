@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/numbers.h"
+#include "render/render_options.h"
 
 namespace kresmar {
 
@@ -338,14 +339,7 @@ std::string FrameFileName(std::string_view pattern, std::uint32_t frame) {
 }
 
 std::optional<MovieFormat> MovieFormatOf(std::string_view name) {
-  const std::size_t slash = name.find_last_of("/\\");
-  const std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
-  const std::size_t dot = file.rfind('.');
-  if (dot == std::string_view::npos) return std::nullopt;
-  std::string extension(file.substr(dot + 1));
-  for (char& c : extension) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const std::string extension = LowerCaseExtension(name);
   if (extension == "mp4") return MovieFormat::Mp4;
   if (extension == "webm") return MovieFormat::WebM;
   if (extension == "gif") return MovieFormat::Gif;

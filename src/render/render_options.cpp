@@ -360,14 +360,7 @@ std::string AnimationProblem(const RenderOptions& o,
 
 // The format an output name asks for by its extension, whatever its case.
 std::optional<OutputFormat> FormatOf(std::string_view name) {
-  const std::size_t slash = name.find_last_of("/\\");
-  const std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
-  const std::size_t dot = file.rfind('.');
-  if (dot == std::string_view::npos) return std::nullopt;
-  std::string extension(file.substr(dot + 1));
-  for (char& c : extension) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const std::string extension = LowerCaseExtension(name);
   if (extension == "png") return OutputFormat::Png;
   if (extension == "bmp") return OutputFormat::Bmp;
   return std::nullopt;
@@ -386,6 +379,18 @@ std::optional<std::uint64_t> CounterPeriod(float increment) {
 }
 
 }  // namespace
+
+std::string LowerCaseExtension(std::string_view name) {
+  const std::size_t slash = name.find_last_of("/\\");
+  const std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  const std::size_t dot = file.rfind('.');
+  if (dot == std::string_view::npos) return {};
+  std::string extension(file.substr(dot + 1));
+  for (char& c : extension) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return extension;
+}
 
 ParsedCommandLine ParseRenderCommandLine(const std::vector<std::string>& args) {
   ParsedCommandLine parsed;

@@ -74,6 +74,10 @@ struct ParsedCommandLine {
 // (-v) win over everything else on the line, also over errors in it.
 ParsedCommandLine ParseRenderCommandLine(const std::vector<std::string>& args);
 
+// The extension of a file name (after the last dot of its last part) in
+// small letters; empty when it has none.
+std::string LowerCaseExtension(std::string_view name);
+
 // The seed of the random sequence when neither an option nor a recipe
 // gives one.
 inline constexpr std::uint64_t kDefaultRenderSeed = 1;

@@ -157,9 +157,10 @@ bool DrawInOrder(const FigureRun& run, QImage& image, const ProgressScale& scale
 // orbits and the random sequence moved on to the chunk's first pass, with
 // tables of its own, and sorts the points that land on the picture by row
 // band. The picture is cut into as many bands of rows as there are
-// workers; each worker owns one and writes into it the points of every
-// chunk strictly in chunk order. So each pixel's last writer is the last
-// pass that lands on it, as on one thread, and no pixel is shared. The
+// workers. One worker at a time writes into a band (its own worker when it
+// is free, else any free worker), and the points of every chunk strictly
+// in chunk order. So each pixel's last writer is the last pass that lands
+// on it, as on one thread, and no pixel is written by two at once. The
 // chunks wait in a ring of a fixed size for every band to take its points,
 // so the memory does not grow with the passes.
 
@@ -239,6 +240,7 @@ class ParallelRender {
       slot.points.bandStart.resize(std::size_t{workers_} + 1);
     }
     bandNext_.assign(workers_, 0);
+    bandBusy_.assign(workers_, 0);
     for (unsigned w = 0; w < workers_; ++w) {
       scratch_.push_back(std::make_unique<Scratch>());
       scratch_.back()->cursor.resize(workers_);
@@ -321,8 +323,22 @@ class ParallelRender {
     }
   }
 
-  void Work(unsigned band) {
-    Scratch& scratch = *scratch_[band];
+  // The band, from `first` on, whose next chunk is there to be plotted and
+  // which nobody is plotting (under the lock); workers_ when there is none.
+  unsigned BandToPlot(unsigned first) const {
+    const std::uint64_t chunks = plan_.Count();
+    for (unsigned i = 0; i < workers_; ++i) {
+      const unsigned band = (first + i) % workers_;
+      const std::uint64_t next = bandNext_[band];
+      if (bandBusy_[band] || next >= chunks) continue;
+      const Slot& slot = slots_[next % slots_.size()];
+      if (slot.chunk == next && slot.ready) return band;
+    }
+    return workers_;
+  }
+
+  void Work(unsigned worker) {
+    Scratch& scratch = *scratch_[worker];
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return go_ || abort_; });
     if (abort_) return;
@@ -331,23 +347,28 @@ class ParallelRender {
     lock.lock();
     const std::uint64_t chunks = plan_.Count();
     for (;;) {
-      // This band's points of the next chunk, once they are there.
-      const std::uint64_t next = bandNext_[band];
-      if (next < chunks) {
+      // A band's points of its next chunk, once they are there: the
+      // worker's own band first, else any band that nobody is plotting, so
+      // that a worker the system holds up holds up no band.
+      if (const unsigned band = BandToPlot(worker); band < workers_) {
+        const std::uint64_t next = bandNext_[band];
         Slot& slot = slots_[next % slots_.size()];
-        if (slot.chunk == next && slot.ready) {
-          lock.unlock();
-          PlotBand(slot.points, band);
-          lock.lock();
-          ++bandNext_[band];
-          if (--slot.pending == 0) {
-            plottedPasses_ += slot.passes;
-            ++retired_;
-            slot.chunk = kFree;
-            changed_.notify_all();
-          }
-          continue;
+        bandBusy_[band] = true;
+        lock.unlock();
+        PlotBand(slot.points, band);
+        lock.lock();
+        bandBusy_[band] = false;
+        ++bandNext_[band];
+        // Others wait for a free place or for a band they may plot.
+        bool news = BandToPlot(band) == band;
+        if (--slot.pending == 0) {
+          plottedPasses_ += slot.passes;
+          ++retired_;
+          slot.chunk = kFree;
+          news = true;
         }
+        if (news) changed_.notify_all();
+        continue;
       }
       // The next chunk, once the place it goes to is free.
       if (nextChunk_ < chunks) {
@@ -369,7 +390,7 @@ class ParallelRender {
           continue;
         }
       }
-      if (nextChunk_ >= chunks && bandNext_[band] >= chunks) return;
+      if (retired_ == chunks) return;
       changed_.wait(lock);
     }
   }
@@ -450,6 +471,7 @@ class ParallelRender {
   Random nextRandom_;  // where chunk nextChunk_ starts
   std::vector<Slot> slots_;
   std::vector<std::uint64_t> bandNext_;  // each band's next chunk to plot
+  std::vector<char> bandBusy_;           // a worker is plotting the band
   std::uint64_t retired_ = 0;            // chunks every band has plotted
   std::uint64_t plottedPasses_ = 0;
 };

@@ -324,6 +324,21 @@ std::unique_ptr<VideoWriter> VideoWriter::Open(const std::filesystem::path& path
   auto state = std::make_unique<State>();
   state->settings = settings;
   state->path = path;
+  // A link to a file is followed: the video replaces the file it points to.
+  // Anything else that is not a plain file (a folder, a pipe, a device) is
+  // no place for a video, which is written to a temporary file first.
+  std::error_code status;
+  const std::filesystem::file_status target = std::filesystem::status(path, status);
+  if (std::filesystem::exists(target)) {
+    if (!std::filesystem::is_regular_file(target)) {
+      error = "„" + path.string() + "“ není obyčejný soubor; video se ukládá jen do souboru.";
+      return nullptr;
+    }
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(path, status))) {
+      const std::filesystem::path resolved = std::filesystem::canonical(path, status);
+      if (!status) state->path = resolved;
+    }
+  }
 
   const char* formatName = "mp4";
   const AVCodec* encoder = nullptr;

@@ -4,7 +4,9 @@
 //
 // A video is written to a temporary file next to its final name and put
 // under that name only once it is complete: a failure leaves no partial
-// file there and an existing file as it was.
+// file there and an existing file as it was. A name that is a link to a
+// file replaces that file; one that is a folder, a pipe or a device is
+// refused.
 #pragma once
 
 #include <cstddef>

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -12,6 +13,10 @@
 #include <limits>
 #include <string>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/stat.h>
+#endif
 
 #include "canvas/picture_file.h"
 #include "engine/formulas.h"
@@ -422,6 +427,40 @@ TEST_F(AnimationRender, AFailedVideoLeavesNoFileBehind) {
 #endif
   EXPECT_EQ(test::Entries(dir_.path()), QStringList{QStringLiteral("old.webm")});
 }
+
+#if defined(__linux__)
+// A pipe or a device under the video's name is refused and stays; a link to
+// a file has its file replaced and stays a link.
+TEST_F(AnimationRender, AVideoReplacesOnlyAFileOrTheFileALinkNames) {
+  AnimationJob job;
+  job.base = VideoRecipe();
+  job.animation = {{{AnimatedSetting::ZoomX, 10, 30}}, 3, false, Easing::Linear};
+  job.last = 2;
+  job.format = MovieFormat::Mp4;
+  const QString pipe = Path(QStringLiteral("pipe.mp4"));
+  ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  job.output = pipe;
+  EXPECT_NE(RunAnimationJob(job).find("není obyčejný soubor"), std::string::npos);
+  job.output = QStringLiteral("/dev/null");
+  EXPECT_NE(RunAnimationJob(job).find("není obyčejný soubor"), std::string::npos);
+  EXPECT_EQ(QFileInfo(pipe).isFile(), false);
+  EXPECT_TRUE(QFileInfo::exists(pipe));
+
+  ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("films")));
+  const QString target = Path(QStringLiteral("films/film.mp4"));
+  ASSERT_TRUE(test::WriteAll(target, "old"));
+  const QString link = Path(QStringLiteral("link.mp4"));
+  ASSERT_TRUE(QFile::link(target, link));
+  job.output = link;
+  ASSERT_EQ(RunAnimationJob(job), "");
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  std::string error;
+  const auto facts = ReadVideoFacts(QFile::encodeName(target).toStdString(), error);
+  ASSERT_TRUE(facts) << error;
+  EXPECT_EQ(facts->frames, 3);
+  EXPECT_EQ(test::Entries(Path(QStringLiteral("films"))), QStringList{QStringLiteral("film.mp4")});
+}
+#endif
 
 #endif  // KRESMAR_HAVE_VIDEO
 

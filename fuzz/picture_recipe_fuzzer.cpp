@@ -1,6 +1,8 @@
-// libFuzzer target for reading the recipe out of a PNG file: any bytes give
-// a recipe or one of the defined errors, with bounded memory, and nothing
-// undefined on the way.
+// libFuzzer target for reading the recipe out of a PNG file or a recipe
+// text file: any bytes give a recipe or one of the defined errors, with
+// bounded memory, and nothing undefined on the way. What either reader
+// takes, the recipe text reader reads or refuses with a reason, and a
+// recipe it reads writes and reads back to the same.
 #include <QBuffer>
 #include <QByteArray>
 #include <QStringDecoder>
@@ -8,7 +10,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <string>
+
 #include "canvas/picture_file.h"
+#include "engine/recipe.h"
 
 namespace {
 
@@ -19,6 +24,37 @@ void Check(bool condition) {
 // qUncompress complains about damaged data on every such input.
 void Quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 
+void CheckRead(const kresmar::RecipeReadResult& read) {
+  using kresmar::RecipeReadError;
+  if (read.ok()) {
+    Check(read.reason.isEmpty());
+    Check(read.recipe.size() <= kresmar::kMaxRecipeBytes);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(read.recipe);
+    Check(!decoder.hasError());
+    const kresmar::RecipeParseResult parsed = kresmar::ReadRecipe(read.recipe.toStdString());
+    if (parsed.recipe) {
+      const kresmar::RecipeParseResult again =
+          kresmar::ReadRecipe(kresmar::WriteRecipe(*parsed.recipe));
+      Check(again.recipe.has_value() && *again.recipe == *parsed.recipe);
+    } else {
+      Check(!parsed.error.empty());
+    }
+  } else {
+    Check(read.error == RecipeReadError::NotPng || read.error == RecipeReadError::Damaged ||
+          read.error == RecipeReadError::NoRecipe);
+    Check(!read.reason.isEmpty());
+    Check(read.recipe.isEmpty());
+  }
+}
+
+kresmar::RecipeReadResult ReadWith(const QByteArray& bytes, bool picture) {
+  QByteArray copy = bytes;
+  QBuffer buffer(&copy);
+  buffer.open(QIODevice::ReadOnly);
+  return picture ? kresmar::ReadPngRecipe(buffer) : kresmar::ReadRecipeSource(buffer);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -27,25 +63,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using kresmar::RecipeReadError;
-  QByteArray bytes =
+  const QByteArray bytes =
       QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::ReadOnly);
-  const kresmar::RecipeReadResult read = kresmar::ReadPngRecipe(buffer);
-  if (read.ok()) {
-    Check(read.reason.isEmpty());
-    Check(read.recipe.size() <= kresmar::kMaxRecipeBytes);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(read.recipe);
-    Check(!decoder.hasError());
-  } else {
-    Check(read.error == RecipeReadError::NotPng || read.error == RecipeReadError::Damaged ||
-          read.error == RecipeReadError::NoRecipe || read.error == RecipeReadError::Unreadable);
-    Check(!read.reason.isEmpty());
-    Check(read.recipe.isEmpty());
-    // A buffer in memory always reads.
-    Check(read.error != RecipeReadError::Unreadable);
+  const kresmar::RecipeReadResult picture = ReadWith(bytes, true);
+  const kresmar::RecipeReadResult file = ReadWith(bytes, false);
+  CheckRead(picture);
+  CheckRead(file);
+  // A PNG reads the same either way.
+  if (bytes.startsWith("\x89PNG\r\n\x1a\n")) {
+    Check(picture.error == file.error && picture.recipe == file.recipe &&
+          picture.reason == file.reason);
   }
   return 0;
 }

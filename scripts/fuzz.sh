@@ -5,7 +5,8 @@
 #   render_pass_fuzzer     box texts, increments, zooms, centres and canvas
 #                          sizes into the render pass, against the plain
 #                          evaluation
-#   picture_recipe_fuzzer  any bytes as a PNG file, through the recipe reader
+#   picture_recipe_fuzzer  any bytes as a PNG file or a recipe text file,
+#                          through the recipe readers
 #   recipe_fuzzer          any bytes as a recipe text, and as text fields
 #   picture_size_fuzzer    typed texts in the picture size dialog's rules
 #   canvas_size_fuzzer     the canvas size check
@@ -43,7 +44,7 @@ case "$TARGET" in
     PREFIX="$FINDINGS/"
     ;;
   picture_recipe_fuzzer)
-    CORPUS+=("$ROOT/fuzz/picture-corpus")
+    CORPUS+=("$ROOT/fuzz/picture-corpus" "$ROOT/fuzz/recipe_corpus")
     EXTRA=(-dict="$ROOT/fuzz/picture_recipe.dict")
     MAX_LEN=8192
     RSS_LIMIT_MB=1024

@@ -266,6 +266,32 @@ bool IsChunkType(const char* type) {
   return true;
 }
 
+// qUncompress tells of damaged data on Qt's log as well as by its empty
+// result, and the reader gives a reason of its own: so that a failure is
+// one line, what Qt logs on this thread while it unpacks is dropped.
+// Everything else goes on to the handler that was there before, also what
+// other threads log meanwhile.
+thread_local bool tUnpacking = false;
+QtMessageHandler gEarlierHandler = nullptr;
+
+void PassOnUnlessUnpacking(QtMsgType type, const QMessageLogContext& context,
+                           const QString& text) {
+  if (!tUnpacking && gEarlierHandler != nullptr) gEarlierHandler(type, context, text);
+}
+
+QByteArray UncompressQuietly(const QByteArray& packed) {
+  static const bool installed = [] {
+    gEarlierHandler = qInstallMessageHandler(PassOnUnlessUnpacking);
+    return true;
+  }();
+  Q_UNUSED(installed);
+  struct Unpacking {
+    Unpacking() { tUnpacking = true; }
+    ~Unpacking() { tUnpacking = false; }
+  } unpacking;
+  return qUncompress(packed);
+}
+
 // The recipe from the data of an iTXt chunk with the keyword "Kresmar"
 // (keyword and its NUL already taken off).
 RecipeReadResult RecipeFromItxt(QByteArrayView rest) {
@@ -293,7 +319,7 @@ RecipeReadResult RecipeFromItxt(QByteArrayView rest) {
     packed.reserve(rest.size() + 4);
     AppendBigEndian(packed, static_cast<quint32>(kMaxRecipeBytes));
     packed.append(rest);
-    text = qUncompress(packed);
+    text = UncompressQuietly(packed);
     if (text.isEmpty()) return Damaged(QStringLiteral("recept nelze rozbalit"));
   } else {
     return Damaged(QStringLiteral("blok Kresmar má neznámou kompresi"));

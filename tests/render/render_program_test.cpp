@@ -98,6 +98,21 @@ TEST_F(RenderProgram, RefusesBadInputAndWritesNothing) {
   ASSERT_TRUE(SavePicture(plain, Path(QStringLiteral("missing.png")), PictureFormat::Png,
                           QByteArrayLiteral("Kresmar recipe 1\nZoomX 100\n"))
                   .ok);
+  // A compressed recipe chunk whose data is damaged, before the end of a
+  // whole PNG: Qt's unpacking would say so on its own as well.
+  {
+    QByteArray bytes = test::ReadAll(Path(QStringLiteral("plain.png")));
+    const QByteArray data = QByteArray("iTXtKresmar\0\1\0\0\0garbage", 23);
+    QByteArray chunk;
+    for (const quint32 value : {quint32(data.size() - 4)}) {
+      for (int i = 3; i >= 0; --i) chunk.append(static_cast<char>(value >> (8 * i)));
+    }
+    chunk += data;
+    const quint32 crc = Crc32(data);
+    for (int i = 3; i >= 0; --i) chunk.append(static_cast<char>(crc >> (8 * i)));
+    bytes.insert(bytes.size() - 12, chunk);
+    ASSERT_TRUE(test::WriteAll(Path(QStringLiteral("garbled.png")), bytes));
+  }
   ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("folder.png")));
   const QStringList before = test::Entries(dir_.path());
 
@@ -134,6 +149,10 @@ TEST_F(RenderProgram, RefusesBadInputAndWritesNothing) {
       {{QStringLiteral("--recipe"), QStringLiteral("missing.png"), out}, 1,
        QStringLiteral("chybí pole ProgramVersion")},
       {{QStringLiteral("--recipe"), QStringLiteral("folder.png"), out}, 1, QStringLiteral("folder.png")},
+      {{QStringLiteral("--recipe"), QStringLiteral("garbled.png"), out}, 1,
+       QStringLiteral("recept nelze rozbalit")},
+      {{QStringLiteral("--verify"), QStringLiteral("garbled.png")}, 1,
+       QStringLiteral("recept nelze rozbalit")},
       {{QStringLiteral("nowhere/out.png")}, 1, QStringLiteral("neexistuje")},
       {{QStringLiteral("folder.png")}, 1, QStringLiteral("je složka")},
   };

@@ -4,9 +4,9 @@
 
 #include <QFile>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <array>
+#include <new>
 
 #include "engine/recipe.h"
 
@@ -19,6 +19,36 @@ QString Reason(const QString& what, const QString& detail) {
   return detail.isEmpty() ? what + QLatin1Char('.')
                           : QStringLiteral("%1: %2").arg(what, detail);
 }
+
+// Qt's PNG writer passes libpng's warnings and errors on to Qt's log, and
+// qUncompress tells of damaged data there as well as by its empty result.
+// The program gives reasons of its own, so that a failure is one line:
+// what Qt logs on this thread inside a QuietLog is dropped. Everything else
+// goes on to the handler that was there before, also what other threads
+// log meanwhile.
+thread_local int tQuiet = 0;
+QtMessageHandler gEarlierHandler = nullptr;
+
+void PassOnUnlessQuiet(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (tQuiet == 0 && gEarlierHandler != nullptr) gEarlierHandler(type, context, text);
+}
+
+class QuietLog {
+ public:
+  QuietLog() {
+    static const bool installed = [] {
+      gEarlierHandler = qInstallMessageHandler(PassOnUnlessQuiet);
+      return true;
+    }();
+    Q_UNUSED(installed);
+    ++tQuiet;
+  }
+  ~QuietLog() { --tQuiet; }
+  QuietLog(const QuietLog&) = delete;
+  QuietLog& operator=(const QuietLog&) = delete;
+};
+
+QString NoMemory() { return QStringLiteral("není dost paměti"); }
 
 // True when `text` is whole UTF-8.
 bool IsUtf8(const QByteArray& text) {
@@ -85,7 +115,8 @@ QByteArray RecipeChunk(const QByteArray& recipe) {
 class FileSink final : public QIODevice {
  public:
   FileSink(QFileDevice& file, qsizetype keepBack) : file_(file), keepBack_(keepBack) {
-    open(QIODevice::WriteOnly);
+    open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    pending_.reserve(2 * kBlock + keepBack);
   }
   bool isSequential() const override { return true; }
 
@@ -105,9 +136,18 @@ class FileSink final : public QIODevice {
 
  protected:
   qint64 readData(char*, qint64) override { return -1; }
+  // Called from inside libpng, which no exception may cross: running short
+  // of memory fails the file like a failed write.
   qint64 writeData(const char* data, qint64 size) override {
     if (failed_) return size;
-    pending_.append(data, size);
+    try {
+      pending_.append(data, size);
+    } catch (const std::bad_alloc&) {
+      failed_ = true;
+      failure_ = NoMemory();
+      pending_.clear();
+      return size;
+    }
     if (pending_.size() >= kBlock + keepBack_) {
       const qsizetype head = pending_.size() - keepBack_;
       if (Pass(pending_.constData(), head)) {
@@ -176,8 +216,20 @@ bool WritePictureInto(QFileDevice& file, const QImage& image, PictureFormat form
   withResolution.setColorTable(image.colorTable());
   withResolution.setDotsPerMeterX(DotsPerMetre(dpi));
   withResolution.setDotsPerMeterY(DotsPerMetre(dpi));
-  bool written = writer.write(withResolution) && !sink.Failed();
-  detail = sink.Failed() ? sink.Failure() : writer.errorString();
+  bool written = false;
+  {
+    const QuietLog quiet;
+    written = writer.write(withResolution) && !sink.Failed();
+  }
+  if (sink.Failed()) {
+    detail = sink.Failure();
+  } else if (!written) {
+    // Qt says "Unknown error" whenever libpng gives up, which it does when
+    // it runs short of memory.
+    detail = image.isNull() ? QStringLiteral("obrázek je prázdný")
+                            : QStringLiteral("obrázek nelze zakódovat, nejspíš pro nedostatek "
+                                             "paměti");
+  }
   if (written && withRecipe && sink.Tail() != QByteArrayView(kIendChunk, kIendSize)) {
     written = false;
     detail = QStringLiteral("obrázek PNG nekončí blokem IEND");
@@ -199,32 +251,46 @@ PictureResult RecipeTooLong() {
 
 int DotsPerMetre(int dpi) { return qRound(dpi / 0.0254); }
 
-PictureResult SavePicture(const QImage& image, const QString& fileName,
+PictureResult SavePicture(const QImage& image, const FileName& fileName,
                           PictureFormat format, const QByteArray& recipe, int dpi,
                           int compression) {
   if (format == PictureFormat::Png && recipe.size() > kMaxRecipeBytes) return RecipeTooLong();
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-    return {false, Reason(QStringLiteral("Soubor nelze otevřít pro zápis"),
-                          file.errorString())};
-  }
-  QString detail;
-  if (!WritePictureInto(file, image, format, recipe, dpi, compression, detail)) {
-    file.cancelWriting();
-    return {false, Reason(WriteFailed(), detail)};
-  }
-  if (!file.commit()) {
-    return {false, Reason(QStringLiteral("Soubor nelze dokončit"), file.errorString())};
+  try {
+    ReplacingFile file(fileName);
+    if (!file.Open()) {
+      return {false, Reason(QStringLiteral("Soubor nelze otevřít pro zápis"), file.ErrorString())};
+    }
+    QString detail;
+    if (!WritePictureInto(file.Device(), image, format, recipe, dpi, compression, detail)) {
+      file.Cancel();
+      return {false, Reason(WriteFailed(), detail)};
+    }
+    if (!file.Commit()) {
+      return {false, Reason(QStringLiteral("Soubor nelze dokončit"), file.ErrorString())};
+    }
+  } catch (const std::bad_alloc&) {
+    // The file has gone with the stack; the reason needs no memory to speak of.
+    return {false, Reason(WriteFailed(), NoMemory())};
   }
   return {};
+}
+
+PictureResult SavePicture(const QImage& image, const QString& fileName,
+                          PictureFormat format, const QByteArray& recipe, int dpi,
+                          int compression) {
+  return SavePicture(image, FileName::FromText(fileName), format, recipe, dpi, compression);
 }
 
 PictureResult WritePicture(QFileDevice& file, const QImage& image, PictureFormat format,
                            const QByteArray& recipe, int dpi, int compression) {
   if (format == PictureFormat::Png && recipe.size() > kMaxRecipeBytes) return RecipeTooLong();
-  QString detail;
-  if (!WritePictureInto(file, image, format, recipe, dpi, compression, detail)) {
-    return {false, Reason(WriteFailed(), detail)};
+  try {
+    QString detail;
+    if (!WritePictureInto(file, image, format, recipe, dpi, compression, detail)) {
+      return {false, Reason(WriteFailed(), detail)};
+    }
+  } catch (const std::bad_alloc&) {
+    return {false, Reason(WriteFailed(), NoMemory())};
   }
   return {};
 }
@@ -266,32 +332,6 @@ bool IsChunkType(const char* type) {
   return true;
 }
 
-// qUncompress tells of damaged data on Qt's log as well as by its empty
-// result, and the reader gives a reason of its own: so that a failure is
-// one line, what Qt logs on this thread while it unpacks is dropped.
-// Everything else goes on to the handler that was there before, also what
-// other threads log meanwhile.
-thread_local bool tUnpacking = false;
-QtMessageHandler gEarlierHandler = nullptr;
-
-void PassOnUnlessUnpacking(QtMsgType type, const QMessageLogContext& context,
-                           const QString& text) {
-  if (!tUnpacking && gEarlierHandler != nullptr) gEarlierHandler(type, context, text);
-}
-
-QByteArray UncompressQuietly(const QByteArray& packed) {
-  static const bool installed = [] {
-    gEarlierHandler = qInstallMessageHandler(PassOnUnlessUnpacking);
-    return true;
-  }();
-  Q_UNUSED(installed);
-  struct Unpacking {
-    Unpacking() { tUnpacking = true; }
-    ~Unpacking() { tUnpacking = false; }
-  } unpacking;
-  return qUncompress(packed);
-}
-
 // The recipe from the data of an iTXt chunk with the keyword "Kresmar"
 // (keyword and its NUL already taken off).
 RecipeReadResult RecipeFromItxt(QByteArrayView rest) {
@@ -319,7 +359,8 @@ RecipeReadResult RecipeFromItxt(QByteArrayView rest) {
     packed.reserve(rest.size() + 4);
     AppendBigEndian(packed, static_cast<quint32>(kMaxRecipeBytes));
     packed.append(rest);
-    text = UncompressQuietly(packed);
+    const QuietLog quiet;
+    text = qUncompress(packed);
     if (text.isEmpty()) return Damaged(QStringLiteral("recept nelze rozbalit"));
   } else {
     return Damaged(QStringLiteral("blok Kresmar má neznámou kompresi"));
@@ -416,23 +457,32 @@ RecipeReadResult ReadPngRecipe(QIODevice& device) {
 namespace {
 
 template <typename Read>
-RecipeReadResult ReadFile(const QString& fileName, Read read) {
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly)) {
+RecipeReadResult ReadFile(const FileName& fileName, Read read) {
+  QFile file;
+  QString reason;
+  if (!OpenForReading(fileName, file, reason)) {
     return Failure(RecipeReadError::Unreadable,
-                   Reason(QStringLiteral("Soubor nelze otevřít pro čtení"), file.errorString()));
+                   Reason(QStringLiteral("Soubor nelze otevřít pro čtení"), reason));
   }
   return read(file);
 }
 
 }  // namespace
 
-RecipeReadResult ReadPictureRecipe(const QString& fileName) {
+RecipeReadResult ReadPictureRecipe(const FileName& fileName) {
   return ReadFile(fileName, [](QIODevice& device) { return ReadPngRecipe(device); });
 }
 
-RecipeReadResult ReadRecipeFile(const QString& fileName) {
+RecipeReadResult ReadPictureRecipe(const QString& fileName) {
+  return ReadPictureRecipe(FileName::FromText(fileName));
+}
+
+RecipeReadResult ReadRecipeFile(const FileName& fileName) {
   return ReadFile(fileName, [](QIODevice& device) { return ReadRecipeSource(device); });
+}
+
+RecipeReadResult ReadRecipeFile(const QString& fileName) {
+  return ReadRecipeFile(FileName::FromText(fileName));
 }
 
 RecipeReadResult ReadRecipeSource(QIODevice& device) {

@@ -3,9 +3,11 @@
 //
 // Saving writes a temporary file next to the target, which replaces the
 // target only once it is complete: a failed save leaves an existing file as
-// it was and no temporary file behind. The file name is used exactly as
-// given (no suffix added); the format is the caller's choice, not the
-// name's.
+// it was and no temporary file behind. An existing target that is no
+// regular file (a device, a named pipe) is written into directly, as
+// system_file.h says. The file name is used exactly as given (no suffix
+// added); the format is the caller's choice, not the name's. A save that
+// runs short of memory fails like any other, with its reason.
 //
 // The recipe is UTF-8 text in an uncompressed iTXt chunk with the keyword
 // "Kresmar", placed just before the end of the PNG. It is read back byte
@@ -20,6 +22,8 @@
 #include <QImage>
 #include <QString>
 #include <QtGlobal>
+
+#include "canvas/system_file.h"
 
 namespace kresmar {
 
@@ -61,6 +65,9 @@ inline constexpr int kMaxPngCompression = 9;
 // before anything is written. The reason of a failure is Czech, with the
 // system's own words where it gave some.
 // A PNG's pixels are compressed at zlib level `compression` (0 to 9).
+PictureResult SavePicture(const QImage& image, const FileName& fileName,
+                          PictureFormat format, const QByteArray& recipe = {},
+                          int dpi = kPictureDpi, int compression = kPngCompression);
 PictureResult SavePicture(const QImage& image, const QString& fileName,
                           PictureFormat format, const QByteArray& recipe = {},
                           int dpi = kPictureDpi, int compression = kPngCompression);
@@ -92,6 +99,7 @@ struct RecipeReadResult {
 // whole and have a correct checksum; the first iTXt chunk "Kresmar" is the
 // recipe, compressed or not. Lengths in the file are never trusted for
 // memory: what is kept is bounded by the limits above.
+RecipeReadResult ReadPictureRecipe(const FileName& fileName);
 RecipeReadResult ReadPictureRecipe(const QString& fileName);
 // The same from an open device, read from its current position.
 RecipeReadResult ReadPngRecipe(QIODevice& device);
@@ -101,6 +109,7 @@ RecipeReadResult ReadPngRecipe(QIODevice& device);
 // or the recipe's header line, after a UTF-8 byte order mark if there is
 // one), whatever its name. A text file holds at most kMaxRecipeBytes and
 // must be UTF-8; the recipe is its text as it stands, without the mark.
+RecipeReadResult ReadRecipeFile(const FileName& fileName);
 RecipeReadResult ReadRecipeFile(const QString& fileName);
 // The same from an open device, read from its current position.
 RecipeReadResult ReadRecipeSource(QIODevice& device);

@@ -7,9 +7,10 @@
 #include <QImage>
 #include <QImageReader>
 #include <QStringList>
-#include <QTemporaryFile>
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -28,6 +29,7 @@
 
 #include "canvas/picture_file.h"
 #include "canvas/pixel_rules.h"
+#include "canvas/system_file.h"
 #include "engine/recipe.h"
 #include "render/density.h"
 #include "render/memory_limit.h"
@@ -50,6 +52,12 @@ int Fail(int status, const std::string& message) {
 
 std::string Utf8(const QString& text) { return text.toStdString(); }
 std::string Quoted(const QString& text) { return "„" + Utf8(text) + "“"; }
+// A file name in a message: its bytes as the system gave them, so that the
+// terminal shows it as it shows the file.
+std::string QuotedName(const std::string& name) { return "„" + name + "“"; }
+FileName NameOf(const std::string& name) {
+  return FileName::FromSystem(QByteArray::fromStdString(name));
+}
 
 // A warning: one line on standard error, unless --quiet.
 void Warn(const RenderOptions& options, const std::string& message) {
@@ -95,20 +103,29 @@ class ProgressBar {
 };
 
 // Whether the output can be written: its folder exists and takes a new file,
-// and the name itself is no folder. Empty when it can, else why not.
-std::string CheckOutput(const QString& output) {
-  const QFileInfo info(output);
-  if (info.isDir()) return "Výstup " + Quoted(output) + " je složka.";
-  const QDir folder = info.absoluteDir();
-  if (!folder.exists()) {
-    return "Složka " + Quoted(QDir::toNativeSeparators(folder.path())) + " neexistuje.";
+// and the name itself is no folder. Empty when it can, else why not. A
+// device or a pipe is written into as it is.
+std::string CheckOutput(const std::string& output) {
+  const FileName name = NameOf(output);
+  switch (KindOfTarget(name)) {
+    case TargetKind::Folder:
+      return "Výstup " + QuotedName(output) + " je složka.";
+    case TargetKind::NoFolder:
+      return "Složka " + Quoted(QDir::toNativeSeparators(FolderOf(name))) + " neexistuje.";
+    case TargetKind::Special:
+      return {};
+    case TargetKind::NewOrRegular:
+      break;
   }
-  QTemporaryFile probe(folder.filePath(QStringLiteral(".kresmar-render-XXXXXX")));
-  if (!probe.open()) {
-    return "Do složky " + Quoted(QDir::toNativeSeparators(folder.path())) +
-           " nelze zapisovat: " + Utf8(probe.errorString());
+  if (const QString problem = ProbeFolder(name); !problem.isEmpty()) {
+    return "Do složky " + Quoted(QDir::toNativeSeparators(FolderOf(name))) +
+           " nelze zapisovat: " + Utf8(problem);
   }
   return {};
+}
+
+std::string CheckOutput(const QString& output) {
+  return CheckOutput(FileName::FromText(output).Bytes().toStdString());
 }
 
 // The recipe of a picture file, or the line that says why there is none.
@@ -119,8 +136,9 @@ struct LoadedRecipe {
 };
 
 // The recipe text of a PNG, a video or a recipe text file.
-RecipeReadResult ReadAnyRecipe(const QString& path) {
-  if (!IsVideoFile(path)) return ReadRecipeFile(path);
+RecipeReadResult ReadAnyRecipe(const std::string& name) {
+  const QString path = QString::fromStdString(name);
+  if (!IsVideoFile(path)) return ReadRecipeFile(NameOf(name));
   RecipeReadResult read;
   std::string error;
   const auto text = ReadVideoRecipe(path, error);
@@ -136,14 +154,16 @@ RecipeReadResult ReadAnyRecipe(const QString& path) {
 // `pictureOnly`: the file must be a PNG; otherwise a video or a recipe text
 // will do.
 LoadedRecipe LoadRecipe(const std::string& name, bool pictureOnly) {
-  const QString path = QString::fromStdString(name);
-  const RecipeReadResult read = pictureOnly ? ReadPictureRecipe(path) : ReadAnyRecipe(path);
-  if (!read.ok()) return {{}, "Recept z " + Quoted(path) + ": " + Utf8(read.reason), {}};
+  const RecipeReadResult read =
+      pictureOnly ? ReadPictureRecipe(NameOf(name)) : ReadAnyRecipe(name);
+  if (!read.ok()) return {{}, "Recept z " + QuotedName(name) + ": " + Utf8(read.reason), {}};
   const std::string text = read.recipe.toStdString();
   RecipeParseResult parsed = ReadRecipe(text);
-  if (!parsed.recipe) return {{}, "Recept z " + Quoted(path) + ": " + parsed.error, {}};
+  if (!parsed.recipe) return {{}, "Recept z " + QuotedName(name) + ": " + parsed.error, {}};
   AnimationReadResult animation = ReadAnimationLines(text);
-  if (!animation.error.empty()) return {{}, "Recept z " + Quoted(path) + ": " + animation.error, {}};
+  if (!animation.error.empty()) {
+    return {{}, "Recept z " + QuotedName(name) + ": " + animation.error, {}};
+  }
   return {std::move(parsed.recipe), {}, std::move(animation.animation)};
 }
 
@@ -153,7 +173,7 @@ LoadedRecipe LoadRecipe(const std::string& name, bool pictureOnly) {
 std::string CheckChanged(const Recipe& recipe, const std::string& name,
                          const RenderOptions& options) {
   if (!recipe.changed) return {};
-  const std::string what = "Obrázek " + Quoted(QString::fromStdString(name)) +
+  const std::string what = "Obrázek " + QuotedName(name) +
                            " nebyl nakreslen s jedním nastavením (Changed 1)";
   if (options.strict) return what + "; s volbou --strict se nekreslí.";
   Warn(options, what + "; kreslí se obrazec nastavení při uložení, ne ten obrázek.");
@@ -256,12 +276,17 @@ int Verify(const RenderOptions& options) {
   if (!RenderSizeWithinLimits(recipe.pictureWidth, recipe.pictureHeight)) {
     return Fail(kFailed, "Obrázek receptu je příliš velký (nejvýše 32767 bodů na stranu).");
   }
-  const QString path = QString::fromStdString(name);
+  const std::string path = QuotedName(name);
   const QSize expectedSize(static_cast<int>(CanvasAreaSide(recipe.pictureWidth)),
                            static_cast<int>(CanvasAreaSide(recipe.pictureHeight)));
-  QImageReader reader(path, "PNG");
+  QFile file;
+  QString unreadable;
+  if (!OpenForReading(NameOf(name), file, unreadable)) {
+    return Fail(kFailed, path + ": obrázek nelze přečíst: " + Utf8(unreadable));
+  }
+  QImageReader reader(&file, "PNG");
   if (reader.size() != expectedSize) {
-    return Fail(kFailed, Quoted(path) + ": obrázek má " + std::to_string(reader.size().width()) +
+    return Fail(kFailed, path + ": obrázek má " + std::to_string(reader.size().width()) +
                              " × " + std::to_string(reader.size().height()) +
                              " bodů, recept " + std::to_string(expectedSize.width()) + " × " +
                              std::to_string(expectedSize.height()) + ".");
@@ -274,7 +299,7 @@ int Verify(const RenderOptions& options) {
   QImageReader::setAllocationLimit(0);
   QImage saved;
   if (!reader.read(&saved)) {
-    return Fail(kFailed, Quoted(path) + ": obrázek nelze přečíst: " + Utf8(reader.errorString()));
+    return Fail(kFailed, path + ": obrázek nelze přečíst: " + Utf8(reader.errorString()));
   }
   saved = saved.convertToFormat(deep ? QImage::Format_RGBX64 : QImage::Format_RGB32);
   if (saved.isNull()) return Fail(kFailed, NoMemoryFor(recipe));
@@ -300,10 +325,10 @@ int Verify(const RenderOptions& options) {
   const std::uint64_t all =
       static_cast<std::uint64_t>(drawn.width()) * static_cast<std::uint64_t>(drawn.height());
   if (differing != 0) {
-    return Fail(kFailed, Quoted(path) + ": " + std::to_string(differing) + " z " +
+    return Fail(kFailed, path + ": " + std::to_string(differing) + " z " +
                              std::to_string(all) + " bodů se liší od receptu.");
   }
-  std::printf("%s: shodný, všech %s bodů odpovídá receptu.\n", Quoted(path).c_str(),
+  std::printf("%s: shodný, všech %s bodů odpovídá receptu.\n", path.c_str(),
               std::to_string(all).c_str());
   return 0;
 }
@@ -311,16 +336,16 @@ int Verify(const RenderOptions& options) {
 // --print-recipe: the recipe's text as it is stored. A text that is no
 // valid recipe is still written, for the user to mend, and then reported.
 int PrintRecipe(const RenderOptions& options) {
-  const QString path = QString::fromStdString(*options.printPath);
-  const RecipeReadResult read = ReadAnyRecipe(path);
-  if (!read.ok()) return Fail(kFailed, "Recept z " + Quoted(path) + ": " + Utf8(read.reason));
+  const std::string path = QuotedName(*options.printPath);
+  const RecipeReadResult read = ReadAnyRecipe(*options.printPath);
+  if (!read.ok()) return Fail(kFailed, "Recept z " + path + ": " + Utf8(read.reason));
   const bool written =
       std::fwrite(read.recipe.constData(), 1, static_cast<std::size_t>(read.recipe.size()),
                   stdout) == static_cast<std::size_t>(read.recipe.size()) &&
       std::fflush(stdout) == 0;
   if (!written) return Fail(kFailed, "Recept nelze zapsat na standardní výstup.");
   const RecipeParseResult parsed = ReadRecipe(read.recipe.toStdString());
-  if (!parsed.recipe) return Fail(kFailed, "Recept z " + Quoted(path) + ": " + parsed.error);
+  if (!parsed.recipe) return Fail(kFailed, "Recept z " + path + ": " + parsed.error);
   return 0;
 }
 
@@ -481,14 +506,13 @@ int Run(const std::vector<std::string>& args) {
   }
 
   const bool toStandardOutput = options.output == kStandardOutput;
-  const QString output = QString::fromStdString(options.output);
   if (toStandardOutput) {
     if (KRESMAR_ISATTY(KRESMAR_FILENO(stdout)) != 0) {
       return Fail(kBadUsage,
                   "Obrázek se na terminál nevypisuje; standardní výstup přesměrujte do souboru "
                   "nebo roury.");
     }
-  } else if (const std::string problem = CheckOutput(output); !problem.empty()) {
+  } else if (const std::string problem = CheckOutput(options.output); !problem.empty()) {
     return Fail(kFailed, problem);
   }
 
@@ -508,21 +532,51 @@ int Run(const std::vector<std::string>& args) {
     if (!written.ok) return Fail(kFailed, "Standardní výstup: " + Utf8(written.reason));
     return 0;
   }
-  const PictureResult saved = SavePicture(image, output, format, recipeText, dpi, compression);
-  if (!saved.ok) return Fail(kFailed, Quoted(output) + ": " + Utf8(saved.reason));
+  const PictureResult saved =
+      SavePicture(image, NameOf(options.output), format, recipeText, dpi, compression);
+  if (!saved.ok) return Fail(kFailed, QuotedName(options.output) + ": " + Utf8(saved.reason));
   return 0;
 }
 
 }  // namespace
 }  // namespace kresmar
 
+namespace kresmar {
+namespace {
+
+// A signal ends the program at once with 128 + its number, as a shell
+// reports it; a save under way takes its temporary file with it.
+extern "C" void EndOnSignal(int signal) {
+  RemovePendingTemporaryFile();
+  std::_Exit(128 + signal);
+}
+
+void HandleSignals() {
+  for (const int signal : {SIGINT, SIGTERM}) std::signal(signal, EndOnSignal);
+#if defined(SIGHUP)
+  std::signal(SIGHUP, EndOnSignal);
+#endif
+#if defined(SIGPIPE)
+  // A reader that goes away is a failed write, reported as such.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
+}  // namespace
+}  // namespace kresmar
+
 int main(int argc, char* argv[]) {
-  // No window and no display: only the core application, for the arguments
-  // in the system's own encoding.
+  kresmar::HandleSignals();
+  // No window and no display: only the core application.
   QCoreApplication app(argc, argv);
   kresmar::InstallInterruptCleanup();
   std::vector<std::string> args;
+#if defined(_WIN32)
   const QStringList arguments = QCoreApplication::arguments();
   for (qsizetype i = 1; i < arguments.size(); ++i) args.push_back(arguments[i].toStdString());
+#else
+  // The arguments as the system gave them: a file name need not be UTF-8.
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+#endif
   return kresmar::Run(args);
 }

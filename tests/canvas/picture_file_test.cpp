@@ -6,12 +6,18 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <thread>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/stat.h>
+#endif
 
 #include "support/file_util.h"
 
@@ -378,7 +384,9 @@ TEST_F(PictureFileTest, ReadsARecipeFromAPictureOrATextFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const QString path = c.bytes.isNull() ? Path("p.txt") : Path("case");
-    if (!c.bytes.isNull()) ASSERT_TRUE(WriteAll(path, c.bytes));
+    if (!c.bytes.isNull()) {
+      ASSERT_TRUE(WriteAll(path, c.bytes));
+    }
     QBuffer buffer;
     buffer.setData(ReadAll(path));
     buffer.open(QIODevice::ReadOnly);
@@ -436,6 +444,94 @@ TEST_F(PictureFileTest, FailedSavesKeepFilesAndLeaveNoTemporary) {
 }
 
 #if defined(__linux__)
+// An existing name that is no regular file is written into, never replaced:
+// a reader on a named pipe gets the picture, a device stays a device. A
+// link to a regular file replaces the file it leads to, which keeps its
+// permissions.
+TEST_F(PictureFileTest, WritesIntoDevicesAndPipesAndReplacesWhatLinksLeadTo) {
+  const QImage image = Figure(64, 48, true);
+  const QString expected = Path("expected.png");
+  ASSERT_TRUE(SavePicture(image, expected, PictureFormat::Png, "recept").ok);
+  const QByteArray picture = ReadAll(expected);
+  ASSERT_TRUE(QFile::remove(expected));
+
+  // A named pipe, read from another thread while the picture is written.
+  const QString pipe = Path("pipe.png");
+  ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  QByteArray got;
+  std::thread reader([&] {
+    QFile in(pipe);
+    if (in.open(QIODevice::ReadOnly)) got = in.readAll();
+  });
+  const PictureResult toPipe = SavePicture(image, pipe, PictureFormat::Png, "recept");
+  reader.join();
+  EXPECT_TRUE(toPipe.ok) << toPipe.reason.toStdString();
+  EXPECT_EQ(got, picture);
+
+  // Character devices behind links: one that takes everything, one that is
+  // always full.
+  ASSERT_TRUE(QFile::link("/dev/null", Path("null.png")));
+  ASSERT_TRUE(QFile::link("/dev/full", Path("full.bmp")));
+  const PictureResult toNull = SavePicture(image, Path("null.png"), PictureFormat::Png, "r");
+  EXPECT_TRUE(toNull.ok) << toNull.reason.toStdString();
+  const PictureResult toFull = SavePicture(image, Path("full.bmp"), PictureFormat::Bmp);
+  EXPECT_FALSE(toFull.ok);
+  EXPECT_EQ(toFull.reason.toStdString(), "Zápis do souboru selhal: No space left on device");
+  for (const char* link : {"null.png", "full.bmp"}) {
+    EXPECT_EQ(QFileInfo(Path(link)).symLinkTarget(), QString::fromLatin1(link)[0] == 'n'
+                                                         ? QStringLiteral("/dev/null")
+                                                         : QStringLiteral("/dev/full"));
+  }
+  struct stat device {};
+  ASSERT_EQ(stat("/dev/null", &device), 0);
+  EXPECT_TRUE(S_ISCHR(device.st_mode));
+
+  // Links to a regular file, one relative through another absolute one.
+  ASSERT_TRUE(QDir(dir.path()).mkdir("real"));
+  const QString target = Path("real/picture.png");
+  ASSERT_TRUE(WriteAll(target, "old"));
+  ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadGroup));
+  ASSERT_EQ(symlink("real/picture.png", QFile::encodeName(Path("relative.png")).constData()), 0);
+  ASSERT_TRUE(QFile::link(Path("relative.png"), Path("absolute.png")));
+  ASSERT_TRUE(SavePicture(image, Path("absolute.png"), PictureFormat::Png, "recept").ok);
+  EXPECT_EQ(ReadAll(target), picture);
+  EXPECT_TRUE(QFileInfo(Path("absolute.png")).isSymLink());
+  EXPECT_TRUE(QFileInfo(Path("relative.png")).isSymLink());
+  struct stat replaced {};
+  ASSERT_EQ(stat(QFile::encodeName(target).constData(), &replaced), 0);
+  EXPECT_EQ(replaced.st_mode & 07777, 0640u);
+  // A link that leads nowhere yet: the file comes where it points.
+  ASSERT_TRUE(QFile::link(Path("real/new.png"), Path("dangling.png")));
+  ASSERT_TRUE(SavePicture(image, Path("dangling.png"), PictureFormat::Png, "recept").ok);
+  EXPECT_EQ(ReadAll(Path("real/new.png")), picture);
+
+  // The pipe is still a pipe (Entries() lists no special files).
+  struct stat fifo {};
+  ASSERT_EQ(stat(QFile::encodeName(pipe).constData(), &fifo), 0);
+  EXPECT_TRUE(S_ISFIFO(fifo.st_mode));
+  EXPECT_EQ(Entries(dir.path()), QStringList({"absolute.png", "dangling.png", "full.bmp",
+                                              "null.png", "real", "relative.png"}));
+  EXPECT_EQ(Entries(Path("real")), QStringList({"new.png", "picture.png"}));
+}
+
+// File names are bytes on this system, and need not be UTF-8.
+TEST_F(PictureFileTest, NamesThatAreNotUtf8ReachTheSystemUnchanged) {
+  const QByteArray folder = QFile::encodeName(dir.path());
+  const FileName name = FileName::FromSystem(folder + "/bad\xff.png");
+  const FileName other = FileName::FromSystem(folder + "/bad\xfe.png");
+  ASSERT_TRUE(SavePicture(Figure(5, 5, false), name, PictureFormat::Png, "recept").ok);
+  const RecipeReadResult read = ReadPictureRecipe(name);
+  ASSERT_TRUE(read.ok()) << read.reason.toStdString();
+  EXPECT_EQ(read.recipe, "recept");
+  EXPECT_EQ(ReadRecipeFile(other).error, RecipeReadError::Unreadable);
+  EXPECT_EQ(KindOfTarget(name), TargetKind::NewOrRegular);
+  EXPECT_TRUE(ProbeFolder(name).isEmpty());
+  // Qt itself cannot name the file, so it goes as it came.
+  EXPECT_EQ(unlink((folder + "/bad\xff.png").constData()), 0);
+  EXPECT_TRUE(Entries(dir.path()).isEmpty());
+}
+
 // Saves into `folder` over an existing file and expects the system's reason.
 void ExpectSaveFailsWith(PictureFormat format, const QImage& image, const QString& folder,
                          const QString& reason) {

@@ -8,6 +8,10 @@
 #include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QFileInfo>
+#include <QThread>
+
+#include <csignal>
 
 #include <functional>
 #include <string>
@@ -29,6 +33,7 @@ struct Finished {
   QString out;
   QString err;
   QByteArray outBytes;
+  QByteArray errBytes;  // only from Shell()
 };
 
 // Runs the renderer in `folder` with no display at all.
@@ -385,7 +390,9 @@ TEST_F(RenderProgram, VerifyComparesAndChangedRecipesWarn) {
     const Finished run = Render(c.args, dir_.path());
     EXPECT_EQ(run.status, c.status) << run.err.toStdString();
     EXPECT_TRUE(run.out.startsWith(c.out)) << run.out.toStdString();
-    if (c.out.isEmpty()) EXPECT_EQ(run.out, QString());
+    if (c.out.isEmpty()) {
+      EXPECT_EQ(run.out, QString());
+    }
     QStringList lines = run.err.split(QLatin1Char('\n'));
     EXPECT_EQ(lines.takeLast(), QString()) << "every line ends";
     EXPECT_EQ(lines.size(), c.errLines.size()) << run.err.toStdString();
@@ -466,6 +473,110 @@ TEST_F(RenderProgram, RecipesAsTextAndPicturesOnStandardOutput) {
   EXPECT_EQ(bmp.outBytes, test::ReadAll(Path(QStringLiteral("a.bmp"))));
   EXPECT_FALSE(QFile::exists(Path(QStringLiteral("-"))));
 }
+
+#if defined(__linux__)
+// Runs a shell command line with the renderer as "$R", in `folder`.
+Finished Shell(const QString& command, const QString& folder) {
+  QProcess process;
+  process.setWorkingDirectory(folder);
+  process.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), QStringLiteral("R=\"$0\"; ") + command,
+                 QStringLiteral(KRESMAR_RENDER_PROGRAM)});
+  Finished run;
+  if (!process.waitForFinished(120000)) {
+    process.kill();
+    process.waitForFinished();
+    return run;
+  }
+  run.status = process.exitCode();
+  run.outBytes = process.readAllStandardOutput();
+  run.out = QString::fromUtf8(run.outBytes);
+  run.errBytes = process.readAllStandardError();
+  run.err = QString::fromUtf8(run.errBytes);
+  return run;
+}
+
+// Names as the system gives them, UTF-8 or not; outputs that are no
+// regular file are written into, never replaced.
+TEST_F(RenderProgram, TakesFileNamesAsTheyAreAndWritesIntoPipesAndDevices) {
+  // printf makes the bytes 0xFF and 0xFE, which are never UTF-8.
+  const Finished names = Shell(
+      QStringLiteral("bad=$(printf 'bad\\377.png') && other=$(printf 'in\\376.bmp') && "
+                     "\"$R\" --passes 3000 \"$bad\" && \"$R\" --recipe \"$bad\" \"$other\" && "
+                     "\"$R\" --verify \"$bad\" && \"$R\" --print-recipe \"$bad\" > recipe.txt && "
+                     "\"$R\" --recipe \"$(printf 'none\\376.png')\" x.png; echo \"status $?\"; "
+                     "ls; rm -f \"$bad\" \"$other\""),
+      dir_.path());
+  EXPECT_EQ(names.status, 0) << names.err.toStdString();
+  // Each name is listed by its own bytes, and the missing one is named by
+  // them too.
+  EXPECT_TRUE(names.outBytes.contains("bad\xff.png\n")) << names.outBytes.toStdString();
+  EXPECT_TRUE(names.outBytes.contains("in\xfe.bmp\n")) << names.outBytes.toStdString();
+  EXPECT_TRUE(names.outBytes.contains("shodný"));
+  EXPECT_TRUE(names.outBytes.contains("status 1\n"));
+  EXPECT_TRUE(names.errBytes.contains("kresmar-render: Recept z „none\xfe.png“: Soubor nelze "
+                                          "otevřít pro čtení: No such file or directory\n"))
+      << names.err.toStdString();
+  EXPECT_FALSE(names.outBytes.contains("\xef\xbf\xbd")) << "no U+FFFD in a name";
+  EXPECT_FALSE(QFile::exists(Path(QStringLiteral("x.png"))));
+  EXPECT_EQ(test::Entries(dir_.path()), QStringList({QStringLiteral("recipe.txt")}));
+
+  // A named pipe with a reader, and links to character devices.
+  const Finished special = Shell(
+      QStringLiteral("mkfifo pipe.png && ln -s /dev/null null.png && ln -s /dev/full full.bmp && "
+                     "{ cat pipe.png > got.png & } && \"$R\" --passes 3000 pipe.png && wait && "
+                     "\"$R\" --passes 3000 null.png && \"$R\" --passes 3000 full.bmp; "
+                     "echo \"full $?\"; test -p pipe.png && test -h null.png && test -h full.bmp && "
+                     "test -c null.png && test -c full.bmp && echo kept"),
+      dir_.path());
+  EXPECT_EQ(special.status, 0) << special.err.toStdString();
+  EXPECT_EQ(special.out, QStringLiteral("full 1\nkept\n"));
+  EXPECT_EQ(special.err, QStringLiteral("kresmar-render: „full.bmp“: Zápis do souboru selhal: No "
+                                        "space left on device\n"));
+  ASSERT_EQ(Render({QStringLiteral("--passes=3000"), QStringLiteral("file.png")}, dir_.path())
+                .status,
+            0);
+  EXPECT_EQ(test::ReadAll(Path(QStringLiteral("got.png"))),
+            test::ReadAll(Path(QStringLiteral("file.png"))));
+}
+
+// SIGTERM, SIGINT and SIGHUP end the renderer with 128 + the signal's
+// number, while it draws and while it saves, and leave no file behind.
+TEST_F(RenderProgram, SignalsEndItWithTheirStatusAndLeaveNoFile) {
+  const QString output = Path(QStringLiteral("big.png"));
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    for (const bool saving : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "signal " << signal << (saving ? ", saving" : ", drawing"));
+      QProcess process;
+      process.setWorkingDirectory(dir_.path());
+      // A large picture takes a while to compress; a long drawing, to draw.
+      process.start(QStringLiteral(KRESMAR_RENDER_PROGRAM),
+                    saving ? QStringList{QStringLiteral("--size=8192x8192"),
+                                         QStringLiteral("--passes=1"), output}
+                           : QStringList{QStringLiteral("--passes=100000000000"), output});
+      ASSERT_TRUE(process.waitForStarted());
+      bool seen = !saving;
+      // The temporary file, once it has bytes in it (the check of the
+      // folder before the drawing leaves an empty one for a moment), shows
+      // that the save has begun.
+      for (int wait = 0; !seen && wait < 60000 && process.state() == QProcess::Running; ++wait) {
+        const QStringList entries = test::Entries(dir_.path());
+        seen = !entries.isEmpty() && entries.first().startsWith(QStringLiteral("big.png.")) &&
+               QFileInfo(dir_.filePath(entries.first())).size() > 0;
+        if (!seen) QThread::msleep(1);
+      }
+      if (!saving) QThread::msleep(300);
+      ASSERT_TRUE(seen) << "no temporary file came";
+      ASSERT_EQ(process.state(), QProcess::Running) << "the save ended before the signal";
+      ASSERT_EQ(kill(static_cast<pid_t>(process.processId()), signal), 0);
+      ASSERT_TRUE(process.waitForFinished(60000));
+      EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+      EXPECT_EQ(process.exitCode(), 128 + signal);
+      EXPECT_TRUE(test::Entries(dir_.path()).isEmpty()) << test::Entries(dir_.path()).join(' ').toStdString();
+    }
+  }
+}
+#endif
 
 // The same resolution as the window writes, unless --dpi says otherwise.
 TEST_F(RenderProgram, WritesTheWindowsResolutionOrTheOneAskedFor) {

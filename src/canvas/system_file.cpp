@@ -1,0 +1,366 @@
+#include "canvas/system_file.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSaveFile>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace kresmar {
+
+FileName FileName::FromText(const QString& name) {
+  FileName result;
+#if defined(_WIN32)
+  result.bytes_ = name.toUtf8();
+#else
+  result.bytes_ = QFile::encodeName(name);
+#endif
+  return result;
+}
+
+FileName FileName::FromSystem(QByteArray bytes) {
+  FileName result;
+  result.bytes_ = std::move(bytes);
+  return result;
+}
+
+QString FolderOf(const FileName& name) { return QFileInfo(name.Text()).absolutePath(); }
+
+#if defined(_WIN32)
+
+bool OpenForReading(const FileName& name, QFile& file, QString& reason) {
+  file.setFileName(name.Text());
+  if (QFileInfo(file.fileName()).isDir()) {
+    reason = QStringLiteral("Is a directory");
+    return false;
+  }
+  if (file.open(QIODevice::ReadOnly)) return true;
+  reason = file.errorString();
+  return false;
+}
+
+TargetKind KindOfTarget(const FileName& name) {
+  const QFileInfo info(name.Text());
+  if (info.isDir()) return TargetKind::Folder;
+  if (info.exists() && !info.isFile()) return TargetKind::Special;
+  if (!info.absoluteDir().exists()) return TargetKind::NoFolder;
+  return TargetKind::NewOrRegular;
+}
+
+QString ProbeFolder(const FileName& name) {
+  QSaveFile probe(name.Text() + QStringLiteral(".probe"));
+  if (!probe.open(QIODevice::WriteOnly)) return probe.errorString();
+  probe.cancelWriting();
+  return {};
+}
+
+struct ReplacingFile::Parts {
+  QSaveFile save;
+  QFile direct;
+  bool isDirect = false;
+};
+
+ReplacingFile::ReplacingFile(FileName name) : name_(std::move(name)) {}
+ReplacingFile::~ReplacingFile() { Cancel(); }
+
+bool ReplacingFile::Open() {
+  parts_ = std::make_unique<Parts>();
+  if (KindOfTarget(name_) == TargetKind::Special) {
+    parts_->isDirect = true;
+    parts_->direct.setFileName(name_.Text());
+    if (parts_->direct.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return true;
+    error_ = parts_->direct.errorString();
+  } else {
+    parts_->save.setFileName(name_.Text());
+    if (parts_->save.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return true;
+    error_ = parts_->save.errorString();
+  }
+  parts_.reset();
+  return false;
+}
+
+QFileDevice& ReplacingFile::Device() {
+  if (parts_->isDirect) return parts_->direct;
+  return parts_->save;
+}
+
+bool ReplacingFile::Commit() {
+  if (!parts_) return false;
+  bool done = false;
+  if (parts_->isDirect) {
+    done = parts_->direct.flush();
+    if (!done) error_ = parts_->direct.errorString();
+    parts_->direct.close();
+  } else {
+    done = parts_->save.commit();
+    if (!done) error_ = parts_->save.errorString();
+  }
+  parts_.reset();
+  return done;
+}
+
+void ReplacingFile::Cancel() {
+  if (!parts_) return;
+  if (!parts_->isDirect) parts_->save.cancelWriting();
+  parts_.reset();
+}
+
+void RemovePendingTemporaryFile() noexcept {}
+
+#else  // POSIX
+
+namespace {
+
+QString SystemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// The temporary file of the save under way, for a signal handler to remove.
+// The name is in place before the flag is set, and the flag is cleared
+// before the name changes.
+constexpr std::size_t kPendingNameSize = 8192;
+char gPendingName[kPendingNameSize];
+std::atomic<bool> gPending{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+void SetPending(const QByteArray& name) {
+  gPending.store(false);
+  if (static_cast<std::size_t>(name.size()) >= kPendingNameSize) return;
+  std::memcpy(gPendingName, name.constData(), static_cast<std::size_t>(name.size()) + 1);
+  gPending.store(true);
+}
+
+void ClearPending() { gPending.store(false); }
+
+// Holds off signals while a temporary file comes or goes together with its
+// record, so that a handler never finds one without the other.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t all;
+    sigfillset(&all);
+    held_ = pthread_sigmask(SIG_BLOCK, &all, &before_) == 0;
+  }
+  ~SignalsHeld() {
+    if (held_) pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+  }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t before_{};
+  bool held_ = false;
+};
+
+// The file a name leads to: symbolic links followed, a relative one from
+// the folder the link is in, as the system follows them (at most 40).
+// The file need not exist.
+bool Resolve(const QByteArray& name, QByteArray& target, int& error) {
+  QByteArray current = name;
+  for (int hop = 0; hop <= 40; ++hop) {
+    struct stat st {};
+    if (lstat(current.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      target = current;
+      return true;
+    }
+    QByteArray link(static_cast<qsizetype>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    for (;;) {
+      const ssize_t length = readlink(current.constData(), link.data(),
+                                      static_cast<std::size_t>(link.size()));
+      if (length < 0) {
+        error = errno;
+        return false;
+      }
+      if (length < link.size()) {
+        link.truncate(length);
+        break;
+      }
+      link.resize(link.size() * 2);
+    }
+    const qsizetype slash = current.lastIndexOf('/');
+    current = link.startsWith('/') || slash < 0 ? link : current.left(slash + 1) + link;
+  }
+  error = ELOOP;
+  return false;
+}
+
+QByteArray FolderPart(const QByteArray& path) {
+  const qsizetype slash = path.lastIndexOf('/');
+  if (slash < 0) return QByteArrayLiteral(".");
+  if (slash == 0) return QByteArrayLiteral("/");
+  return path.left(slash);
+}
+
+// A new file next to `target`, named after it with six more characters and
+// recorded for a signal handler; its descriptor, or -1 with errno.
+int MakeTemporary(const QByteArray& target, QByteArray& name) {
+  const SignalsHeld held;
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = target + '.';
+    for (int i = 0; i < 6; ++i) name += kLetters[QRandomGenerator::global()->bounded(62)];
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) SetPending(name);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+}  // namespace
+
+bool OpenForReading(const FileName& name, QFile& file, QString& reason) {
+  const int fd = ::open(name.Bytes().constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    reason = SystemError(errno);
+    return false;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    reason = SystemError(EISDIR);
+    return false;
+  }
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    reason = file.errorString();
+    ::close(fd);
+    return false;
+  }
+  return true;
+}
+
+TargetKind KindOfTarget(const FileName& name) {
+  QByteArray target;
+  int error = 0;
+  if (!Resolve(name.Bytes(), target, error)) return TargetKind::NewOrRegular;
+  struct stat st {};
+  if (stat(target.constData(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return TargetKind::Folder;
+    return S_ISREG(st.st_mode) ? TargetKind::NewOrRegular : TargetKind::Special;
+  }
+  if (errno == ENOTDIR) return TargetKind::NoFolder;
+  if (errno != ENOENT) return TargetKind::NewOrRegular;
+  struct stat folder {};
+  return stat(FolderPart(target).constData(), &folder) == 0 && S_ISDIR(folder.st_mode)
+             ? TargetKind::NewOrRegular
+             : TargetKind::NoFolder;
+}
+
+QString ProbeFolder(const FileName& name) {
+  QByteArray target;
+  int error = 0;
+  if (!Resolve(name.Bytes(), target, error)) return SystemError(error);
+  QByteArray probe;
+  const int fd = MakeTemporary(target, probe);
+  if (fd < 0) return SystemError(errno);
+  ::close(fd);
+  const SignalsHeld held;
+  ::unlink(probe.constData());
+  ClearPending();
+  return {};
+}
+
+struct ReplacingFile::Parts {
+  QFile file;
+  int fd = -1;
+  QByteArray target;
+  QByteArray temporary;  // empty when written directly
+};
+
+ReplacingFile::ReplacingFile(FileName name) : name_(std::move(name)) {}
+ReplacingFile::~ReplacingFile() { Cancel(); }
+
+bool ReplacingFile::Open() {
+  auto parts = std::make_unique<Parts>();
+  int error = 0;
+  if (!Resolve(name_.Bytes(), parts->target, error)) {
+    error_ = SystemError(error);
+    return false;
+  }
+  struct stat st {};
+  const bool exists = stat(parts->target.constData(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) {
+    error_ = SystemError(EISDIR);
+    return false;
+  }
+  if (exists && !S_ISREG(st.st_mode)) {
+    parts->fd = ::open(parts->target.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  } else {
+    parts->fd = MakeTemporary(parts->target, parts->temporary);
+    // The new file keeps the old one's permissions.
+    if (parts->fd >= 0 && exists) fchmod(parts->fd, st.st_mode & 07777);
+  }
+  if (parts->fd < 0) {
+    error_ = SystemError(errno);
+    return false;
+  }
+  if (!parts->file.open(parts->fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                        QFileDevice::DontCloseHandle)) {
+    error_ = parts->file.errorString();
+    parts_ = std::move(parts);
+    Cancel();
+    return false;
+  }
+  parts_ = std::move(parts);
+  return true;
+}
+
+QFileDevice& ReplacingFile::Device() { return parts_->file; }
+
+bool ReplacingFile::Commit() {
+  if (!parts_) return false;
+  Parts& parts = *parts_;
+  parts.file.close();
+  bool done = true;
+  if (!parts.temporary.isEmpty() && fsync(parts.fd) != 0) {
+    error_ = SystemError(errno);
+    done = false;
+  }
+  if (::close(parts.fd) != 0 && done) {
+    error_ = SystemError(errno);
+    done = false;
+  }
+  parts.fd = -1;
+  if (!parts.temporary.isEmpty()) {
+    const SignalsHeld held;
+    if (done && ::rename(parts.temporary.constData(), parts.target.constData()) != 0) {
+      error_ = SystemError(errno);
+      done = false;
+    }
+    if (!done) ::unlink(parts.temporary.constData());
+    ClearPending();
+  }
+  parts_.reset();
+  return done;
+}
+
+void ReplacingFile::Cancel() {
+  if (!parts_) return;
+  Parts& parts = *parts_;
+  parts.file.close();
+  if (parts.fd >= 0) ::close(parts.fd);
+  if (!parts.temporary.isEmpty()) {
+    const SignalsHeld held;
+    ::unlink(parts.temporary.constData());
+    ClearPending();
+  }
+  parts_.reset();
+}
+
+void RemovePendingTemporaryFile() noexcept {
+  if (gPending.load()) ::unlink(gPendingName);
+}
+
+#endif
+
+}  // namespace kresmar

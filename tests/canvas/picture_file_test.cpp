@@ -17,6 +17,8 @@
 
 #if defined(__linux__)
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 #endif
 
 #include "support/file_util.h"
@@ -469,22 +471,33 @@ TEST_F(PictureFileTest, WritesIntoDevicesAndPipesAndReplacesWhatLinksLeadTo) {
   EXPECT_EQ(got, picture);
 
   // Character devices behind links: one that takes everything, one that is
-  // always full.
-  ASSERT_TRUE(QFile::link("/dev/null", Path("null.png")));
-  ASSERT_TRUE(QFile::link("/dev/full", Path("full.bmp")));
+  // always full. As root the devices are nodes of their own in the test's
+  // folder, so that a save that replaced them could not harm the system's.
+  const bool root = geteuid() == 0;
+  const QString null = root ? Path("devices/null") : QStringLiteral("/dev/null");
+  const QString full = root ? Path("devices/full") : QStringLiteral("/dev/full");
+  if (root) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("devices"));
+    ASSERT_EQ(mknod(QFile::encodeName(null).constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    ASSERT_EQ(mknod(QFile::encodeName(full).constData(), S_IFCHR | 0666, makedev(1, 7)), 0);
+  }
+  ASSERT_TRUE(QFile::link(null, Path("null.png")));
+  ASSERT_TRUE(QFile::link(full, Path("full.bmp")));
   const PictureResult toNull = SavePicture(image, Path("null.png"), PictureFormat::Png, "r");
   EXPECT_TRUE(toNull.ok) << toNull.reason.toStdString();
   const PictureResult toFull = SavePicture(image, Path("full.bmp"), PictureFormat::Bmp);
   EXPECT_FALSE(toFull.ok);
   EXPECT_EQ(toFull.reason.toStdString(), "Zápis do souboru selhal: No space left on device");
-  for (const char* link : {"null.png", "full.bmp"}) {
-    EXPECT_EQ(QFileInfo(Path(link)).symLinkTarget(), QString::fromLatin1(link)[0] == 'n'
-                                                         ? QStringLiteral("/dev/null")
-                                                         : QStringLiteral("/dev/full"));
+  EXPECT_EQ(QFileInfo(Path("null.png")).symLinkTarget(), null);
+  EXPECT_EQ(QFileInfo(Path("full.bmp")).symLinkTarget(), full);
+  for (const QString& device : {null, full}) {
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(device).constData(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode)) << device.toStdString();
   }
-  struct stat device {};
-  ASSERT_EQ(stat("/dev/null", &device), 0);
-  EXPECT_TRUE(S_ISCHR(device.st_mode));
+  if (root) {
+    EXPECT_TRUE(Entries(Path("devices")).isEmpty()) << "nothing but the two nodes";
+  }
 
   // Links to a regular file, one relative through another absolute one.
   ASSERT_TRUE(QDir(dir.path()).mkdir("real"));
@@ -510,8 +523,10 @@ TEST_F(PictureFileTest, WritesIntoDevicesAndPipesAndReplacesWhatLinksLeadTo) {
   struct stat fifo {};
   ASSERT_EQ(stat(QFile::encodeName(pipe).constData(), &fifo), 0);
   EXPECT_TRUE(S_ISFIFO(fifo.st_mode));
-  EXPECT_EQ(Entries(dir.path()), QStringList({"absolute.png", "dangling.png", "full.bmp",
-                                              "null.png", "real", "relative.png"}));
+  QStringList entries = Entries(dir.path());
+  entries.removeAll("devices");
+  EXPECT_EQ(entries, QStringList({"absolute.png", "dangling.png", "full.bmp", "null.png", "real",
+                                  "relative.png"}));
   EXPECT_EQ(Entries(Path("real")), QStringList({"new.png", "picture.png"}));
 }
 

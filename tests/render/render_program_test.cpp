@@ -521,9 +521,14 @@ TEST_F(RenderProgram, TakesFileNamesAsTheyAreAndWritesIntoPipesAndDevices) {
   EXPECT_FALSE(QFile::exists(Path(QStringLiteral("x.png"))));
   EXPECT_EQ(test::Entries(dir_.path()), QStringList({QStringLiteral("recipe.txt")}));
 
-  // A named pipe with a reader, and links to character devices.
+  // A named pipe with a reader, and links to character devices: as root
+  // nodes of their own, so that a renderer that replaced them could not harm
+  // the system's.
   const Finished special = Shell(
-      QStringLiteral("mkfifo pipe.png && ln -s /dev/null null.png && ln -s /dev/full full.bmp && "
+      QStringLiteral("if [ \"$(id -u)\" = 0 ]; then mkdir devices && mknod devices/null c 1 3 && "
+                     "mknod devices/full c 1 7 && null=devices/null full=devices/full; else "
+                     "null=/dev/null full=/dev/full; fi && "
+                     "mkfifo pipe.png && ln -s \"$null\" null.png && ln -s \"$full\" full.bmp && "
                      "{ cat pipe.png > got.png & } && \"$R\" --passes 3000 pipe.png && wait && "
                      "\"$R\" --passes 3000 null.png && \"$R\" --passes 3000 full.bmp; "
                      "echo \"full $?\"; test -p pipe.png && test -h null.png && test -h full.bmp && "
@@ -538,6 +543,10 @@ TEST_F(RenderProgram, TakesFileNamesAsTheyAreAndWritesIntoPipesAndDevices) {
             0);
   EXPECT_EQ(test::ReadAll(Path(QStringLiteral("got.png"))),
             test::ReadAll(Path(QStringLiteral("file.png"))));
+  if (QFile::exists(Path(QStringLiteral("devices")))) {
+    EXPECT_TRUE(test::Entries(Path(QStringLiteral("devices"))).isEmpty())
+        << "nothing but the two nodes";
+  }
 }
 
 // SIGTERM, SIGINT and SIGHUP end the renderer with 128 + the signal's
@@ -553,7 +562,8 @@ TEST_F(RenderProgram, SignalsEndItWithTheirStatusAndLeaveNoFile) {
       process.start(QStringLiteral(KRESMAR_RENDER_PROGRAM),
                     saving ? QStringList{QStringLiteral("--size=8192x8192"),
                                          QStringLiteral("--passes=1"), output}
-                           : QStringList{QStringLiteral("--passes=100000000000"), output});
+                           : QStringList{QStringLiteral("--passes=100000000000"),
+                                         QStringLiteral("--scatter-x=3"), output});
       ASSERT_TRUE(process.waitForStarted());
       bool seen = !saving;
       // The temporary file, once it has bytes in it (the check of the

@@ -565,6 +565,19 @@ TEST_F(RenderProgram, SignalsEndItWithTheirStatusAndLeaveNoFile) {
                            : QStringList{QStringLiteral("--passes=100000000000"),
                                          QStringLiteral("--scatter-x=3"), output});
       ASSERT_TRUE(process.waitForStarted());
+      // The program catches the signal once its own code runs; before that
+      // (the system loading its libraries) the signal's default would end it.
+      const auto catches = [&] {
+        QFile status(QStringLiteral("/proc/%1/status").arg(process.processId()));
+        if (!status.open(QIODevice::ReadOnly)) return false;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+          if (line.startsWith("SigCgt:")) {
+            return ((line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1) != 0;
+          }
+        }
+        return false;
+      };
+      for (int wait = 0; !catches() && wait < 60000; ++wait) QThread::msleep(1);
       bool seen = !saving;
       // The temporary file, once it has bytes in it (the check of the
       // folder before the drawing leaves an empty one for a moment), shows
@@ -575,7 +588,7 @@ TEST_F(RenderProgram, SignalsEndItWithTheirStatusAndLeaveNoFile) {
                QFileInfo(dir_.filePath(entries.first())).size() > 0;
         if (!seen) QThread::msleep(1);
       }
-      if (!saving) QThread::msleep(300);
+      if (!saving) QThread::msleep(100);
       ASSERT_TRUE(seen) << "no temporary file came";
       ASSERT_EQ(process.state(), QProcess::Running) << "the save ended before the signal";
       ASSERT_EQ(kill(static_cast<pid_t>(process.processId()), signal), 0);

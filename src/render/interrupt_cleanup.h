@@ -8,8 +8,10 @@
 
 namespace kresmar {
 
-// Installs the handlers; once, before any file is named.
-void InstallInterruptCleanup();
+// Installs the handlers; once, before any file is named. `also`, when
+// given, runs first in the handler and must be safe there: the picture
+// files' own temporary file goes with it.
+void InstallInterruptCleanup(void (*also)() noexcept = nullptr);
 
 // The file to remove on an interrupt, in place of any named before.
 void RemoveOnInterrupt(const std::filesystem::path& file);

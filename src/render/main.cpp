@@ -544,18 +544,11 @@ int Run(const std::vector<std::string>& args) {
 namespace kresmar {
 namespace {
 
-// A signal ends the program at once with 128 + its number, as a shell
-// reports it; a save under way takes its temporary file with it.
-extern "C" void EndOnSignal(int signal) {
-  RemovePendingTemporaryFile();
-  std::_Exit(128 + signal);
-}
-
+// SIGINT, SIGTERM and SIGHUP end the program at once with 128 + their
+// number, as a shell reports it; a save or a video under way takes its
+// temporary file with it.
 void HandleSignals() {
-  for (const int signal : {SIGINT, SIGTERM}) std::signal(signal, EndOnSignal);
-#if defined(SIGHUP)
-  std::signal(SIGHUP, EndOnSignal);
-#endif
+  InstallInterruptCleanup(&RemovePendingTemporaryFile);
 #if defined(SIGPIPE)
   // A reader that goes away is a failed write, reported as such.
   std::signal(SIGPIPE, SIG_IGN);
@@ -569,7 +562,6 @@ int main(int argc, char* argv[]) {
   kresmar::HandleSignals();
   // No window and no display: only the core application.
   QCoreApplication app(argc, argv);
-  kresmar::InstallInterruptCleanup();
   std::vector<std::string> args;
 #if defined(_WIN32)
   const QStringList arguments = QCoreApplication::arguments();

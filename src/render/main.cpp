@@ -11,6 +11,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <new>
+#include <system_error>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -570,5 +572,16 @@ int main(int argc, char* argv[]) {
   // The arguments as the system gave them: a file name need not be UTF-8.
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
 #endif
-  return kresmar::Run(args);
+  try {
+    return kresmar::Run(args);
+  } catch (const std::bad_alloc&) {
+    // Whatever ran short (the drawing's tables, a save's buffers), the
+    // files it had begun are gone with the stack.
+    std::fputs("kresmar-render: Není dost paměti.\n", stderr);
+    return 1;
+  } catch (const std::system_error& error) {
+    // A thread the system would not start, among others.
+    std::fprintf(stderr, "kresmar-render: Systém odmítl: %s\n", error.what());
+    return 1;
+  }
 }

@@ -16,9 +16,22 @@
 #include <vector>
 
 #if defined(__linux__)
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KRESMAR_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KRESMAR_TEST_ASAN 1
+#endif
 #endif
 
 #include "support/file_util.h"
@@ -546,6 +559,99 @@ TEST_F(PictureFileTest, NamesThatAreNotUtf8ReachTheSystemUnchanged) {
   EXPECT_EQ(unlink((folder + "/bad\xff.png").constData()), 0);
   EXPECT_TRUE(Entries(dir.path()).isEmpty());
 }
+
+#if !defined(KRESMAR_TEST_ASAN)
+// What a save did in a child process that had `spare` bytes of memory left.
+enum class SaveUnderLimit { Saved, Failed, BadReason, OldFileChanged, Crashed };
+
+SaveUnderLimit SaveWithMemoryLeft(const QImage& image, const QString& folder, std::size_t spare,
+                                  PictureFormat format) {
+  const QString target = folder + "/picture";
+  const pid_t child = fork();
+  if (child == 0) {
+    // The address space is capped a little above what the process has, and
+    // what is left is taken in small blocks, of which `spare` bytes go back.
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    QFile statm("/proc/self/statm");
+    statm.open(QIODevice::ReadOnly);
+    const std::size_t pages = statm.readAll().split(' ').value(0).toULongLong();
+    limit.rlim_cur = pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) + (64u << 20);
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(10);
+    std::vector<void*> hoard;
+    hoard.reserve(1u << 16);
+    constexpr std::size_t kBlock = 16 * 1024;
+    while (hoard.size() < hoard.capacity()) {
+      void* block = std::malloc(kBlock);
+      if (block == nullptr) break;
+      std::memset(block, 1, kBlock);
+      hoard.push_back(block);
+    }
+    for (std::size_t freed = 0; freed < spare && !hoard.empty(); freed += kBlock) {
+      std::free(hoard.back());
+      hoard.pop_back();
+    }
+    const PictureResult result = SavePicture(image, target, format, "recept");
+    int status = 0;
+    if (!result.ok) {
+      status = 1;
+      if (result.reason.isEmpty() || result.reason.contains("Unknown error") ||
+          (!result.reason.startsWith(QStringLiteral("Zápis do souboru selhal")) &&
+           !result.reason.startsWith(QStringLiteral("Soubor nelze")))) {
+        status = 2;
+      }
+    }
+    for (void* block : hoard) std::free(block);
+    // With the memory back, the old file is as it was or the new one whole.
+    const QByteArray now = ReadAll(target);
+    if (result.ok ? QImage::fromData(now).convertToFormat(QImage::Format_RGB32) != image
+                  : now != "old bytes") {
+      status = 3;
+    }
+    if (Entries(folder).size() != 1) status = 3;
+    _exit(status);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+    return SaveUnderLimit::Crashed;
+  }
+  switch (WEXITSTATUS(status)) {
+    case 0: return SaveUnderLimit::Saved;
+    case 1: return SaveUnderLimit::Failed;
+    case 2: return SaveUnderLimit::BadReason;
+    case 3: return SaveUnderLimit::OldFileChanged;
+    default: return SaveUnderLimit::Crashed;
+  }
+}
+
+// Short of memory anywhere in a save, the save fails with a reason, the old
+// file stays and the program goes on; with enough memory it saves.
+TEST_F(PictureFileTest, ASaveShortOfMemoryFailsAndKeepsTheOldFile) {
+  const QImage image = Figure(512, 512, true);
+  for (const PictureFormat format : {PictureFormat::Png, PictureFormat::Bmp}) {
+    int failed = 0;
+    for (const std::size_t spare : {std::size_t{0}, std::size_t{16} << 10, std::size_t{64} << 10,
+                                    std::size_t{256} << 10, std::size_t{1} << 20,
+                                    std::size_t{32} << 20}) {
+      SCOPED_TRACE(testing::Message() << (format == PictureFormat::Png ? "PNG" : "BMP") << ", "
+                                      << spare << " bytes left");
+      ASSERT_TRUE(WriteAll(Path("picture"), "old bytes"));
+      const SaveUnderLimit done = SaveWithMemoryLeft(image, dir.path(), spare, format);
+      EXPECT_TRUE(done == SaveUnderLimit::Saved || done == SaveUnderLimit::Failed)
+          << static_cast<int>(done);
+      failed += done == SaveUnderLimit::Failed;
+      // Nothing taken back from the hoard: the save cannot have had memory.
+      if (spare == 0) {
+        EXPECT_EQ(done, SaveUnderLimit::Failed);
+      }
+      if (spare == std::size_t{32} << 20) {
+        EXPECT_EQ(done, SaveUnderLimit::Saved);
+      }
+    }
+    EXPECT_GT(failed, 0);
+  }
+}
+#endif
 
 // Saves into `folder` over an existing file and expects the system's reason.
 void ExpectSaveFailsWith(PictureFormat format, const QImage& image, const QString& folder,

@@ -549,6 +549,39 @@ TEST_F(RenderProgram, TakesFileNamesAsTheyAreAndWritesIntoPipesAndDevices) {
   }
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
+// Under address space limits from too little to enough, the renderer ends
+// with a line of its own and exit 1, or saves, and never aborts; a file it
+// began does not stay. (Below some limit the system cannot even load it:
+// exit 127 before the program runs.)
+TEST_F(RenderProgram, ShortOfMemoryItFailsWithALineAndNeverAborts) {
+  int saved = 0;
+  int failed = 0;
+  for (long long limit = 150LL << 20; saved < 4 && limit < (2LL << 30); limit += 3LL << 20) {
+    SCOPED_TRACE(testing::Message() << "address space " << limit);
+    const Finished run = Shell(QStringLiteral("exec prlimit --as=%1 \"$R\" --size 1536x1536 "
+                                              "--passes 2000000 out.png")
+                                   .arg(limit),
+                               dir_.path());
+    ASSERT_TRUE(run.status == 0 || run.status == 1 || run.status == 127)
+        << run.status << " " << run.err.toStdString();
+    if (run.status == 127) continue;
+    saved += run.status == 0;
+    failed += run.status == 1;
+    if (run.status == 1) {
+      EXPECT_TRUE(run.err.startsWith(QStringLiteral("kresmar-render: "))) << run.err.toStdString();
+      EXPECT_EQ(run.err.count(QLatin1Char('\n')), 1) << run.err.toStdString();
+      EXPECT_FALSE(run.err.contains(QStringLiteral("Unknown error"))) << run.err.toStdString();
+    }
+    const QStringList entries = test::Entries(dir_.path());
+    EXPECT_TRUE(entries.isEmpty() || entries == QStringList({QStringLiteral("out.png")}))
+        << entries.join(' ').toStdString();
+  }
+  EXPECT_EQ(saved, 4);
+  EXPECT_GT(failed, 0);
+}
+#endif
+
 // SIGTERM, SIGINT and SIGHUP end the renderer with 128 + the signal's
 // number, while it draws and while it saves, and leave no file behind.
 TEST_F(RenderProgram, SignalsEndItWithTheirStatusAndLeaveNoFile) {

@@ -1,6 +1,13 @@
 #include "engine/drawing_params.h"
 
+#include "engine/numbers.h"
+
 namespace kresmar {
+
+float CounterIncrement(std::string_view stepText, float multiplier) {
+  const float step = ToSingle(TextToNumber(stepText));
+  return ToSingle(static_cast<double>(step) * static_cast<double>(multiplier));
+}
 
 void ApplyDefaultParams(DrawingParams& params) {
   params.PictureWidth = kDefaultPictureWidth;

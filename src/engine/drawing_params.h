@@ -2,7 +2,9 @@
 // window.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kresmar {
 
@@ -42,6 +44,20 @@ inline constexpr const char* kDefaultCounter1StepText = "0.001";
 inline constexpr const char* kDefaultCounter2StepText = "0.01";
 inline constexpr float kDefaultIncrement1 = 0.01f;
 inline constexpr float kDefaultIncrement2 = 0.8f;
+
+// The zoom of either axis, a whole number within this range: the window's
+// sliders, the recipe and the renderer's options all hold to it.
+inline constexpr int kZoomMin = -500;
+inline constexpr int kZoomMax = 500;
+
+// The largest colour number, white: 255 red + 256 x 255 green + 65536 x 255
+// blue. Colour numbers run from 0 to this.
+inline constexpr std::int32_t kLargestColour = 16777215;
+
+// A counter's increment from the counter settings: the step text read as a
+// number and rounded to float, times the multiplier, rounded to float. A
+// product beyond the float range gives the largest float of its sign.
+float CounterIncrement(std::string_view stepText, float multiplier);
 
 // Sets the fields that the reset restores: picture size, multipliers, step
 // texts and increments. The formula results, channels and colour keep their

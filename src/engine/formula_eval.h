@@ -20,6 +20,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "engine/drawing_params.h"
 #include "engine/numbers.h"
 #include "engine/random.h"
 
@@ -224,7 +225,7 @@ inline float Scheme4(double u) {
 static_assert(std::size(kSchemes) == 4, "Scheme has a case for each colour scheme");
 inline float Scheme(int entry, float valueX, float valueY, Random& random) {
   switch (entry) {
-    case 1: return 16777215.0f;
+    case 1: return static_cast<float>(kLargestColour);
     case 2: return 0.0f;
     case 3: return Scheme3(std::sin(static_cast<double>(valueX)),
                            std::sin(static_cast<double>(valueY)));

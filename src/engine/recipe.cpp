@@ -203,8 +203,8 @@ std::string ReadValue(std::string_view raw, std::uint64_t& value, Range range) {
 
 std::string ReadValue(std::string_view raw, std::int32_t& value, Range) {
   std::int32_t colour = 0;
-  if (!ParseExact(raw, colour) || colour < 0 || colour > 16777215) {
-    return "čeká se číslo barvy od 0 do 16777215";
+  if (!ParseExact(raw, colour) || colour < 0 || colour > kLargestColour) {
+    return "čeká se číslo barvy od 0 do " + std::to_string(kLargestColour);
   }
   value = colour;
   return {};
@@ -214,8 +214,10 @@ std::string ReadValue(std::string_view raw, float& value, Range range) {
   float number = 0;
   if (!ParseExact(raw, number)) return "čeká se číslo";
   if (!std::isfinite(number)) return "čeká se konečné číslo";
-  if (range == Range::Zoom && !(number == std::floor(number) && number >= -500 && number <= 500)) {
-    return "čeká se celé číslo od -500 do 500";
+  if (range == Range::Zoom &&
+      !(number == std::floor(number) && number >= kZoomMin && number <= kZoomMax)) {
+    return "čeká se celé číslo od " + std::to_string(kZoomMin) + " do " +
+           std::to_string(kZoomMax);
   }
   if (range == Range::Counter && !(number >= 0 && number < 360)) {
     return "čeká se číslo od 0 do méně než 360";

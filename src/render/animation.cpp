@@ -4,10 +4,11 @@
 #include <charconv>
 #include <cmath>
 #include <numbers>
-#include <system_error>
 #include <thread>
 
+#include "engine/drawing_params.h"
 #include "engine/numbers.h"
+#include "engine/text_utils.h"
 #include "render/render_options.h"
 
 namespace kresmar {
@@ -16,16 +17,7 @@ namespace {
 
 // A decimal number and nothing else, finite.
 bool ReadNumber(std::string_view text, double& value) {
-  const char* end = text.data() + text.size();
-  const auto result = std::from_chars(text.data(), end, value);
-  return !text.empty() && result.ec == std::errc() && result.ptr == end && std::isfinite(value);
-}
-
-template <typename T>
-bool ReadWhole(std::string_view text, T& value) {
-  const char* end = text.data() + text.size();
-  const auto result = std::from_chars(text.data(), end, value);
-  return !text.empty() && result.ec == std::errc() && result.ptr == end;
+  return ParseExact(text, value) && std::isfinite(value);
 }
 
 // The shortest plain decimal text (no exponent) that reads back as exactly
@@ -100,8 +92,9 @@ std::string ReadSweep(std::string_view text, Sweep& sweep) {
   }
   const AnimatedSetting setting = known->first;
   if ((setting == AnimatedSetting::ZoomX || setting == AnimatedSetting::ZoomY) &&
-      !(from >= -500 && from <= 500 && to >= -500 && to <= 500)) {
-    return "zvětšení musí zůstat od -500 do 500";
+      !(from >= kZoomMin && from <= kZoomMax && to >= kZoomMin && to <= kZoomMax)) {
+    return "zvětšení musí zůstat od " + std::to_string(kZoomMin) + " do " +
+           std::to_string(kZoomMax);
   }
   if (setting == AnimatedSetting::Passes &&
       !(from >= 0 && to >= 0 && from <= kMaxSweptPasses && to <= kMaxSweptPasses)) {
@@ -252,7 +245,7 @@ AnimationReadResult ReadAnimationLines(std::string_view text) {
     pos = end + 1;
   }
   if (animation.sweeps.empty()) return fail(kNames[0], "nemění žádné nastavení");
-  if (!ReadWhole(*values[1], animation.frames) || animation.frames < 1 ||
+  if (!ParseExact(*values[1], animation.frames) || animation.frames < 1 ||
       animation.frames > kMaxFrames) {
     return fail(kNames[1], "čeká se celé číslo od 1 do " + std::to_string(kMaxFrames));
   }
@@ -262,7 +255,7 @@ AnimationReadResult ReadAnimationLines(std::string_view text) {
   const auto easing = ease ? EasingNamed(*ease) : std::nullopt;
   if (!easing) return fail(kNames[3], "čeká se \"linear\" nebo \"sine\"");
   animation.easing = *easing;
-  if (!ReadWhole(*values[4], result.frame) || result.frame >= animation.frames) {
+  if (!ParseExact(*values[4], result.frame) || result.frame >= animation.frames) {
     return fail(kNames[4], "čeká se číslo snímku animace");
   }
   result.animation = animation;
@@ -350,7 +343,7 @@ std::optional<MovieFormat> MovieFormatOf(std::string_view name) {
 const std::vector<AnimationOptionReader>& AnimationOptionReaders() {
   using O = AnimationOptions;
   const auto whole = [](std::string_view value, int low, int high, int& number) {
-    return ReadWhole(value, number) && number >= low && number <= high;
+    return ParseExact(value, number) && number >= low && number <= high;
   };
   static const std::vector<AnimationOptionReader> readers = {
       {"--animate", true, true,
@@ -369,7 +362,7 @@ const std::vector<AnimationOptionReader>& AnimationOptionReaders() {
       {"--frames", false, true,
        [](std::string_view value, O& o) -> std::string {
          std::uint32_t frames = 0;
-         if (!ReadWhole(value, frames) || frames < 1 || frames > kMaxFrames) {
+         if (!ParseExact(value, frames) || frames < 1 || frames > kMaxFrames) {
            return "čeká se celé číslo od 1 do " + std::to_string(kMaxFrames);
          }
          o.frames = frames;
@@ -392,8 +385,8 @@ const std::vector<AnimationOptionReader>& AnimationOptionReaders() {
          const std::size_t colon = value.find(':');
          std::uint32_t first = 0;
          std::uint32_t last = 0;
-         if (colon == std::string_view::npos || !ReadWhole(value.substr(0, colon), first) ||
-             !ReadWhole(value.substr(colon + 1), last) || first > last) {
+         if (colon == std::string_view::npos || !ParseExact(value.substr(0, colon), first) ||
+             !ParseExact(value.substr(colon + 1), last) || first > last) {
            return "čeká se PRVNÍ:POSLEDNÍ, například 0:59";
          }
          o.frameRange = std::pair(first, last);

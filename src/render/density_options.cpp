@@ -1,27 +1,19 @@
 #include "render/density_options.h"
 
-#include <charconv>
 #include <cmath>
-#include <system_error>
 
 #include "canvas/pixel_rules.h"
 #include "engine/counter_orbit.h"
+#include "engine/text_utils.h"
 
 namespace kresmar {
 
 namespace {
 
-template <typename T>
-bool ReadWhole(std::string_view text, T& value) {
-  const char* end = text.data() + text.size();
-  const auto result = std::from_chars(text.data(), end, value);
-  return !text.empty() && result.ec == std::errc() && result.ptr == end;
-}
-
 // A finite decimal within (low, high], as a float.
 bool ReadPositive(std::string_view text, double high, float& value) {
   double number = 0;
-  if (!ReadWhole(text, number) || !std::isfinite(number)) return false;
+  if (!ParseExact(text, number) || !std::isfinite(number)) return false;
   if (!(number > 0 && number <= high)) return false;
   const auto single = static_cast<float>(number);
   if (!(single > 0)) return false;
@@ -43,7 +35,7 @@ std::string ReadStyleOption(std::string_view name, std::string_view value,
     options.density = value == "density";
   } else if (name == "--supersample") {
     std::uint64_t k = 0;
-    if (!ReadWhole(value, k) || k < 1 || k > 4) return "čeká se celé číslo od 1 do 4";
+    if (!ParseExact(value, k) || k < 1 || k > 4) return "čeká se celé číslo od 1 do 4";
     options.supersample = k;
   } else if (name == "--gamma") {
     float gamma = 0;

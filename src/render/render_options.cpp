@@ -11,6 +11,7 @@
 #include "canvas/pixel_rules.h"
 #include "engine/formulas.h"
 #include "engine/numbers.h"
+#include "engine/text_utils.h"
 #include "engine/render_pass.h"
 
 namespace kresmar {
@@ -19,19 +20,11 @@ namespace {
 
 std::string Quoted(std::string_view text) { return "„" + std::string(text) + "“"; }
 
-// A whole decimal number, nothing before or after it.
-template <typename T>
-bool ReadWhole(std::string_view text, T& value) {
-  const char* end = text.data() + text.size();
-  const auto result = std::from_chars(text.data(), end, value);
-  return !text.empty() && result.ec == std::errc() && result.ptr == end;
-}
-
 // A decimal number such as 12, -0.5 or 1e3 and nothing else; it must be
 // finite. The value is what the window's box would read from the same text.
 bool ReadDecimal(std::string_view text, double& value) {
   double parsed = 0;
-  if (!ReadWhole(text, parsed) || !std::isfinite(parsed)) return false;
+  if (!ParseExact(text, parsed) || !std::isfinite(parsed)) return false;
   value = TextToNumber(text);
   return true;
 }
@@ -55,7 +48,7 @@ bool ReadPair(std::string_view text, std::string_view separators, float& a, floa
 std::string BoxText(std::string_view value, Catalogue catalogue) {
   const auto texts = ListTexts(catalogue);
   int entry = 0;
-  if (ReadWhole(value, entry) && entry >= 1 && entry <= static_cast<int>(texts.size()) &&
+  if (ParseExact(value, entry) && entry >= 1 && entry <= static_cast<int>(texts.size()) &&
       std::to_string(entry) == value) {
     return std::string(texts[entry - 1]);
   }
@@ -72,7 +65,7 @@ bool ReadColour(std::string_view text, std::int32_t& colour) {
                                        ((rgb & 0xFF) << 16));
     return true;
   }
-  return ReadWhole(text, colour) && colour >= 0 && colour <= 16777215;
+  return ParseExact(text, colour) && colour >= 0 && colour <= kLargestColour;
 }
 
 // What an option does with its value; an empty result when it reads, else
@@ -110,8 +103,9 @@ Reader ScatterOption(int box) {
 Reader ZoomOption(std::optional<float> SettingOverrides::*field) {
   return [field](std::string_view value, RenderOptions& o) -> std::string {
     int zoom = 0;
-    if (!ReadWhole(value, zoom) || zoom < -500 || zoom > 500) {
-      return "čeká se celé číslo od -500 do 500";
+    if (!ParseExact(value, zoom) || zoom < kZoomMin || zoom > kZoomMax) {
+      return "čeká se celé číslo od " + std::to_string(kZoomMin) + " do " +
+             std::to_string(kZoomMax);
     }
     o.settings.*field = static_cast<float>(zoom);
     return {};
@@ -176,7 +170,8 @@ const std::vector<KnownOption>& Options() {
          if (!ReadPair(value, "xX", w, h)) return "čeká se ŠÍŘKAxVÝŠKA, například 640x480";
          if (!(w >= 1 && h >= 1)) return "strana obrázku musí být nejméně 1";
          if (!RenderSizeWithinLimits(w, h)) {
-           return "obrázek je příliš velký (nejvýše 32767 bodů na stranu)";
+           return "obrázek je příliš velký (nejvýše " + std::to_string(kCanvasMaxSide) +
+                  " bodů na stranu)";
          }
          o.settings.size = {w, h};
          return {};
@@ -184,28 +179,31 @@ const std::vector<KnownOption>& Options() {
       {"--background", true, kSetting,
        [](std::string_view value, RenderOptions& o) -> std::string {
          std::int32_t colour = 0;
-         if (!ReadColour(value, colour)) return "čeká se číslo barvy od 0 do 16777215 nebo #RRGGBB";
+         if (!ReadColour(value, colour)) {
+           return "čeká se číslo barvy od 0 do " + std::to_string(kLargestColour) +
+                  " nebo #RRGGBB";
+         }
          o.settings.background = colour;
          return {};
        }},
       {"--seed", true, kSetting,
        [](std::string_view value, RenderOptions& o) -> std::string {
          std::uint64_t seed = 0;
-         if (!ReadWhole(value, seed)) return "čeká se celé číslo od 0 do 18446744073709551615";
+         if (!ParseExact(value, seed)) return "čeká se celé číslo od 0 do 18446744073709551615";
          o.settings.seed = seed;
          return {};
        }},
       {"--passes", true, kSetting,
        [](std::string_view value, RenderOptions& o) -> std::string {
          std::uint64_t passes = 0;
-         if (!ReadWhole(value, passes)) return "čeká se celé číslo od 0 do 18446744073709551615";
+         if (!ParseExact(value, passes)) return "čeká se celé číslo od 0 do 18446744073709551615";
          o.passes = passes;
          return {};
        }},
       {"--threads", true, Use::Any,
        [](std::string_view value, RenderOptions& o) -> std::string {
          unsigned threads = 0;
-         if (!ReadWhole(value, threads) || threads < 1 || threads > kMaxRenderThreads) {
+         if (!ParseExact(value, threads) || threads < 1 || threads > kMaxRenderThreads) {
            return "čeká se celé číslo od 1 do " + std::to_string(kMaxRenderThreads);
          }
          o.threads = threads;
@@ -226,7 +224,7 @@ const std::vector<KnownOption>& Options() {
       {"--compression", true, Use::Output,
        [](std::string_view value, RenderOptions& o) -> std::string {
          int level = 0;
-         if (!ReadWhole(value, level) || level < 0 || level > 9) {
+         if (!ParseExact(value, level) || level < 0 || level > 9) {
            return "čeká se celé číslo od 0 do 9";
          }
          o.compression = level;
@@ -235,7 +233,7 @@ const std::vector<KnownOption>& Options() {
       {"--dpi", true, Use::Output,
        [](std::string_view value, RenderOptions& o) -> std::string {
          int dpi = 0;
-         if (!ReadWhole(value, dpi) || dpi < 1 || dpi > kMaxDpi) {
+         if (!ParseExact(value, dpi) || dpi < 1 || dpi > kMaxDpi) {
            return "čeká se celé číslo od 1 do " + std::to_string(kMaxDpi);
          }
          o.dpi = dpi;
@@ -525,7 +523,7 @@ void ApplyOverrides(const SettingOverrides& settings, Recipe& recipe) {
                             float& value) {
     stepText = text;
     multiplier = 1;
-    value = ToSingle(static_cast<double>(ToSingle(TextToNumber(text))) * 1);
+    value = CounterIncrement(text, multiplier);
   };
   if (settings.increment1) {
     increment(*settings.increment1, recipe.counter1StepText, recipe.counter1Multiplier,

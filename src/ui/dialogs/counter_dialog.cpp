@@ -135,13 +135,11 @@ void CounterDialog::Load() {
   Recompute(counter2_);
 }
 
-// Increment = the step box's current text read as a number, times the
-// slider's position, rounded to float. A product beyond the float range
-// stays at the largest float of its sign.
+// Increment = the step box's current text times the slider's position
+// (CounterIncrement).
 void CounterDialog::Recompute(const Counter& counter) {
-  const float step = ToSingle(TextToNumber(Utf8(counter.step->Text())));
-  const int multiplier = counter.slider->Value();
-  *counter.increment = ToSingle(static_cast<double>(step) * multiplier);
+  *counter.increment =
+      CounterIncrement(Utf8(counter.step->Text()), static_cast<float>(counter.slider->Value()));
   counter.label->setText(kIncrementCaption +
                          QString::fromStdString(SingleToText(*counter.increment, separator_)));
 }

@@ -286,7 +286,7 @@ void MainWindow::BuildOptionsPanel(QWidget* client) {
   line12->SetLine(173, 326, 173, 394);
 
   MakeHeading(QStringLiteral("Velikost X"), panel, "Label9", 80, 408);
-  slider1_ = new Slider(-500, 500, 100, 1, 5, panel);
+  slider1_ = new Slider(kZoomMin, kZoomMax, 100, 1, 5, panel);
   slider1_->setObjectName(QStringLiteral("Slider1"));
   slider1_->setToolTip(QStringLiteral("Zvětšení fraktálu v ose X"));
   Place(slider1_, 8, 421, 169, 14);
@@ -298,7 +298,7 @@ void MainWindow::BuildOptionsPanel(QWidget* client) {
   Place(check3_, 8, 436, 49, 15);
 
   MakeHeading(QStringLiteral("Velikost Y"), panel, "Label11", 80, 450);
-  slider2_ = new Slider(-500, 500, 100, 1, 5, panel);
+  slider2_ = new Slider(kZoomMin, kZoomMax, 100, 1, 5, panel);
   slider2_->setObjectName(QStringLiteral("Slider2"));
   slider2_->setToolTip(QStringLiteral("Zvětšení fraktálu v ose Y"));
   Place(slider2_, 8, 463, 169, 14);

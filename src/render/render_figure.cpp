@@ -168,8 +168,11 @@ constexpr std::uint64_t kChunkPasses = 65536;
 // A worker is worth starting for this many passes: each one fills tables
 // of its own and a render this small is over in milliseconds.
 constexpr std::uint64_t kPassesPerWorker = 4 * kChunkPasses;
-// Chunks waiting or being worked on, per worker.
-constexpr std::size_t kSlotsPerWorker = 3;
+// Chunks waiting or being worked on, per worker (half a megabyte each).
+// With three, a fast figure on a busy machine stalled: a worker the system
+// held up kept the chunk all the others had to wait for, and the ring filled
+// within a few milliseconds; with eight the others go on working meanwhile.
+constexpr std::size_t kSlotsPerWorker = 8;
 constexpr unsigned kMaxWorkers = 1024;
 
 // The chunks of the ranges to draw: each range cut into kChunkPasses, the

@@ -301,8 +301,11 @@ RecipeParseResult ReadRecipe(std::string_view text) {
   std::string_view header = text.substr(0, headerEnd);
   if (!header.empty() && header.back() == '\r') header.remove_suffix(1);
   if (!header.starts_with(kHeader)) return fail("Text není recept programu Kresmar.");
+  // The version as the writer writes it: decimal digits without a leading
+  // zero, so that "01" or "+1" is no version.
+  const std::string_view versionText = header.substr(kHeader.size());
   int version = 0;
-  if (!ParseExact(header.substr(kHeader.size()), version)) {
+  if (!ParseExact(versionText, version) || std::to_string(version) != versionText) {
     return fail("Recept nemá číslo verze.");
   }
   if (version != kVersion) {

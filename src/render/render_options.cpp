@@ -29,7 +29,7 @@ bool ReadDecimal(std::string_view text, double& value) {
   return true;
 }
 
-// "A,B" or "AxB": two decimals around one separator.
+// "AxB": two decimals around one separator.
 bool ReadPair(std::string_view text, std::string_view separators, float& a, float& b) {
   const std::size_t at = text.find_first_of(separators);
   if (at == std::string_view::npos) return false;
@@ -91,12 +91,14 @@ Reader BoxOption(int box, Catalogue catalogue) {
   };
 }
 
+// The scatter boxes, the counter dialog's steps and the centre's boxes take
+// any text and read from it the number the window reads: the leading number,
+// blanks skipped, &H and &O numbers too, 0 for a text without one. The
+// options take them by the same rules.
 Reader ScatterOption(int box) {
-  return [box](std::string_view value, RenderOptions& o) -> std::string {
-    double number = 0;
-    if (!ReadDecimal(value, number)) return "čeká se číslo";
+  return [box](std::string_view value, RenderOptions& o) {
     o.settings.boxes[box] = std::string(value);
-    return {};
+    return std::string();
   };
 }
 
@@ -113,11 +115,9 @@ Reader ZoomOption(std::optional<float> SettingOverrides::*field) {
 }
 
 Reader IncrementOption(std::optional<std::string> SettingOverrides::*field) {
-  return [field](std::string_view value, RenderOptions& o) -> std::string {
-    double number = 0;
-    if (!ReadDecimal(value, number)) return "čeká se číslo";
+  return [field](std::string_view value, RenderOptions& o) {
     o.settings.*field = std::string(value);
-    return {};
+    return std::string();
   };
 }
 
@@ -155,10 +155,11 @@ const std::vector<KnownOption>& Options() {
       {"--zoom-y", true, kSetting, ZoomOption(&SettingOverrides::zoomY)},
       {"--centre", true, kSetting,
        [](std::string_view value, RenderOptions& o) -> std::string {
-         float x = 0;
-         float y = 0;
-         if (!ReadPair(value, ",", x, y)) return "čeká se X,Y, například 320,240";
-         o.settings.centre = {x, y};
+         // Each side of the first comma as its box reads it.
+         const std::size_t comma = value.find(',');
+         if (comma == std::string_view::npos) return "čeká se X,Y, například 320,240";
+         o.settings.centre = {ToSingle(TextToNumber(value.substr(0, comma))),
+                              ToSingle(TextToNumber(value.substr(comma + 1)))};
          return {};
        }},
       {"--increment-1", true, kSetting, IncrementOption(&SettingOverrides::increment1)},
@@ -631,10 +632,13 @@ Nastavení (bez nich platí výchozí nastavení programu po spuštění):
   --zoom-x N            zvětšení osy X, celé číslo od -500 do 500
   --zoom-y N            zvětšení osy Y
   --centre X,Y          ruční střed (bez volby automatický střed uprostřed obrázku)
-  --scatter-x N         odchylka X (číslo)
-  --scatter-y N         odchylka Y
-  --increment-1 N       přírůstek čítače C1 (krok N, násobek 1)
-  --increment-2 N       přírůstek čítače C2
+  --scatter-x TEXT      odchylka X
+  --scatter-y TEXT      odchylka Y
+  --increment-1 TEXT    přírůstek čítače C1 (krok TEXT, násobek 1)
+  --increment-2 TEXT    přírůstek čítače C2
+                        X, Y, odchylky a kroky se čtou jako v jejich polích okna:
+                        číslo na začátku textu, mezery se přeskakují, také &H10
+                        a &O17; text bez čísla je 0
   --size ŠxV            velikost obrázku v bodech, nejvýše 32767 na stranu,
                         pokud na obrázek stačí paměť (nejvýše tři čtvrtiny
                         operační paměti)

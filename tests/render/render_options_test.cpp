@@ -107,12 +107,6 @@ TEST(RenderCommandLine, RefusesBadUsageWithAMessageNamingIt) {
       {{"--zoom-y", "1.5", "a.png"}, "--zoom-y"},
       {{"--zoom-y", "", "a.png"}, "--zoom-y"},
       {{"--centre", "320", "a.png"}, "--centre"},
-      {{"--centre", "320,abc", "a.png"}, "--centre"},
-      {{"--centre", "320, 240", "a.png"}, "--centre"},
-      {{"--scatter-x", "abc", "a.png"}, "--scatter-x"},
-      {{"--scatter-y", "12abc", "a.png"}, "--scatter-y"},
-      {{"--increment-1", "nan", "a.png"}, "--increment-1"},
-      {{"--increment-2", "0,8", "a.png"}, "--increment-2"},
       {{"--size", "640", "a.png"}, "--size"},
       {{"--size", "0x480", "a.png"}, "nejméně 1"},
       {{"--size", "32768x1", "a.png"}, "příliš velký"},
@@ -194,6 +188,39 @@ TEST(RenderCommandLine, RefusesBadUsageWithAMessageNamingIt) {
   EXPECT_EQ(styled.options.style.brightness, 3.0f);
   EXPECT_EQ(styled.options.style.perPixel, 0.5f);
   EXPECT_EQ(styled.options.style.depth, 16);
+}
+
+// The scatter, the counters' steps and the centre read as their boxes in
+// the window read the same texts.
+TEST(RenderCommandLine, ReadsTextBoxOptionsByTheBoxesRules) {
+  const struct {
+    std::string text;
+    float number;  // what the box reads
+  } cases[] = {
+      {" 5", 5}, {"&H10", 16}, {"5abc", 5}, {"1 2", 12}, {"abc", 0}, {"", 0}, {"nan", 0},
+      {"0,8", 0}, {"-&H10", 0}, {"1e3", 1000}, {"1e999", FLT_MAX}, {"&O17", 15},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const ParsedCommandLine parsed = Parse({"--scatter-x", c.text, "--increment-1=" + c.text,
+                                            "--centre", " 7 ," + c.text, "a.png"});
+    ASSERT_EQ(parsed.error, "");
+    const SettingOverrides& s = parsed.options.settings;
+    // The boxes keep the text as typed; the engine reads it.
+    EXPECT_EQ(s.boxes[6], c.text);
+    EXPECT_EQ(s.increment1, c.text);
+    ASSERT_TRUE(s.centre.has_value());
+    EXPECT_EQ(s.centre->first, 7.0f);
+    EXPECT_EQ(s.centre->second, c.number);
+    Recipe recipe = DefaultRecipe();
+    ApplyOverrides(s, recipe);
+    DrawingParams params;
+    RenderState state;
+    PassInputs inputs;
+    StartFromRecipe(recipe, params, state, inputs);
+    EXPECT_EQ(inputs.deviationX, c.number);
+    EXPECT_EQ(recipe.increment1, c.number);
+  }
 }
 
 TEST(RenderCommandLine, ReadsTheChecksAndTheOutputsOptions) {

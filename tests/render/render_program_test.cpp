@@ -134,7 +134,7 @@ TEST_F(RenderProgram, RefusesBadInputAndWritesNothing) {
       {{QStringLiteral("a.png"), QStringLiteral("b.bmp")}, 2, QStringLiteral("jen jeden")},
       {{QStringLiteral("--zoom"), QStringLiteral("5"), out}, 2, QStringLiteral("Neznámá volba --zoom")},
       {{QStringLiteral("--zoom-x"), QStringLiteral("abc"), out}, 2, QStringLiteral("--zoom-x: „abc“")},
-      {{QStringLiteral("--scatter-x=1,5"), out}, 2, QStringLiteral("--scatter-x")},
+      {{QStringLiteral("--centre=320"), out}, 2, QStringLiteral("--centre")},
       {{QStringLiteral("--passes"), QStringLiteral("-3"), out}, 2, QStringLiteral("--passes")},
       {{QStringLiteral("--seed"), QStringLiteral("x"), out}, 2, QStringLiteral("--seed")},
       {{QStringLiteral("--size"), QStringLiteral("32768x10"), out}, 2, QStringLiteral("příliš velký")},

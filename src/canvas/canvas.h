@@ -19,16 +19,15 @@
 #include <vector>
 
 #include "canvas/exposed_parts.h"
+#include "canvas/picture_file.h"
 
 #include "canvas/pixel_rules.h"
 
 namespace kresmar {
 
-// Result of an operation that can fail, with a reason for the user.
-struct CanvasResult {
-  bool ok = true;
-  QString reason;  // empty when ok
-};
+// Result of an operation that can fail, with a reason for the user: the
+// picture files' result, so that a save's result passes through as it is.
+using CanvasResult = PictureResult;
 
 class Canvas : public QWidget {
   Q_OBJECT

@@ -29,7 +29,8 @@ namespace kresmar {
 
 enum class PictureFormat { Bmp, Png };
 
-// Result of a save, with a reason for the user.
+// Result of an operation that can fail (a save, a size check of the canvas),
+// with a reason for the user.
 struct PictureResult {
   bool ok = true;
   QString reason;  // empty when ok

@@ -5,14 +5,12 @@ namespace kresmar {
 
 CanvasResult Canvas::SaveAsBmp(const QString& fileName) const {
   WriteHeldPoint();
-  const PictureResult result = SavePicture(persistent_, fileName, PictureFormat::Bmp);
-  return {result.ok, result.reason};
+  return SavePicture(persistent_, fileName, PictureFormat::Bmp);
 }
 
 CanvasResult Canvas::SaveAsPng(const QString& fileName, const QByteArray& recipe) const {
   WriteHeldPoint();
-  const PictureResult result = SavePicture(persistent_, fileName, PictureFormat::Png, recipe);
-  return {result.ok, result.reason};
+  return SavePicture(persistent_, fileName, PictureFormat::Png, recipe);
 }
 
 }  // namespace kresmar

@@ -47,6 +47,13 @@ namespace {
 constexpr int kFailed = 1;
 constexpr int kBadUsage = 2;
 
+// The start of the message for a recipe whose picture has a side beyond the
+// largest.
+std::string RecipeTooLarge() {
+  return "Obrázek receptu je příliš velký (nejvýše " + std::to_string(kCanvasMaxSide) +
+         " bodů na stranu)";
+}
+
 int Fail(int status, const std::string& message) {
   std::fprintf(stderr, "kresmar-render: %s\n", message.c_str());
   return status;
@@ -276,7 +283,7 @@ int Verify(const RenderOptions& options) {
     return Fail(kFailed, problem);
   }
   if (!RenderSizeWithinLimits(recipe.pictureWidth, recipe.pictureHeight)) {
-    return Fail(kFailed, "Obrázek receptu je příliš velký (nejvýše 32767 bodů na stranu).");
+    return Fail(kFailed, RecipeTooLarge() + ".");
   }
   const std::string path = QuotedName(name);
   const QSize expectedSize(static_cast<int>(CanvasAreaSide(recipe.pictureWidth)),
@@ -454,8 +461,7 @@ int Run(const std::vector<std::string>& args) {
   ApplyStyleOptions(options.style, recipe);
   // --size is checked as it is read; this is a recipe's own size.
   if (!RenderSizeWithinLimits(recipe.pictureWidth, recipe.pictureHeight)) {
-    return Fail(kFailed, "Obrázek receptu je příliš velký (nejvýše 32767 bodů na stranu); "
-                         "jinou velikost zadejte volbou --size.");
+    return Fail(kFailed, RecipeTooLarge() + "; jinou velikost zadejte volbou --size.");
   }
 
   std::optional<Animation> animation;

@@ -22,6 +22,7 @@ namespace {
 
 struct Finished {
   int status = -1;
+  QString out;
   QString err;
 };
 
@@ -36,6 +37,7 @@ Finished Render(const QStringList& args, const QString& folder) {
     return run;
   }
   run.status = process.exitCode();
+  run.out = QString::fromUtf8(process.readAllStandardOutput());
   run.err = QString::fromUtf8(process.readAllStandardError());
   return run;
 }
@@ -77,6 +79,15 @@ TEST_F(AnimationProgram, FramesAndFilmsDrawAgainFromTheirRecipes) {
                 .status,
             0);
   EXPECT_EQ(Pixels(Path(QStringLiteral("first.png"))), Pixels(Path(QStringLiteral("f-0.png"))));
+
+  // The film's recipe as text: the first frame's, with the animation.
+  const Finished printed = Run({QStringLiteral("--print-recipe"), QStringLiteral("film.mp4")});
+  EXPECT_EQ(printed.status, 0) << printed.err.toStdString();
+  EXPECT_TRUE(printed.out.startsWith(QStringLiteral("Kresmar recipe 1\n")));
+  EXPECT_TRUE(printed.out.contains(
+      QStringLiteral("AnimationSweeps \"start-c2=0:360 zoom-y=20:40\"\nAnimationFrames 4\n"
+                     "AnimationLoop 1\nAnimationEase \"linear\"\nAnimationFrame 0\n")))
+      << printed.out.toStdString();
 
   // The whole animation again from the film's recipe, and from a frame's.
   for (const QString& recipe : {QStringLiteral("film.mp4"), QStringLiteral("f-3.png")}) {

@@ -36,6 +36,7 @@ def main():
               "--passes", str(options.passes), "--animate", "start-c2=0:360",
               "--frames", str(FRAMES), "--loop", "--quiet"]
     outputs = {"MP4": "film.mp4", "PNG frames": "frame-%04d.png"}
+    load_before = os.getloadavg()
     fps = {(name, threads): [] for name in outputs for threads in (1, cores)}
     memory = {(name, threads): [] for name in outputs for threads in (1, cores)}
     ratios = {name: [] for name in outputs}
@@ -53,8 +54,9 @@ def main():
                 memory[(name, threads)].append(peak / 2**20)
             ratios[name].append(seconds[1] / seconds[cores])
 
-    print("%d frames of 1280 x 720, %d passes each, %d cores; load before: %s" % (
-        FRAMES, options.passes, cores, " ".join("%.2f" % v for v in os.getloadavg())))
+    print("%d frames of 1280 x 720, %d passes each, %d cores; load average before %s, after %s"
+          % (FRAMES, options.passes, cores, " ".join("%.2f" % v for v in load_before),
+             " ".join("%.2f" % v for v in os.getloadavg())))
     for name in outputs:
         for threads in (1, cores):
             print("%-10s %2d thread(s): %s frames/s; peak %s" % (

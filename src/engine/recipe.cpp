@@ -447,6 +447,13 @@ void StartFromRecipe(const Recipe& recipe, DrawingParams& params, RenderState& s
                           recipe.pictureHeight);
 }
 
+void StartFromRecipe(const Recipe& recipe, DrawingParams& params, RenderState& state,
+                     PassInputs& inputs, Random& random) {
+  StartFromRecipe(recipe, params, state, inputs);
+  random.Seed(recipe.seed);
+  random.Skip(recipe.startDraws);
+}
+
 namespace {
 
 // Whether two records give a pass the same settings: the increments, the

@@ -128,6 +128,11 @@ RecipeParseResult ReadRecipe(std::string_view text);
 // starts from, and what the boxes say. The centre is the recipe's.
 void StartFromRecipe(const Recipe& recipe, DrawingParams& params, RenderState& state,
                      PassInputs& inputs);
+// The same, and the random sequence where the drawing started: the recipe's
+// seed, moved on by the numbers drawn before its first pass. A render of the
+// recipe starts from these.
+void StartFromRecipe(const Recipe& recipe, DrawingParams& params, RenderState& state,
+                     PassInputs& inputs, Random& random);
 
 // Where the drawing stands now: the values, the colours and the position of
 // the random sequence that the next pass starts from.

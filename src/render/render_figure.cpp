@@ -501,9 +501,8 @@ Recipe RenderFigure(const Recipe& recipe, std::uint64_t passes, QImage& image,
   DrawingParams params;
   RenderState state;
   PassInputs inputs;
-  StartFromRecipe(recipe, params, state, inputs);
-  Random random(recipe.seed);
-  random.Skip(recipe.startDraws);
+  Random random;
+  StartFromRecipe(recipe, params, state, inputs, random);
 
   const FigureRun run(params, state, inputs, random, passes, settings.repeatShortcut);
   const ProgressScale scale(passes, run.PassesToDraw());

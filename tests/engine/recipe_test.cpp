@@ -352,9 +352,8 @@ TEST(Recipe, StartsARenderWhereTheDrawingStarted) {
   DrawingParams replayParams;
   RenderState replayState;
   PassInputs replayInputs;
-  StartFromRecipe(read, replayParams, replayState, replayInputs);
-  Random replayRandom(read.seed);
-  replayRandom.Skip(read.startDraws);
+  Random replayRandom;
+  StartFromRecipe(read, replayParams, replayState, replayInputs, replayRandom);
   for (std::uint64_t i = 0; i < read.passes; ++i) {
     const PlottedPoint point =
         RenderPass(tables, replayParams, replayState, replayInputs, replayRandom);

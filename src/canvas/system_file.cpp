@@ -50,6 +50,13 @@ bool OpenForReading(const FileName& name, QFile& file, QString& reason) {
   return false;
 }
 
+FileKind KindOfFile(const FileName& name) {
+  const QFileInfo info(name.Text());
+  if (!info.exists()) return FileKind::Missing;
+  if (info.isDir()) return FileKind::Folder;
+  return info.isFile() ? FileKind::Regular : FileKind::Special;
+}
+
 TargetKind KindOfTarget(const FileName& name) {
   const QFileInfo info(name.Text());
   if (info.isDir()) return TargetKind::Folder;
@@ -237,6 +244,13 @@ bool OpenForReading(const FileName& name, QFile& file, QString& reason) {
     return false;
   }
   return true;
+}
+
+FileKind KindOfFile(const FileName& name) {
+  struct stat st {};
+  if (stat(name.Bytes().constData(), &st) != 0) return FileKind::Missing;
+  if (S_ISDIR(st.st_mode)) return FileKind::Folder;
+  return S_ISREG(st.st_mode) ? FileKind::Regular : FileKind::Special;
 }
 
 TargetKind KindOfTarget(const FileName& name) {

@@ -43,6 +43,10 @@ class FileName {
 // when it cannot be opened or is a folder.
 bool OpenForReading(const FileName& name, QFile& file, QString& reason);
 
+// What a name is, symbolic links followed.
+enum class FileKind { Missing, Regular, Folder, Special };
+FileKind KindOfFile(const FileName& name);
+
 // What saving under a name would do.
 enum class TargetKind {
   NewOrRegular,  // a new file, or a regular file to replace

@@ -54,6 +54,11 @@ TEST(CommandLineTest, ReadsHelpVersionAndCollectsEverythingElseAsGiven) {
     EXPECT_EQ(parsed.picture, c.picture);
     EXPECT_EQ(parsed.ignored, c.ignored);
   }
+  // Where the picture is among the arguments, for its name as the system
+  // gave it.
+  EXPECT_EQ(ParseCommandLine({"kresmar", "-x", "--", "a.png", "b.png"}).pictureIndex, 3);
+  EXPECT_EQ(ParseCommandLine({"kresmar", "-x"}).pictureIndex, -1);
+
   // An empty list (no program name at all) is read as no arguments.
   const CommandLine none = ParseCommandLine({});
   EXPECT_FALSE(none.help || none.version);

@@ -15,6 +15,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -332,6 +336,23 @@ TEST_F(OpenPictureTest, OpensAPictureDrawnWithAutoRedrawOff) {
 
 // Files the window cannot go on from: a message that says why, and the
 // window exactly as it was, drawing or not.
+#if !defined(_WIN32)
+// A name is the bytes the system has for it, also when they are no UTF-8.
+TEST_F(OpenPictureTest, OpensAPictureWhoseNameIsNotUtf8) {
+  DrawPasses(*a_, 300);
+  const QByteArray bytes = QFile::encodeName(dir_.path()) + "/obr\xe1zek.png";  // Latin-2 á
+  const FileName name = FileName::FromSystem(bytes);
+  ASSERT_TRUE(SavePicture(a_->DrawingCanvas()->PersistentImage(), name, PictureFormat::Png,
+                          QByteArray::fromStdString(WriteRecipe(a_->PictureRecipe())))
+                  .ok);
+  const PictureOpenResult read = ReadPictureToOpen(name);
+  EXPECT_TRUE(read.picture.has_value()) << read.reason.toStdString();
+  // The same name through a QString has lost its byte.
+  EXPECT_FALSE(ReadPictureToOpen(name.Text()).picture.has_value());
+  EXPECT_EQ(::unlink(bytes.constData()), 0);
+}
+#endif
+
 TEST_F(OpenPictureTest, RefusesFilesItCannotGoOnFromAndChangesNothing) {
   DrawPasses(*a_, 300);
   const QString good = Save(*a_, QStringLiteral("good.png"));

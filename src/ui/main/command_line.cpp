@@ -108,6 +108,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     const bool option = !optionsEnded && argument.startsWith(QLatin1Char('-'));
     if (!option && !argument.isEmpty() && result.picture.isEmpty()) {
       result.picture = argument;
+      result.pictureIndex = i;
       continue;
     }
     result.ignored.append(argument);

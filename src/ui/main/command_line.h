@@ -16,6 +16,10 @@ struct CommandLine {
   // The picture to open: the first argument that is not an option (after
   // "--" every argument is none); empty when there is none.
   QString picture;
+  // Where it is among the arguments (-1: nowhere), so that its name can be
+  // taken as the system gave it: on POSIX systems a name is bytes, which
+  // need not be UTF-8 and then do not survive the way through a QString.
+  qsizetype pictureIndex = -1;
   // The arguments the program does not know, exactly as given, in order.
   QStringList ignored;
 };

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "canvas/system_file.h"
 #include "ui/main/command_line.h"
 #include "ui/main/main_window.h"
 #include "ui/main/shutdown_signals.h"
@@ -22,6 +23,15 @@ int main(int argc, char* argv[]) {
   // program.
   const kresmar::CommandLine commandLine = kresmar::ParseCommandLine(QCoreApplication::arguments());
   kresmar::ReportIgnoredArguments(commandLine);
+  // argv holds what the arguments list holds, in the same places.
+#if defined(Q_OS_WIN)
+  const kresmar::FileName picture = kresmar::FileName::FromText(commandLine.picture);
+#else
+  const kresmar::FileName picture =
+      commandLine.pictureIndex > 0 && commandLine.pictureIndex < argc
+          ? kresmar::FileName::FromSystem(QByteArray(argv[commandLine.pictureIndex]))
+          : kresmar::FileName::FromText(commandLine.picture);
+#endif
 
   QApplication::setApplicationName(QStringLiteral("Kresmar"));
   QApplication::setDesktopFileName(QStringLiteral("io.github.kresmar.Kresmar"));
@@ -52,7 +62,7 @@ int main(int argc, char* argv[]) {
     // Opened from the event loop, with the window on the screen, so that a
     // message about the file shows over it.
     QMetaObject::invokeMethod(
-        &window, [&window, &commandLine] { window.OpenPicture(commandLine.picture); },
+        &window, [&window, &picture] { window.OpenPicture(picture); },
         Qt::QueuedConnection);
   }
   const int status = app.exec();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "canvas/canvas.h"
+#include "canvas/system_file.h"
 #include "engine/drawing_params.h"
 #include "engine/pass_tables.h"
 #include "engine/random.h"
@@ -69,6 +70,7 @@ class MainWindow : public QMainWindow {
   // pixels and the drawing's state at the save. A file that cannot be
   // opened is named in a message box, and the window stays as it was.
   void OpenPicture(const QString& fileName);
+  void OpenPicture(const FileName& fileName);
   // Writes the picture on the canvas to `fileName`, as PNG with its recipe
   // or as BMP, as "Uložit Obrázek" does once a name is chosen. A failure,
   // also for want of memory, comes back with its reason.

@@ -53,11 +53,15 @@ QString CentreText(float centre) {
 }  // namespace
 
 PictureOpenResult ReadPictureToOpen(const QString& fileName) {
+  return ReadPictureToOpen(FileName::FromText(fileName));
+}
+
+PictureOpenResult ReadPictureToOpen(const FileName& fileName) {
   const auto refuse = [](const QString& reason) { return PictureOpenResult{{}, reason}; };
-  const QFileInfo info(fileName);
-  if (!info.exists()) return refuse(QStringLiteral("Soubor neexistuje."));
+  const FileKind kind = KindOfFile(fileName);
+  if (kind == FileKind::Missing) return refuse(QStringLiteral("Soubor neexistuje."));
   // A FIFO or a device would keep the window waiting for data.
-  if (!info.isFile()) return refuse(QStringLiteral("Soubor není obyčejný soubor."));
+  if (kind != FileKind::Regular) return refuse(QStringLiteral("Soubor není obyčejný soubor."));
 
   const RecipeReadResult chunk = ReadPictureRecipe(fileName);
   if (!chunk.ok()) return refuse(chunk.reason);
@@ -74,7 +78,12 @@ PictureOpenResult ReadPictureToOpen(const QString& fileName) {
   const CanvasResult size = Canvas::CheckSize(recipe.pictureWidth, recipe.pictureHeight);
   if (!size.ok) return refuse(QStringLiteral("Velikost obrázku v receptu: %1").arg(size.reason));
 
-  QImageReader reader(fileName, "png");
+  QFile file;
+  QString unreadable;
+  if (!OpenForReading(fileName, file, unreadable)) {
+    return refuse(QStringLiteral("Obrázek PNG nelze načíst: %1").arg(unreadable));
+  }
+  QImageReader reader(&file, "png");
   // The largest canvas is larger than the reader allows by default.
   reader.setAllocationLimit(static_cast<int>(Canvas::kMaxPixels * 4 / (1024 * 1024)) + 64);
   const double width = CanvasAreaSide(recipe.pictureWidth);
@@ -127,6 +136,10 @@ QString ChangedPictureNote() {
 // The window's side
 
 void MainWindow::OpenPicture(const QString& fileName) {
+  OpenPicture(FileName::FromText(fileName));
+}
+
+void MainWindow::OpenPicture(const FileName& fileName) {
   PictureOpenResult read = ReadPictureToOpen(fileName);
   // The canvas takes the new size first: should its memory not be there,
   // nothing else has changed.
@@ -138,7 +151,7 @@ void MainWindow::OpenPicture(const QString& fileName) {
   if (!read.picture) {
     ShowMessage(QMessageBox::Critical, QStringLiteral("Chyba"),
                 QStringLiteral("Obrázek nelze otevřít.\n%1\n%2")
-                    .arg(QDir::toNativeSeparators(fileName), read.reason));
+                    .arg(QDir::toNativeSeparators(fileName.Text()), read.reason));
     return;
   }
   StopClicked();

@@ -7,6 +7,7 @@
 #include <QString>
 #include <optional>
 
+#include "canvas/system_file.h"
 #include "engine/recipe.h"
 
 class QMimeData;
@@ -28,6 +29,8 @@ struct PictureOpenResult {
 // the state at the save in it, a picture size the canvas takes and the same
 // size as the picture's own. The reason names what is wrong, with the recipe
 // reader's own words where it refused.
+// The name is taken as the system gives it (canvas/system_file.h).
+PictureOpenResult ReadPictureToOpen(const FileName& fileName);
 PictureOpenResult ReadPictureToOpen(const QString& fileName);
 
 // The file a drag brings when it is one regular local file that begins as a

@@ -681,8 +681,12 @@ Kontrola a výstup:
   -v, --version         vypíše verzi
 
 )" + AnimationHelpText() + R"(
+Existující zařízení nebo pojmenovaná roura jako VÝSTUP se zapisuje přímo,
+nenahrazuje se; jiný soubor nahradí nový, až když je celý.
+
 Návratový kód: 0 obrázek uložen (s --verify: shodný), 2 chybné volby nebo obrázek,
-na který nestačí paměť, 1 kreslení, uložení nebo kontrola selhaly.
+na který nestačí paměť, 1 kreslení, uložení nebo kontrola selhaly, 128 + číslo
+signálu po SIGINT, SIGTERM nebo SIGHUP.
 )";
 }
 

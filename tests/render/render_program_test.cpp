@@ -33,11 +33,13 @@ struct Finished {
   QString out;
   QString err;
   QByteArray outBytes;
-  QByteArray errBytes;  // only from Shell()
+  QByteArray errBytes;
 };
 
-// Runs the renderer in `folder` with no display at all.
-Finished Render(const QStringList& args, const QString& folder, int timeoutMs = 120000) {
+// Runs `program` in `folder` with no display at all; a status of -1 when it
+// does not end in time or ends by a signal.
+Finished Run(const QString& program, const QStringList& args, const QString& folder,
+             int timeoutMs = 120000) {
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
@@ -45,7 +47,7 @@ Finished Render(const QStringList& args, const QString& folder, int timeoutMs = 
   }
   process.setProcessEnvironment(environment);
   process.setWorkingDirectory(folder);
-  process.start(QStringLiteral(KRESMAR_RENDER_PROGRAM), args);
+  process.start(program, args);
   Finished run;
   if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit) {
     process.kill();
@@ -55,8 +57,13 @@ Finished Render(const QStringList& args, const QString& folder, int timeoutMs = 
   run.status = process.exitCode();
   run.outBytes = process.readAllStandardOutput();
   run.out = QString::fromUtf8(run.outBytes);
-  run.err = QString::fromUtf8(process.readAllStandardError());
+  run.errBytes = process.readAllStandardError();
+  run.err = QString::fromUtf8(run.errBytes);
   return run;
+}
+
+Finished Render(const QStringList& args, const QString& folder, int timeoutMs = 120000) {
+  return Run(QStringLiteral(KRESMAR_RENDER_PROGRAM), args, folder, timeoutMs);
 }
 
 std::optional<Recipe> RecipeOf(const QString& png) {
@@ -477,23 +484,10 @@ TEST_F(RenderProgram, RecipesAsTextAndPicturesOnStandardOutput) {
 #if defined(__linux__)
 // Runs a shell command line with the renderer as "$R", in `folder`.
 Finished Shell(const QString& command, const QString& folder) {
-  QProcess process;
-  process.setWorkingDirectory(folder);
-  process.start(QStringLiteral("/bin/sh"),
-                {QStringLiteral("-c"), QStringLiteral("R=\"$0\"; ") + command,
-                 QStringLiteral(KRESMAR_RENDER_PROGRAM)});
-  Finished run;
-  if (!process.waitForFinished(120000)) {
-    process.kill();
-    process.waitForFinished();
-    return run;
-  }
-  run.status = process.exitCode();
-  run.outBytes = process.readAllStandardOutput();
-  run.out = QString::fromUtf8(run.outBytes);
-  run.errBytes = process.readAllStandardError();
-  run.err = QString::fromUtf8(run.errBytes);
-  return run;
+  return Run(QStringLiteral("/bin/sh"),
+             {QStringLiteral("-c"), QStringLiteral("R=\"$0\"; ") + command,
+              QStringLiteral(KRESMAR_RENDER_PROGRAM)},
+             folder);
 }
 
 // Names as the system gives them, UTF-8 or not; outputs that are no

@@ -377,6 +377,54 @@ class InstalledProgram : public ::testing::Test {
     }
   }
 
+  // Drags `file` from a file manager's window onto the main window, through
+  // the X server's own drag protocol, with the pointer as a person moves
+  // it; the drag source's word on the drop: "drop accepted" or "drop
+  // refused". The source runs on as a file manager does: the window asks it
+  // for the file's name as the drop arrives, which may be after the source
+  // has its answer.
+  void DropOnWindow(const fs::path& file, Child& source, std::string* outcome) {
+    ChildOptions options;
+    options.argv = {KRESMAR_E2E_DRAG_SOURCE, file.string()};
+    options.environment = CurrentEnvironmentWith({"DISPLAY=" + x_.Display(), "QT_QPA_PLATFORM=xcb"});
+    const fs::path log = dir_ / ("drag-source-" + file.filename().string() + ".log");
+    options.logPath = log.string();
+    std::string error;
+    ASSERT_TRUE(source.Start(options, &error)) << error;
+    std::string sourceWindow;
+    ASSERT_NO_FATAL_FAILURE(FindWindow("^DragSource$", &sourceWindow));
+    const ToolResult where =
+        RunTool({"xdotool", "getwindowgeometry", "--shell", window_}, toolEnvironment_, kToolTimeout);
+    ASSERT_TRUE(where.Succeeded()) << where.Describe();
+    int x = -1;
+    int y = -1;
+    std::istringstream lines(where.out);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("X=", 0) == 0) x = std::stoi(line.substr(2));
+      if (line.rfind("Y=", 0) == 0) y = std::stoi(line.substr(2));
+    }
+    ASSERT_GE(x, 0) << where.out;
+    ASSERT_GE(y, 0) << where.out;
+    // The source sits at the screen's top left, the main window in the
+    // middle; the pointer goes from one to the canvas in steps.
+    ASSERT_NO_FATAL_FAILURE(Xdotool({"mousemove", "60", "60", "mousedown", "1"}));
+    for (int step = 1; step <= 6; ++step) {
+      const int toX = 60 + (x + 150 - 60) * step / 6;
+      const int toY = 60 + (y + 150 - 60) * step / 6;
+      ASSERT_NO_FATAL_FAILURE(Xdotool({"mousemove", std::to_string(toX), std::to_string(toY)}));
+      std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_NO_FATAL_FAILURE(Xdotool({"mouseup", "1"}));
+    const auto deadline = Clock::now() + kWindowTimeout;
+    while (ReadText(log).find("drop ") == std::string::npos) {
+      ASSERT_LT(Clock::now(), deadline) << "the drag did not end: " << ReadText(log);
+      std::this_thread::sleep_for(50ms);
+    }
+    const std::string said = ReadText(log);
+    const std::size_t at = said.find("drop ");
+    *outcome = said.substr(at, said.find('\n', at) - at);
+  }
+
   std::string program_;
   fs::path dir_;
   XServer x_;
@@ -792,6 +840,82 @@ TEST_F(InstalledProgram, APictureOpenedFromTheCommandLineDrawsOnExactly) {
       << "A's recipe with " << b.passes << " passes is not B's picture";
   std::cout << "e2e: window A drew " << a.passes << " passes, window B " << b.passes - a.passes
             << " more from A's picture; the renderer drew the same " << b.passes << "\n";
+}
+
+// Window A draws a figure with colour scheme 4 and scatter and saves it as
+// PNG. Window B, busy with a figure of its own, first refuses a text file
+// dropped on it and goes on drawing, then takes A's picture dropped on it
+// the way a file manager drops it: it stops, and START draws on to exactly
+// what the renderer draws from A's recipe with the passes of both windows.
+TEST_F(InstalledProgram, APictureDroppedOnTheDrawingWindowDrawsOnExactly) {
+  const std::string renderer = RenderProgramPath();
+  ASSERT_EQ(access(renderer.c_str(), X_OK), 0) << renderer << " is not an executable program";
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_NO_FATAL_FAILURE(WaitUntilIdle("before the settings"));
+  ASSERT_NO_FATAL_FAILURE(Focus(window_));
+  // From "Čítače" past the buttons, "Auto redraw", the centre and the
+  // formula boxes to "Algoritmus barev"; then past "Vlastní barvy", the
+  // sliders and "APE" to "Odchylka X", and on round to "Čítače".
+  for (int i = 0; i < 8; ++i) ASSERT_NO_FATAL_FAILURE(Key("Tab"));
+  ASSERT_NO_FATAL_FAILURE(Key("ctrl+a"));
+  ASSERT_NO_FATAL_FAILURE(Xdotool({"type", "--delay", "5", "4 nahodne"}));
+  for (int i = 0; i < 5; ++i) ASSERT_NO_FATAL_FAILURE(Key("Tab"));
+  ASSERT_NO_FATAL_FAILURE(Key("ctrl+a"));
+  ASSERT_NO_FATAL_FAILURE(Xdotool({"type", "--delay", "5", "2"}));
+  for (int i = 0; i < 2; ++i) ASSERT_NO_FATAL_FAILURE(Key("Tab"));
+  ASSERT_NO_FATAL_FAILURE(DrawFor(700ms));
+  const fs::path first = dir_ / "out" / "first.png";
+  ASSERT_NO_FATAL_FAILURE(SaveThroughDialog(first, SaveAs::Png));
+  const Recipe a = SavedRecipe(first);
+  EXPECT_EQ(a.boxes[2], "4 nahodne");
+  EXPECT_EQ(a.boxes[6], "2");
+  ASSERT_FALSE(a.changed);
+  app_.Stop(SIGTERM);
+
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_NO_FATAL_FAILURE(Focus(window_));
+  ASSERT_NO_FATAL_FAILURE(Key("Return"));
+  ASSERT_NO_FATAL_FAILURE(WaitUntilBusyFor(300ms, "while B draws its own figure"));
+  const fs::path notes = dir_ / "out" / "notes.txt";
+  std::ofstream(notes) << "not a picture\n";
+  std::string outcome;
+  Child textSource;
+  ASSERT_NO_FATAL_FAILURE(DropOnWindow(notes, textSource, &outcome));
+  EXPECT_EQ(outcome, "drop refused");
+  ASSERT_NO_FATAL_FAILURE(WaitUntilBusyFor(200ms, "after a text file was dropped"));
+  textSource.Stop(SIGTERM);
+  Child pictureSource;
+  ASSERT_NO_FATAL_FAILURE(DropOnWindow(first, pictureSource, &outcome));
+  EXPECT_EQ(outcome, "drop accepted");
+  ASSERT_NO_FATAL_FAILURE(WaitUntilIdle("after the picture was dropped"));
+  Screenshot(window_, dir_ / "dropped.png", "right after a picture was dropped on it");
+  KeepAsArtifact(dir_ / "dropped.png", "e2e-dropped.png");
+  pictureSource.Stop(SIGTERM);
+
+  ASSERT_NO_FATAL_FAILURE(Focus(window_));
+  ASSERT_NO_FATAL_FAILURE(DrawFor(700ms));
+  const fs::path second = dir_ / "out" / "second.png";
+  ASSERT_NO_FATAL_FAILURE(SaveThroughDialog(second, SaveAs::Png));
+  const Recipe b = SavedRecipe(second);
+  EXPECT_FALSE(b.changed);
+  EXPECT_EQ(b.seed, a.seed);
+  ASSERT_GT(b.passes, a.passes) << "window B drew on";
+
+  const fs::path redrawn = dir_ / "out" / "redrawn.png";
+  const ToolResult render =
+      RunTool({renderer, "--recipe", first.string(), "--passes", std::to_string(b.passes),
+               redrawn.string()},
+              CurrentEnvironmentWith({"DISPLAY", "QT_QPA_PLATFORM"}), 60s);
+  ASSERT_TRUE(render.Succeeded()) << render.Describe();
+  const QImage expected(QString::fromStdString(redrawn.string()), "PNG");
+  const QImage drawnOn(QString::fromStdString(second.string()), "PNG");
+  ASSERT_EQ(expected.size(), drawnOn.size());
+  const QImage dropped(QString::fromStdString(first.string()), "PNG");
+  EXPECT_GT(DifferingPixels(dropped, drawnOn), 0) << "window B added nothing to the picture";
+  EXPECT_EQ(DifferingPixels(expected, drawnOn), 0)
+      << "A's recipe with " << b.passes << " passes is not B's picture";
+  std::cout << "e2e: window A drew " << a.passes << " passes, window B " << b.passes - a.passes
+            << " more from the dropped picture; the renderer drew the same " << b.passes << "\n";
 }
 
 }  // namespace

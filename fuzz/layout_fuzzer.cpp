@@ -23,7 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "canvas/layout.h"
+#include "ui/main/layout.h"
 #include "canvas/pixel_rules.h"
 #include "engine/numbers.h"
 #include "fuzz_support.h"

@@ -12,7 +12,7 @@
 #include <chrono>
 
 #include "canvas/canvas.h"
-#include "canvas/layout.h"
+#include "ui/main/layout.h"
 #include "engine/formulas.h"
 #include "ui/controls/controls.h"
 #include "ui/dialogs/counter_dialog.h"

@@ -21,7 +21,7 @@
 #include <optional>
 
 #include "canvas/canvas.h"
-#include "canvas/layout.h"
+#include "ui/main/layout.h"
 #include "engine/formulas.h"
 #include "engine/numbers.h"
 #include "ui/controls/controls.h"

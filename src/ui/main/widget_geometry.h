@@ -4,7 +4,7 @@
 #include <QRect>
 #include <QtGlobal>
 
-#include "canvas/layout.h"
+#include "ui/main/layout.h"
 
 namespace kresmar {
 

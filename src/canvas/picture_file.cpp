@@ -20,33 +20,12 @@ QString Reason(const QString& what, const QString& detail) {
                           : QStringLiteral("%1: %2").arg(what, detail);
 }
 
-// Qt's PNG writer passes libpng's warnings and errors on to Qt's log, and
-// qUncompress tells of damaged data there as well as by its empty result.
-// The program gives reasons of its own, so that a failure is one line:
-// what Qt logs on this thread inside a QuietLog is dropped. Everything else
-// goes on to the handler that was there before, also what other threads
-// log meanwhile.
 thread_local int tQuiet = 0;
 QtMessageHandler gEarlierHandler = nullptr;
 
 void PassOnUnlessQuiet(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (tQuiet == 0 && gEarlierHandler != nullptr) gEarlierHandler(type, context, text);
 }
-
-class QuietLog {
- public:
-  QuietLog() {
-    static const bool installed = [] {
-      gEarlierHandler = qInstallMessageHandler(PassOnUnlessQuiet);
-      return true;
-    }();
-    Q_UNUSED(installed);
-    ++tQuiet;
-  }
-  ~QuietLog() { --tQuiet; }
-  QuietLog(const QuietLog&) = delete;
-  QuietLog& operator=(const QuietLog&) = delete;
-};
 
 QString NoMemory() { return QStringLiteral("není dost paměti"); }
 
@@ -183,6 +162,17 @@ class FileSink final : public QIODevice {
 
 }  // namespace
 
+QuietQtLog::QuietQtLog() {
+  static const bool installed = [] {
+    gEarlierHandler = qInstallMessageHandler(PassOnUnlessQuiet);
+    return true;
+  }();
+  Q_UNUSED(installed);
+  ++tQuiet;
+}
+
+QuietQtLog::~QuietQtLog() { --tQuiet; }
+
 quint32 Crc32(QByteArrayView bytes, quint32 crc) {
   crc = ~crc;
   for (const char byte : bytes) {
@@ -218,7 +208,7 @@ bool WritePictureInto(QFileDevice& file, const QImage& image, PictureFormat form
   withResolution.setDotsPerMeterY(DotsPerMetre(dpi));
   bool written = false;
   {
-    const QuietLog quiet;
+    const QuietQtLog quiet;
     written = writer.write(withResolution) && !sink.Failed();
   }
   if (sink.Failed()) {
@@ -359,7 +349,7 @@ RecipeReadResult RecipeFromItxt(QByteArrayView rest) {
     packed.reserve(rest.size() + 4);
     AppendBigEndian(packed, static_cast<quint32>(kMaxRecipeBytes));
     packed.append(rest);
-    const QuietLog quiet;
+    const QuietQtLog quiet;
     text = qUncompress(packed);
     if (text.isEmpty()) return Damaged(QStringLiteral("recept nelze rozbalit"));
   } else {

@@ -115,6 +115,21 @@ RecipeReadResult ReadRecipeFile(const QString& fileName);
 // The same from an open device, read from its current position.
 RecipeReadResult ReadRecipeSource(QIODevice& device);
 
+// Qt's PNG reader and writer pass libpng's warnings and errors on to Qt's
+// log, and qUncompress tells of damaged data there too. The program gives
+// reasons of its own, so that a failure is one line: what Qt logs on this
+// thread while one of these lives is dropped. Everything else goes on to the
+// handler that was there before, also what other threads log meanwhile.
+// The picture files use it themselves; a reader of a picture's pixels uses
+// it around QImageReader.
+class QuietQtLog {
+ public:
+  QuietQtLog();
+  ~QuietQtLog();
+  QuietQtLog(const QuietQtLog&) = delete;
+  QuietQtLog& operator=(const QuietQtLog&) = delete;
+};
+
 // CRC-32 as PNG chunks (and zlib) use it; crc continues an earlier sum.
 quint32 Crc32(QByteArrayView bytes, quint32 crc = 0);
 

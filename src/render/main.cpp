@@ -293,6 +293,8 @@ int Verify(const RenderOptions& options) {
   if (!OpenForReading(NameOf(name), file, unreadable)) {
     return Fail(kFailed, path + ": obrázek nelze přečíst: " + Utf8(unreadable));
   }
+  // libpng's warnings about another program's chunks are no concern here.
+  const QuietQtLog quiet;
   QImageReader reader(&file, "PNG");
   if (reader.size() != expectedSize) {
     return Fail(kFailed, path + ": obrázek má " + std::to_string(reader.size().width()) +

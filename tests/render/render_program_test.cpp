@@ -344,6 +344,19 @@ TEST_F(RenderProgram, VerifyComparesAndChangedRecipesWarn) {
     r.centreX = 320;
   });
 
+  // A chunk another program might write that libpng warns about when it
+  // reads the pixels: a gamma of 0, just after the header.
+  {
+    QByteArray bytes = test::ReadAll(good);
+    const QByteArray data("gAMA\0\0\0\0", 8);
+    QByteArray chunk("\0\0\0\4", 4);
+    chunk += data;
+    const quint32 crc = Crc32(data);
+    for (int i = 3; i >= 0; --i) chunk.append(static_cast<char>(crc >> (8 * i)));
+    bytes.insert(33, chunk);
+    ASSERT_TRUE(test::WriteAll(Path(QStringLiteral("gamma.png")), bytes));
+  }
+
   const QString warning = QStringLiteral("kresmar-render: varování: Obrázek „changed");
   const struct {
     QStringList args;
@@ -353,6 +366,7 @@ TEST_F(RenderProgram, VerifyComparesAndChangedRecipesWarn) {
   } cases[] = {
       {{QStringLiteral("--verify"), QStringLiteral("good.png")}, 0,
        QStringLiteral("„good.png“: shodný, všech 307200 bodů odpovídá receptu.\n"), {}},
+      {{QStringLiteral("--verify=gamma.png")}, 0, QStringLiteral("„gamma.png“: shodný"), {}},
       {{QStringLiteral("--verify=touched.png"), QStringLiteral("--quiet")}, 1, {},
        {QStringLiteral("kresmar-render: „touched.png“: 3 z 307200 bodů se liší od receptu.")}},
       {{QStringLiteral("--verify=longer.png")}, 1, {},

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <QCoreApplication>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "ui/controls/controls.h"
@@ -19,6 +21,21 @@ class MainWindowFixture : public ::testing::Test {
     window_ = std::make_unique<MainWindow>();
     window_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+  }
+
+  void TearDown() override {
+    const bool ended = window_ != nullptr && window_->IsEnding();
+    window_.reset();
+    if (ended) ClearQuitRequest();
+  }
+
+  // A window that ended the program asked the application to quit. Tests
+  // run no main loop to take that request, and it would end every event
+  // loop started after it at once (the next test's dialogs and message
+  // boxes): the application's loop is run once to take it.
+  static void ClearQuitRequest() {
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
   }
 
   template <typename T>

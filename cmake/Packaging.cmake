@@ -136,11 +136,12 @@ again, or any other, without a window. The user interface is in Czech.")
 find_program(KRESMAR_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(KRESMAR_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n")
 else()
   message(STATUS "dpkg-shlibdeps not found: declaring the Qt dependencies by hand")
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "libqt6widgets6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6core6 (>= 6.4), qt6-qpa-plugins")
+      "libqt6widgets6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6core6 (>= 6.4), qt6-qpa-plugins, "
+      "qt6-translations-l10n")
   if(KRESMAR_VIDEO_FOUND)
     # The video of kresmar-render: FFmpeg's libraries of Debian 12.
     string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libavcodec59, libavformat59, libavfilter8, "
@@ -148,7 +149,7 @@ else()
   endif()
 endif()
 
-# Qt's own buttons and dialogs in the user's language.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+# Qt's own buttons and dialogs (file, colour and message boxes) in Czech, as
+# the rest of the program: the program loads Qt's Czech translations.
 
 include(CPack)

@@ -10,7 +10,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 #include <functional>
 
 #include "canvas/canvas.h"
@@ -19,6 +21,7 @@
 #include "ui/controls/controls.h"
 #include "main_window_fixture.h"
 #include "ui/main/main_window.h"
+#include "ui/main/qt_texts.h"
 
 namespace kresmar {
 namespace {
@@ -434,6 +437,32 @@ TEST_F(MainWindowTest, EscapeWhileIdleAndDisabledShortcutsDoNothing) {
   EXPECT_FALSE(Find<QPushButton>("Command2")->isEnabled());
   EXPECT_TRUE(window_->isVisible());
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// Qt's standard buttons in Czech whatever the locale, and in Qt's English
+// when the translations are missing.
+TEST(QtTextsTest, AreCzechWhateverTheLocaleAndEnglishWithoutTheTranslations) {
+  const QLocale before;
+  QLocale::setDefault(QLocale::c());
+  const auto yesText = [] {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("t"), QStringLiteral("t"),
+                    QMessageBox::Yes | QMessageBox::No);
+    return box.button(QMessageBox::Yes)->text();
+  };
+  {
+    QTranslator translator;
+    ASSERT_TRUE(InstallCzechQtTexts(translator))
+        << "Qt's Czech translations (qt6-translations-l10n) are not installed";
+    EXPECT_EQ(yesText(), QStringLiteral("&Ano"));
+    QCoreApplication::removeTranslator(&translator);
+  }
+  {
+    QTranslator translator;
+    const QTemporaryDir none;
+    EXPECT_FALSE(InstallCzechQtTexts(translator, none.path()));
+    EXPECT_EQ(yesText(), QStringLiteral("&Yes"));
+  }
+  QLocale::setDefault(before);
 }
 
 }  // namespace

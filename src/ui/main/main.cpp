@@ -1,13 +1,12 @@
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QTranslator>
 
 #include "canvas/system_file.h"
 #include "ui/main/command_line.h"
 #include "ui/main/main_window.h"
+#include "ui/main/qt_texts.h"
 #include "ui/main/shutdown_signals.h"
 
 int main(int argc, char* argv[]) {
@@ -36,12 +35,9 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName(QStringLiteral("Kresmar"));
   QApplication::setDesktopFileName(QStringLiteral("io.github.kresmar.Kresmar"));
 
-  // The platform's own buttons and dialogs speak the user's language.
+  // Qt's own buttons and dialogs speak Czech as the program does.
   QTranslator qtTranslator;
-  if (qtTranslator.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    QApplication::installTranslator(&qtTranslator);
-  }
+  kresmar::InstallCzechQtTexts(qtTranslator);
 
   QIcon icon;
   for (int size : {16, 32, 48, 64, 128, 256}) {

@@ -76,6 +76,19 @@ struct PassState {
   }
 };
 
+// Runs `work(first, end)` over the rows 0 to `rows` in as many bands as
+// there are threads, each band on a thread of its own.
+template <typename Work>
+void InBands(int rows, unsigned threads, const Work& work) {
+  const int bands = static_cast<int>(std::max(1u, std::min<unsigned>(threads, rows)));
+  std::vector<std::thread> workers;
+  for (int band = 1; band < bands; ++band) {
+    workers.emplace_back(work, band, rows * band / bands, rows * (band + 1) / bands);
+  }
+  work(0, 0, rows / bands);
+  for (std::thread& worker : workers) worker.join();
+}
+
 }  // namespace
 
 std::optional<std::uint64_t> DensityBuffer::BytesFor(int width, int height, int supersample) {
@@ -150,9 +163,15 @@ void DensityBuffer::Add(const PlottedPoint* points, std::size_t count, std::uint
       }
     }
     for (std::size_t i = n; i < n + kAhead; ++i) targets[i] = {offPicture, 0};
-    for (std::size_t i = 0; i < kAhead; ++i) PrefetchForWriting(targets[i].record);
+    // A record may run into the next cache line: both are asked for.
+    const std::size_t last = stride_ - 1;
+    for (std::size_t i = 0; i < kAhead; ++i) {
+      PrefetchForWriting(targets[i].record);
+      PrefetchForWriting(targets[i].record + last);
+    }
     for (std::size_t i = 0; i < n; ++i) {
       PrefetchForWriting(targets[i + kAhead].record);
+      PrefetchForWriting(targets[i + kAhead].record + last);
       // The colour's parts as the plain render's pixel shows them.
       const auto colour = static_cast<std::uint32_t>(points[first + i].colour);
       Sum* sums = SumsOf(targets[i].record);
@@ -216,24 +235,41 @@ DensityBuffer::Sum DensityBuffer::ColourSum(int x, int y, int channel) const {
   return SumsOf(Record(x, y))[channel];
 }
 
-QImage DensityBuffer::Picture(std::int32_t background, const DensityLook& look) const {
+QImage DensityBuffer::Picture(std::int32_t background, const DensityLook& look,
+                              unsigned threads) const {
   QImage image(width_, height_, QImage::Format_RGBX64);
   if (image.isNull()) return image;
   const int cells = supersample_ * supersample_;
 
-  // The mean and the largest count of the cells that were hit.
+  // The mean and the largest count of the cells that were hit, band by
+  // band: whole numbers, so the same in any bands.
+  struct Tally {
+    std::uint64_t total = 0;
+    std::uint64_t hit = 0;
+    Count largest = 0;
+  };
+  std::vector<Tally> tallies(std::max(1u, threads));
+  InBands(height_, threads, [&](int band, int first, int end) {
+    Tally tally;
+    for (int y = first; y < end; ++y) {
+      for (int x = 0; x < width_; ++x) {
+        const Count* counts = CountsOf(Record(x, y));
+        for (int i = 0; i < cells; ++i) {
+          tally.total += counts[i];
+          tally.hit += counts[i] != 0 ? 1 : 0;
+          tally.largest = std::max(tally.largest, counts[i]);
+        }
+      }
+    }
+    tallies[static_cast<std::size_t>(band)] = tally;
+  });
   std::uint64_t total = 0;
   std::uint64_t hit = 0;
   Count largest = 0;
-  for (int y = 0; y < height_; ++y) {
-    for (int x = 0; x < width_; ++x) {
-      const Count* counts = CountsOf(Record(x, y));
-      for (int i = 0; i < cells; ++i) {
-        total += counts[i];
-        hit += counts[i] != 0 ? 1 : 0;
-        largest = std::max(largest, counts[i]);
-      }
-    }
+  for (const Tally& tally : tallies) {
+    total += tally.total;
+    hit += tally.hit;
+    largest = std::max(largest, tally.largest);
   }
   const double mean = hit == 0 ? 1.0 : static_cast<double>(total) / static_cast<double>(hit);
   const double top = static_cast<double>(largest);
@@ -264,31 +300,36 @@ QImage DensityBuffer::Picture(std::int32_t background, const DensityLook& look) 
     return static_cast<quint16>(v < 0 ? 0 : v > 65535 ? 65535 : v);
   };
   const QRgba64 backPixel = QRgba64::fromRgba64(deep(back[0]), deep(back[1]), deep(back[2]), 65535);
-  for (int y = 0; y < height_; ++y) {
-    auto* line = reinterpret_cast<QRgba64*>(image.scanLine(y));
-    for (int x = 0; x < width_; ++x) {
-      unsigned char* record = Record(x, y);
-      const Count* counts = CountsOf(record);
-      std::uint64_t hits = 0;
-      double lightSum = 0;
-      for (int i = 0; i < cells; ++i) {
-        hits += counts[i];
-        lightSum += lightOf(counts[i]);
+  // Each pixel's tone is its own: the bands give the same picture.
+  uchar* const bits = image.bits();
+  const qsizetype stride = image.bytesPerLine();
+  InBands(height_, threads, [&](int, int first, int end) {
+    for (int y = first; y < end; ++y) {
+      auto* line = reinterpret_cast<QRgba64*>(bits + y * stride);
+      for (int x = 0; x < width_; ++x) {
+        unsigned char* record = Record(x, y);
+        const Count* counts = CountsOf(record);
+        std::uint64_t hits = 0;
+        double lightSum = 0;
+        for (int i = 0; i < cells; ++i) {
+          hits += counts[i];
+          lightSum += lightOf(counts[i]);
+        }
+        if (hits == 0) {
+          line[x] = backPixel;
+          continue;
+        }
+        const double t = std::min(1.0, brightness * std::pow(lightSum / cells, exponent));
+        const Sum* sums = SumsOf(record);
+        quint16 out[3];
+        for (int c = 0; c < 3; ++c) {
+          const double meanColour = static_cast<double>(sums[c]) / static_cast<double>(hits);
+          out[c] = deep(back[c] + (meanColour - back[c]) * t);
+        }
+        line[x] = QRgba64::fromRgba64(out[0], out[1], out[2], 65535);
       }
-      if (hits == 0) {
-        line[x] = backPixel;
-        continue;
-      }
-      const double t = std::min(1.0, brightness * std::pow(lightSum / cells, exponent));
-      const Sum* sums = SumsOf(record);
-      quint16 out[3];
-      for (int c = 0; c < 3; ++c) {
-        const double meanColour = static_cast<double>(sums[c]) / static_cast<double>(hits);
-        out[c] = deep(back[c] + (meanColour - back[c]) * t);
-      }
-      line[x] = QRgba64::fromRgba64(out[0], out[1], out[2], 65535);
     }
-  }
+  });
   return image;
 }
 
@@ -413,8 +454,8 @@ DensityDrawn DrawDensity(const Recipe& recipe, std::uint64_t passes, DensityBuff
       draw(rest, rounds + 1, static_cast<double>(lead), scale);
       end = state;
       endParams = params;
-      draw(orbit.cycle - rest, rounds, static_cast<double>(lead) + scale * static_cast<double>(rest),
-           scale);
+      const double atRest = static_cast<double>(lead) + scale * static_cast<double>(rest);
+      draw(orbit.cycle - rest, rounds, atRest, scale);
       // Only a state that came back proves the cycle; otherwise the passes
       // are drawn one by one after all.
       repeated = PassState(params, state) == cycleStart;
@@ -468,7 +509,7 @@ DensityPicture RenderDensityPicture(const Recipe& recipe, std::uint64_t passes,
     return result;
   }
   result.drawn = DrawDensity(recipe, passes, *buffer, progress, settings.threads);
-  result.image = buffer->Picture(recipe.background, settings.look);
+  result.image = buffer->Picture(recipe.background, settings.look, settings.threads);
   if (result.image.isNull()) {
     result.error = DensityMemoryProblem(width, height, settings.supersample, 0);
   }

@@ -95,8 +95,9 @@ class DensityBuffer {
 
   // The picture of the counts over the background colour (a colour
   // number), 16 bits per channel (Format_RGBX64); null when its memory
-  // cannot be had.
-  QImage Picture(std::int32_t background, const DensityLook& look) const;
+  // cannot be had. Worked out in bands of rows on `threads` threads, the
+  // same picture with any number.
+  QImage Picture(std::int32_t background, const DensityLook& look, unsigned threads = 1) const;
 
  private:
   DensityBuffer(int width, int height, int supersample, unsigned char* data,

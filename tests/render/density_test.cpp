@@ -242,7 +242,8 @@ TEST(DensityRender, HitCountsAreThePlainRendersPointsPerPixel) {
           ASSERT_EQ(buffer->PixelHits(x, y), found == hits.end() ? 0 : found->second)
               << "pixel " << x << ", " << y;
           for (int c = 0; c < 3; ++c) {
-            ASSERT_EQ(buffer->ColourSum(x, y, c), found == hits.end() ? 0 : sums[std::make_pair(x, y)][c]);
+            const std::uint64_t sum = found == hits.end() ? 0 : sums[std::make_pair(x, y)][c];
+            ASSERT_EQ(buffer->ColourSum(x, y, c), sum);
           }
         }
       }
@@ -332,6 +333,8 @@ TEST(DensityRender, AnyNumberOfThreadsGivesTheSameCounts) {
         for (int c = 0; c < 3; ++c) ASSERT_EQ(shared->ColourSum(x, y, c), one->ColourSum(x, y, c));
       }
     }
+    // The tones, worked out in bands, too; more bands than rows included.
+    EXPECT_TRUE(shared->Picture(0x102030, {}, threads + 40) == one->Picture(0x102030, {}, 1));
   }
 }
 

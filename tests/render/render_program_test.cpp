@@ -551,6 +551,16 @@ TEST_F(RenderProgram, TakesFileNamesAsTheyAreAndWritesIntoPipesAndDevices) {
             0);
   EXPECT_EQ(test::ReadAll(Path(QStringLiteral("got.png"))),
             test::ReadAll(Path(QStringLiteral("file.png"))));
+  // A reader that goes away midway: a failed write, said in one line. The
+  // picture (noise, megabytes) is far more than the pipe holds.
+  const Finished gone = Shell(
+      QStringLiteral("{ \"$R\" --size 2000x2000 --passes 3000000 --scatter-x 300 --scatter-y 300 "
+                     "--colour-scheme 4 -; echo \"status $?\" > status.txt; } | head -c 100 "
+                     "> /dev/null; cat status.txt; rm status.txt"),
+      dir_.path());
+  EXPECT_EQ(gone.out, QStringLiteral("status 1\n"));
+  EXPECT_EQ(gone.err, QStringLiteral("kresmar-render: Standardní výstup: Zápis do souboru "
+                                     "selhal: Broken pipe\n"));
   if (QFile::exists(Path(QStringLiteral("devices")))) {
     EXPECT_TRUE(test::Entries(Path(QStringLiteral("devices"))).isEmpty())
         << "nothing but the two nodes";

@@ -300,6 +300,79 @@ TEST(Recipe, SkipsFieldsItDoesNotKnowAndTakesEitherLineEnd) {
   EXPECT_TRUE(SameBits(*readCrlf.recipe, recipe));
 }
 
+// Every setting goes from the parameters into a recipe and back, and every
+// value a drawing started from goes from the window's state through the
+// tracker into a recipe and back into a render's start: each field with a
+// value of its own, so that one left out or crossed with another shows.
+TEST(Recipe, CarriesEverySettingAndStartValueBothWays) {
+  DrawingParams params;
+  params.PictureWidth = 101;
+  params.PictureHeight = 57;
+  params.CenterX = 11.5f;
+  params.CenterY = -3.25f;
+  params.Counter1Multiplier = 7;
+  params.Counter2Multiplier = 9;
+  params.Counter1StepText = "0.5";
+  params.Counter2StepText = "0.25";
+  params.ZoomX = -4;
+  params.ZoomY = 13;
+  params.Increment1 = 0.37f;
+  params.Increment2 = -0.2f;
+  params.ValueX = 1.5f;
+  params.ValueY = -2.5f;
+  params.Red = 17;
+  params.Green = 19;
+  params.Blue = 23;
+  params.PointColor = 29;
+  RenderState state;
+  state.C1 = 12.5f;
+  state.C2 = 33.25f;
+  Random random(77);
+  random.Skip(5);
+
+  Recipe recipe = DefaultRecipe();
+  recipe.manualCentre = true;  // a centre of its own, not half the size
+  TakeParams(recipe, params);
+  RecipeTracker tracker;
+  tracker.CanvasEmptied(params, state, random);
+  tracker.Fill(recipe, params, state, random);
+  EXPECT_EQ(recipe.seed, 77u);
+  EXPECT_EQ(recipe.startDraws, 5u);
+
+  DrawingParams started;
+  RenderState startedState;
+  PassInputs inputs;
+  Random startedRandom;
+  StartFromRecipe(RoundTrip(recipe), started, startedState, inputs, startedRandom);
+  EXPECT_EQ(started.PictureWidth, 101.0f);
+  EXPECT_EQ(started.PictureHeight, 57.0f);
+  EXPECT_EQ(started.CenterX, 11.5f);
+  EXPECT_EQ(started.CenterY, -3.25f);
+  EXPECT_EQ(started.AutoCenterX, 50.0f);  // the whole half of the width
+  EXPECT_EQ(started.AutoCenterY, 28.0f);
+  EXPECT_EQ(started.Counter1Multiplier, 7.0f);
+  EXPECT_EQ(started.Counter2Multiplier, 9.0f);
+  EXPECT_EQ(started.Counter1StepText, "0.5");
+  EXPECT_EQ(started.Counter2StepText, "0.25");
+  EXPECT_EQ(started.ZoomX, -4.0f);
+  EXPECT_EQ(started.ZoomY, 13.0f);
+  EXPECT_EQ(started.Increment1, 0.37f);
+  EXPECT_EQ(started.Increment2, -0.2f);
+  EXPECT_EQ(started.ValueX, 1.5f);
+  EXPECT_EQ(started.ValueY, -2.5f);
+  EXPECT_EQ(started.Red, 17.0f);
+  EXPECT_EQ(started.Green, 19.0f);
+  EXPECT_EQ(started.Blue, 23.0f);
+  EXPECT_EQ(started.PointColor, 29.0f);
+  EXPECT_EQ(startedState.C1, 12.5f);
+  EXPECT_EQ(startedState.C2, 33.25f);
+  EXPECT_EQ(startedState.PointX, 0.0f);
+  EXPECT_EQ(startedState.PointY, 0.0f);
+  EXPECT_EQ(startedRandom.SeedUsed(), 77u);
+  EXPECT_EQ(startedRandom.Draws(), 5u);
+  EXPECT_EQ(startedRandom.Next(), random.Next());
+}
+
 // The recipe's settings that match test::StartUpState's inputs and
 // parameters with scheme 4 and scatter 7 and 3.
 Recipe ScatteredSchemeFour(const DrawingParams& params) {

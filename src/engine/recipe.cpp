@@ -19,6 +19,50 @@ constexpr int kVersion = 1;
 // What a float field may hold besides being finite.
 enum class Range { Finite, Zoom, Counter, Size, Gamma, Brightness, Supersample, Density };
 
+// The settings that a recipe and the drawing parameters both hold: calls
+// `visit(recipeField, paramsField)` with pointers to the two members of each.
+template <typename Visit>
+void ForEachSettingField(Visit&& visit) {
+  visit(&Recipe::zoomX, &DrawingParams::ZoomX);
+  visit(&Recipe::zoomY, &DrawingParams::ZoomY);
+  visit(&Recipe::centreX, &DrawingParams::CenterX);
+  visit(&Recipe::centreY, &DrawingParams::CenterY);
+  visit(&Recipe::increment1, &DrawingParams::Increment1);
+  visit(&Recipe::increment2, &DrawingParams::Increment2);
+  visit(&Recipe::counter1StepText, &DrawingParams::Counter1StepText);
+  visit(&Recipe::counter2StepText, &DrawingParams::Counter2StepText);
+  visit(&Recipe::counter1Multiplier, &DrawingParams::Counter1Multiplier);
+  visit(&Recipe::counter2Multiplier, &DrawingParams::Counter2Multiplier);
+  visit(&Recipe::pictureWidth, &DrawingParams::PictureWidth);
+  visit(&Recipe::pictureHeight, &DrawingParams::PictureHeight);
+}
+
+// Where a drawing started, besides the random sequence: calls
+// `visit(recipeField, startedField)` with pointers to the recipe's member
+// and to the member of the render state or the drawing parameters that it
+// starts.
+template <typename Visit>
+void ForEachStartField(Visit&& visit) {
+  visit(&Recipe::startC1, &RenderState::C1);
+  visit(&Recipe::startC2, &RenderState::C2);
+  visit(&Recipe::startValueX, &DrawingParams::ValueX);
+  visit(&Recipe::startValueY, &DrawingParams::ValueY);
+  visit(&Recipe::startRed, &DrawingParams::Red);
+  visit(&Recipe::startGreen, &DrawingParams::Green);
+  visit(&Recipe::startBlue, &DrawingParams::Blue);
+  visit(&Recipe::startPointColor, &DrawingParams::PointColor);
+}
+
+// The parameters or the render state, whichever `field` is a member of.
+template <typename T, typename P, typename S>
+P& Holder(T DrawingParams::*, P& params, S&) {
+  return params;
+}
+template <typename T, typename P, typename S>
+S& Holder(T RenderState::*, P&, S& state) {
+  return state;
+}
+
 // Calls `visit(name, field, range)` for every field of the recipe, in the
 // order they are written. `R` is Recipe or const Recipe.
 template <typename R, typename Visit>
@@ -252,18 +296,9 @@ Recipe DefaultRecipe() {
 }
 
 void TakeParams(Recipe& recipe, const DrawingParams& params) {
-  recipe.zoomX = params.ZoomX;
-  recipe.zoomY = params.ZoomY;
-  recipe.centreX = params.CenterX;
-  recipe.centreY = params.CenterY;
-  recipe.increment1 = params.Increment1;
-  recipe.increment2 = params.Increment2;
-  recipe.counter1StepText = params.Counter1StepText;
-  recipe.counter2StepText = params.Counter2StepText;
-  recipe.counter1Multiplier = params.Counter1Multiplier;
-  recipe.counter2Multiplier = params.Counter2Multiplier;
-  recipe.pictureWidth = params.PictureWidth;
-  recipe.pictureHeight = params.PictureHeight;
+  ForEachSettingField([&](auto recipeField, auto paramsField) {
+    recipe.*recipeField = params.*paramsField;
+  });
 }
 
 std::string WriteRecipe(const Recipe& recipe) {
@@ -418,30 +453,15 @@ RecipeParseResult ReadRecipe(std::string_view text) {
 
 void StartFromRecipe(const Recipe& recipe, DrawingParams& params, RenderState& state,
                      PassInputs& inputs) {
-  params.PictureWidth = recipe.pictureWidth;
-  params.PictureHeight = recipe.pictureHeight;
-  params.CenterX = recipe.centreX;
-  params.CenterY = recipe.centreY;
+  ForEachSettingField([&](auto recipeField, auto paramsField) {
+    params.*paramsField = recipe.*recipeField;
+  });
   params.AutoCenterX = AutoCentre(recipe.pictureWidth);
   params.AutoCenterY = AutoCentre(recipe.pictureHeight);
-  params.Counter1Multiplier = recipe.counter1Multiplier;
-  params.Counter2Multiplier = recipe.counter2Multiplier;
-  params.Counter1StepText = recipe.counter1StepText;
-  params.Counter2StepText = recipe.counter2StepText;
-  params.ZoomX = recipe.zoomX;
-  params.ZoomY = recipe.zoomY;
-  params.Increment1 = recipe.increment1;
-  params.Increment2 = recipe.increment2;
-  params.ValueX = recipe.startValueX;
-  params.ValueY = recipe.startValueY;
-  params.Red = recipe.startRed;
-  params.Green = recipe.startGreen;
-  params.Blue = recipe.startBlue;
-  params.PointColor = recipe.startPointColor;
-
   state = RenderState{};
-  state.C1 = recipe.startC1;
-  state.C2 = recipe.startC2;
+  ForEachStartField([&](auto recipeField, auto startedField) {
+    Holder(startedField, params, state).*startedField = recipe.*recipeField;
+  });
 
   inputs = ReadPassInputs(recipe.boxes, recipe.customColours, recipe.pictureWidth,
                           recipe.pictureHeight);
@@ -492,14 +512,9 @@ void RecipeTracker::CanvasEmptied(const DrawingParams& params, const RenderState
                                   const Random& random) {
   start_.seed = random.SeedUsed();
   start_.startDraws = random.Draws();
-  start_.startC1 = state.C1;
-  start_.startC2 = state.C2;
-  start_.startValueX = params.ValueX;
-  start_.startValueY = params.ValueY;
-  start_.startRed = params.Red;
-  start_.startGreen = params.Green;
-  start_.startBlue = params.Blue;
-  start_.startPointColor = params.PointColor;
+  ForEachStartField([&](auto recipeField, auto startedField) {
+    start_.*recipeField = Holder(startedField, params, state).*startedField;
+  });
   passes_ = 0;
   changed_ = false;
 }
@@ -518,14 +533,7 @@ void RecipeTracker::Fill(Recipe& recipe, const DrawingParams& params,
                          const RenderState& state, const Random& random) const {
   recipe.seed = start_.seed;
   recipe.startDraws = start_.startDraws;
-  recipe.startC1 = start_.startC1;
-  recipe.startC2 = start_.startC2;
-  recipe.startValueX = start_.startValueX;
-  recipe.startValueY = start_.startValueY;
-  recipe.startRed = start_.startRed;
-  recipe.startGreen = start_.startGreen;
-  recipe.startBlue = start_.startBlue;
-  recipe.startPointColor = start_.startPointColor;
+  ForEachStartField([&](auto recipeField, auto) { recipe.*recipeField = start_.*recipeField; });
   recipe.passes = passes_;
   recipe.c1 = state.C1;
   recipe.c2 = state.C2;

@@ -8,7 +8,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
           qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core
-          libavcodec-dev libavformat-dev libavfilter-dev libswscale-dev libavutil-dev)
+          libavcodec-dev libavformat-dev libavfilter-dev libswscale-dev libavutil-dev zlib1g-dev)
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool
              x11-utils imagemagick libx11-dev desktop-file-utils appstream)

@@ -1,5 +1,7 @@
 #include "canvas/picture_file.h"
 
+#include "canvas/strip_png.h"
+
 #include <algorithm>
 
 #include <QFile>
@@ -190,7 +192,8 @@ const QString& WriteFailed() {
 
 // Writes the picture into an open file; on failure the reason's detail.
 bool WritePictureInto(QFileDevice& file, const QImage& image, PictureFormat format,
-                      const QByteArray& recipe, int dpi, int compression, QString& detail) {
+                      const QByteArray& recipe, int dpi, int compression, unsigned threads,
+                      QString& detail) {
   const bool withRecipe = format == PictureFormat::Png && !recipe.isEmpty();
   FileSink sink(file, withRecipe ? kIendSize : 0);
   QImageWriter writer(&sink, format == PictureFormat::Png ? QByteArrayLiteral("PNG")
@@ -207,7 +210,10 @@ bool WritePictureInto(QFileDevice& file, const QImage& image, PictureFormat form
   withResolution.setDotsPerMeterX(DotsPerMetre(dpi));
   withResolution.setDotsPerMeterY(DotsPerMetre(dpi));
   bool written = false;
-  {
+  if (format == PictureFormat::Png && threads > 0 && HasStripPng() &&
+      image.format() == QImage::Format_RGB32) {
+    written = WriteStripPng(sink, image, DotsPerMetre(dpi), level, threads) && !sink.Failed();
+  } else {
     const QuietQtLog quiet;
     written = writer.write(withResolution) && !sink.Failed();
   }
@@ -243,7 +249,7 @@ int DotsPerMetre(int dpi) { return qRound(dpi / 0.0254); }
 
 PictureResult SavePicture(const QImage& image, const FileName& fileName,
                           PictureFormat format, const QByteArray& recipe, int dpi,
-                          int compression) {
+                          int compression, unsigned threads) {
   if (format == PictureFormat::Png && recipe.size() > kMaxRecipeBytes) return RecipeTooLong();
   try {
     ReplacingFile file(fileName);
@@ -251,7 +257,8 @@ PictureResult SavePicture(const QImage& image, const FileName& fileName,
       return {false, Reason(QStringLiteral("Soubor nelze otevřít pro zápis"), file.ErrorString())};
     }
     QString detail;
-    if (!WritePictureInto(file.Device(), image, format, recipe, dpi, compression, detail)) {
+    if (!WritePictureInto(file.Device(), image, format, recipe, dpi, compression, threads,
+                          detail)) {
       file.Cancel();
       return {false, Reason(WriteFailed(), detail)};
     }
@@ -267,16 +274,18 @@ PictureResult SavePicture(const QImage& image, const FileName& fileName,
 
 PictureResult SavePicture(const QImage& image, const QString& fileName,
                           PictureFormat format, const QByteArray& recipe, int dpi,
-                          int compression) {
-  return SavePicture(image, FileName::FromText(fileName), format, recipe, dpi, compression);
+                          int compression, unsigned threads) {
+  return SavePicture(image, FileName::FromText(fileName), format, recipe, dpi, compression,
+                     threads);
 }
 
 PictureResult WritePicture(QFileDevice& file, const QImage& image, PictureFormat format,
-                           const QByteArray& recipe, int dpi, int compression) {
+                           const QByteArray& recipe, int dpi, int compression,
+                           unsigned threads) {
   if (format == PictureFormat::Png && recipe.size() > kMaxRecipeBytes) return RecipeTooLong();
   try {
     QString detail;
-    if (!WritePictureInto(file, image, format, recipe, dpi, compression, detail)) {
+    if (!WritePictureInto(file, image, format, recipe, dpi, compression, threads, detail)) {
       return {false, Reason(WriteFailed(), detail)};
     }
   } catch (const std::bad_alloc&) {

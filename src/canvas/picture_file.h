@@ -65,20 +65,25 @@ inline constexpr int kMaxPngCompression = 9;
 // one and ignores it. A recipe longer than kMaxRecipeBytes is refused
 // before anything is written. The reason of a failure is Czech, with the
 // system's own words where it gave some.
-// A PNG's pixels are compressed at zlib level `compression` (0 to 9).
+// A PNG's pixels are compressed at zlib level `compression` (0 to 9), by
+// Qt's writer when `threads` is 0, else in strips on up to `threads`
+// threads (strip_png.h: the same bytes for any number above 0) where the
+// build has that encoder.
 PictureResult SavePicture(const QImage& image, const FileName& fileName,
                           PictureFormat format, const QByteArray& recipe = {},
-                          int dpi = kPictureDpi, int compression = kPngCompression);
+                          int dpi = kPictureDpi, int compression = kPngCompression,
+                          unsigned threads = 0);
 PictureResult SavePicture(const QImage& image, const QString& fileName,
                           PictureFormat format, const QByteArray& recipe = {},
-                          int dpi = kPictureDpi, int compression = kPngCompression);
+                          int dpi = kPictureDpi, int compression = kPngCompression,
+                          unsigned threads = 0);
 
 // Writes the picture into a file that is already open, such as standard
 // output, where it goes straight away: a failure midway leaves part of it.
 // Otherwise as SavePicture.
 PictureResult WritePicture(QFileDevice& file, const QImage& image, PictureFormat format,
                            const QByteArray& recipe = {}, int dpi = kPictureDpi,
-                           int compression = kPngCompression);
+                           int compression = kPngCompression, unsigned threads = 0);
 
 enum class RecipeReadError {
   None,

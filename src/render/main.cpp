@@ -362,7 +362,8 @@ int PrintRecipe(const RenderOptions& options) {
 
 // The picture on standard output, which must not be a terminal.
 PictureResult WriteToStandardOutput(const QImage& image, PictureFormat format,
-                                    const QByteArray& recipe, int dpi, int compression) {
+                                    const QByteArray& recipe, int dpi, int compression,
+                                    unsigned threads) {
 #ifdef _WIN32
   _setmode(_fileno(stdout), _O_BINARY);
 #endif
@@ -371,7 +372,7 @@ PictureResult WriteToStandardOutput(const QImage& image, PictureFormat format,
   if (!out.open(KRESMAR_FILENO(stdout), QIODevice::WriteOnly | QIODevice::Unbuffered)) {
     return {false, out.errorString()};
   }
-  return WritePicture(out, image, format, recipe, dpi, compression);
+  return WritePicture(out, image, format, recipe, dpi, compression, threads);
 }
 
 // --encode: PNG frames put together into a video.
@@ -536,14 +537,16 @@ int Run(const std::vector<std::string>& args) {
   const QByteArray recipeText = png ? QByteArray::fromStdString(WriteRecipe(drawn)) : QByteArray();
   const int dpi = options.dpi.value_or(kPictureDpi);
   const int compression = options.compression.value_or(kPngCompression);
+  // The PNG is compressed on the drawing's threads too.
+  const unsigned threads = options.threads.value_or(UsableCores());
   if (toStandardOutput) {
     const PictureResult written =
-        WriteToStandardOutput(image, format, recipeText, dpi, compression);
+        WriteToStandardOutput(image, format, recipeText, dpi, compression, threads);
     if (!written.ok) return Fail(kFailed, "Standardní výstup: " + Utf8(written.reason));
     return 0;
   }
   const PictureResult saved =
-      SavePicture(image, NameOf(options.output), format, recipeText, dpi, compression);
+      SavePicture(image, NameOf(options.output), format, recipeText, dpi, compression, threads);
   if (!saved.ok) return Fail(kFailed, QuotedName(options.output) + ": " + Utf8(saved.reason));
   return 0;
 }

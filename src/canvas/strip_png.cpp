@@ -1,0 +1,278 @@
+#include "canvas/strip_png.h"
+
+#if defined(KRESMAR_HAVE_ZLIB)
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <vector>
+
+namespace kresmar {
+
+namespace {
+
+constexpr int kStripRows = 64;
+
+void PutBigEndian(std::vector<unsigned char>& bytes, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8)
+    bytes.push_back(static_cast<unsigned char>(value >> shift));
+}
+
+// A whole chunk: length, type, data and the CRC of type and data.
+std::vector<unsigned char> Chunk(const char* type, const unsigned char* data, std::size_t size) {
+  std::vector<unsigned char> chunk;
+  chunk.reserve(size + 12);
+  PutBigEndian(chunk, static_cast<std::uint32_t>(size));
+  chunk.insert(chunk.end(), type, type + 4);
+  chunk.insert(chunk.end(), data, data + size);
+  const uLong crc = crc32(crc32(0, nullptr, 0), chunk.data() + 4, static_cast<uInt>(size + 4));
+  PutBigEndian(chunk, static_cast<std::uint32_t>(crc));
+  return chunk;
+}
+
+// The RGB bytes of a row.
+void RgbRow(const QImage& image, int y, unsigned char* rgb) {
+  const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+  for (int x = 0; x < image.width(); ++x) {
+    rgb[3 * x] = static_cast<unsigned char>(qRed(pixels[x]));
+    rgb[3 * x + 1] = static_cast<unsigned char>(qGreen(pixels[x]));
+    rgb[3 * x + 2] = static_cast<unsigned char>(qBlue(pixels[x]));
+  }
+}
+
+int Paeth(int a, int b, int c) {
+  const int p = a + b - c;
+  const int pa = std::abs(p - a);
+  const int pb = std::abs(p - b);
+  const int pc = std::abs(p - c);
+  if (pa <= pb && pa <= pc) return a;
+  return pb <= pc ? b : c;
+}
+
+// Taken as signed, how far a filtered byte is from 0.
+inline int Magnitude(unsigned char value) { return value < 128 ? value : 256 - value; }
+
+// A row filtered with each of the five filters, the one whose bytes taken
+// as signed add up to the least in `out` (its type first), as PNG encoders
+// commonly choose. `trial` holds five rows.
+void FilterRow(const unsigned char* row, const unsigned char* above, std::size_t size,
+               std::vector<unsigned char>& trial, unsigned char* out) {
+  unsigned char* const none = trial.data();
+  unsigned char* const sub = none + size;
+  unsigned char* const up = sub + size;
+  unsigned char* const average = up + size;
+  unsigned char* const paeth = average + size;
+  long sums[5] = {};
+  for (std::size_t i = 0; i < size; ++i) {
+    const int a = i >= 3 ? row[i - 3] : 0;
+    const int b = above[i];
+    const int c = i >= 3 ? above[i - 3] : 0;
+    const int x = row[i];
+    none[i] = static_cast<unsigned char>(x);
+    sub[i] = static_cast<unsigned char>(x - a);
+    up[i] = static_cast<unsigned char>(x - b);
+    average[i] = static_cast<unsigned char>(x - (a + b) / 2);
+    paeth[i] = static_cast<unsigned char>(x - Paeth(a, b, c));
+    sums[0] += Magnitude(none[i]);
+    sums[1] += Magnitude(sub[i]);
+    sums[2] += Magnitude(up[i]);
+    sums[3] += Magnitude(average[i]);
+    sums[4] += Magnitude(paeth[i]);
+  }
+  int best = 0;
+  for (int type = 1; type < 5; ++type) {
+    if (sums[type] < sums[best]) best = type;
+  }
+  out[0] = static_cast<unsigned char>(best);
+  std::copy(trial.data() + size * static_cast<std::size_t>(best),
+            trial.data() + size * static_cast<std::size_t>(best + 1), out + 1);
+}
+
+struct Strip {
+  std::vector<unsigned char> chunk;  // its IDAT chunk
+  uLong adler = 0;                   // of its filtered bytes
+  uLong length = 0;
+  bool ok = false;
+  bool finished = false;  // encoded, well or not
+};
+
+void EncodeStripIn(const QImage& image, int first, bool last, int level, Strip& strip) {
+  const int rows = std::min(kStripRows, image.height() - first);
+  const std::size_t rgbBytes = static_cast<std::size_t>(image.width()) * 3;
+  const std::size_t rowBytes = rgbBytes + 1;
+  std::vector<unsigned char> above(rgbBytes, 0), row(rgbBytes), trial(5 * rgbBytes);
+  std::vector<unsigned char> filtered(rowBytes * static_cast<std::size_t>(rows));
+  if (first > 0) RgbRow(image, first - 1, above.data());
+  for (int r = 0; r < rows; ++r) {
+    RgbRow(image, first + r, row.data());
+    FilterRow(row.data(), above.data(), rgbBytes, trial, filtered.data() + rowBytes * r);
+    std::swap(row, above);
+  }
+  strip.length = static_cast<uLong>(filtered.size());
+  strip.adler =
+      adler32(adler32(0, nullptr, 0), filtered.data(), static_cast<uInt>(filtered.size()));
+
+  z_stream stream{};
+  if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
+  std::vector<unsigned char> packed(deflateBound(&stream, static_cast<uLong>(filtered.size())) + 16);
+  stream.next_in = filtered.data();
+  stream.avail_in = static_cast<uInt>(filtered.size());
+  int status = Z_OK;
+  for (;;) {
+    stream.next_out = packed.data() + stream.total_out;
+    stream.avail_out = static_cast<uInt>(packed.size() - stream.total_out);
+    status = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
+    if (status == Z_STREAM_END || (!last && status == Z_OK && stream.avail_out != 0)) break;
+    if (status != Z_OK && status != Z_BUF_ERROR) break;
+    packed.resize(packed.size() * 2);
+  }
+  const uLong size = stream.total_out;
+  deflateEnd(&stream);
+  if (last ? status != Z_STREAM_END : status != Z_OK) return;
+  strip.chunk = Chunk("IDAT", packed.data(), size);
+  strip.ok = true;
+}
+
+// The same, never throwing: a strip that runs out of memory is not ok.
+void EncodeStrip(const QImage& image, int first, bool last, int level, Strip& strip) {
+  try {
+    EncodeStripIn(image, first, last, level, strip);
+  } catch (const std::bad_alloc&) {
+    strip.ok = false;
+  }
+}
+
+bool Write(QIODevice& out, const std::vector<unsigned char>& bytes) {
+  const auto size = static_cast<qint64>(bytes.size());
+  return out.write(reinterpret_cast<const char*>(bytes.data()), size) == size;
+}
+
+}  // namespace
+
+bool HasStripPng() { return true; }
+
+bool WriteStripPng(QIODevice& out, const QImage& image, int dotsPerMetre, int level,
+                   unsigned threads) {
+  if (image.format() != QImage::Format_RGB32 || image.isNull()) return false;
+  try {
+    static const unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::vector<unsigned char> head(kSignature, kSignature + 8);
+    std::vector<unsigned char> header;
+    PutBigEndian(header, static_cast<std::uint32_t>(image.width()));
+    PutBigEndian(header, static_cast<std::uint32_t>(image.height()));
+    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, adaptive, no interlace
+    const std::vector<unsigned char> ihdr = Chunk("IHDR", header.data(), header.size());
+    head.insert(head.end(), ihdr.begin(), ihdr.end());
+    std::vector<unsigned char> resolution;
+    PutBigEndian(resolution, static_cast<std::uint32_t>(dotsPerMetre));
+    PutBigEndian(resolution, static_cast<std::uint32_t>(dotsPerMetre));
+    resolution.push_back(1);  // per metre
+    const std::vector<unsigned char> phys = Chunk("pHYs", resolution.data(), resolution.size());
+    head.insert(head.end(), phys.begin(), phys.end());
+    // The zlib header of the one stream the strips make.
+    const unsigned char zlibHeader[] = {0x78, 0x9c};
+    const std::vector<unsigned char> first = Chunk("IDAT", zlibHeader, 2);
+    head.insert(head.end(), first.begin(), first.end());
+    if (!Write(out, head)) return false;
+
+    const int strips = (image.height() + kStripRows - 1) / kStripRows;
+    const int workers =
+        static_cast<int>(std::clamp<unsigned>(threads, 1, static_cast<unsigned>(strips)));
+    // Strips are written in order as they are done; no more than a few per
+    // worker wait, so the memory does not grow with the picture.
+    const int ahead = 4 * workers;
+    std::vector<Strip> done(static_cast<std::size_t>(strips));
+    std::mutex mutex;
+    std::condition_variable changed;
+    int next = 0;     // the next strip to encode
+    int written = 0;  // strips written
+    bool failed = false;
+    const auto work = [&] {
+      std::unique_lock<std::mutex> lock(mutex);
+      for (;;) {
+        changed.wait(lock, [&] { return failed || next >= strips || next < written + ahead; });
+        if (failed || next >= strips) return;
+        const int strip = next++;
+        lock.unlock();
+        EncodeStrip(image, strip * kStripRows, strip == strips - 1, level,
+                    done[static_cast<std::size_t>(strip)]);
+        lock.lock();
+        done[static_cast<std::size_t>(strip)].finished = true;
+        changed.notify_all();
+      }
+    };
+    std::vector<std::thread> pool;
+    try {
+      for (int w = 1; w < workers; ++w) pool.emplace_back(work);
+    } catch (const std::exception&) {
+      // Fewer threads: the writer below encodes what nobody takes.
+    }
+    uLong adler = adler32(0, nullptr, 0);
+    bool ok = true;
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      while (written < strips && ok) {
+        Strip& strip = done[static_cast<std::size_t>(written)];
+        if (!strip.finished && next <= written) {
+          // Nobody has it yet: encode it here.
+          const int mine = next++;
+          lock.unlock();
+          EncodeStrip(image, mine * kStripRows, mine == strips - 1, level,
+                      done[static_cast<std::size_t>(mine)]);
+          lock.lock();
+          done[static_cast<std::size_t>(mine)].finished = true;
+          changed.notify_all();
+          continue;
+        }
+        if (!strip.finished) {
+          changed.wait(lock);
+          continue;
+        }
+        if (!strip.ok) {
+          ok = false;
+          break;
+        }
+        lock.unlock();
+        ok = Write(out, strip.chunk);
+        adler = adler32_combine(adler, strip.adler, static_cast<z_off_t>(strip.length));
+        std::vector<unsigned char>().swap(strip.chunk);
+        lock.lock();
+        ++written;
+        changed.notify_all();
+      }
+      if (!ok) failed = true;
+      changed.notify_all();
+    }
+    for (std::thread& thread : pool) thread.join();
+    if (!ok) return false;
+    std::vector<unsigned char> checksum;
+    PutBigEndian(checksum, static_cast<std::uint32_t>(adler));
+    std::vector<unsigned char> tail = Chunk("IDAT", checksum.data(), checksum.size());
+    const std::vector<unsigned char> end = Chunk("IEND", nullptr, 0);
+    tail.insert(tail.end(), end.begin(), end.end());
+    return Write(out, tail);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+}  // namespace kresmar
+
+#else  // no zlib
+
+namespace kresmar {
+
+bool HasStripPng() { return false; }
+
+bool WriteStripPng(QIODevice&, const QImage&, int, int, unsigned) { return false; }
+
+}  // namespace kresmar
+
+#endif

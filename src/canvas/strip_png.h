@@ -1,0 +1,26 @@
+// A PNG of an RGB32 picture compressed on several threads, for pictures
+// that take longer to save than to draw.
+//
+// The rows are cut into strips of a fixed height; each strip is filtered
+// and compressed on its own (zlib's raw deflate, ended with a sync flush so
+// that the strips follow each other as one stream) and carries its own IDAT
+// chunk. The strips do not depend on the number of threads, so the file is
+// the same, byte for byte, whatever that number.
+#pragma once
+
+#include <QIODevice>
+#include <QImage>
+
+namespace kresmar {
+
+// Whether this build has the encoder (it needs zlib's headers).
+bool HasStripPng();
+
+// Writes `image` (Format_RGB32) to `out` as an 8-bit RGB PNG with the
+// resolution `dotsPerMetre` on both axes, its pixels compressed at zlib
+// `level` (0 to 9) on up to `threads` threads. False when the device fails,
+// memory runs out or the encoder is not built in.
+bool WriteStripPng(QIODevice& out, const QImage& image, int dotsPerMetre, int level,
+                   unsigned threads);
+
+}  // namespace kresmar

@@ -249,10 +249,10 @@ int DotsPerMetre(int dpi) { return qRound(dpi / 0.0254); }
 
 PictureResult SavePicture(const QImage& image, const FileName& fileName,
                           PictureFormat format, const QByteArray& recipe, int dpi,
-                          int compression, unsigned threads) {
+                          int compression, unsigned threads, PipeReader reader) {
   if (format == PictureFormat::Png && recipe.size() > kMaxRecipeBytes) return RecipeTooLong();
   try {
-    ReplacingFile file(fileName);
+    ReplacingFile file(fileName, reader);
     if (!file.Open()) {
       return {false, Reason(QStringLiteral("Soubor nelze otevřít pro zápis"), file.ErrorString())};
     }

@@ -68,11 +68,12 @@ inline constexpr int kMaxPngCompression = 9;
 // A PNG's pixels are compressed at zlib level `compression` (0 to 9), by
 // Qt's writer when `threads` is 0, else in strips on up to `threads`
 // threads (strip_png.h: the same bytes for any number above 0) where the
-// build has that encoder.
+// build has that encoder. A named pipe as the target needs a reader
+// already, unless `reader` says to wait for one (system_file.h).
 PictureResult SavePicture(const QImage& image, const FileName& fileName,
                           PictureFormat format, const QByteArray& recipe = {},
                           int dpi = kPictureDpi, int compression = kPngCompression,
-                          unsigned threads = 0);
+                          unsigned threads = 0, PipeReader reader = PipeReader::Required);
 PictureResult SavePicture(const QImage& image, const QString& fileName,
                           PictureFormat format, const QByteArray& recipe = {},
                           int dpi = kPictureDpi, int compression = kPngCompression,

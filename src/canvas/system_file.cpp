@@ -78,10 +78,13 @@ struct ReplacingFile::Parts {
   bool isDirect = false;
 };
 
-ReplacingFile::ReplacingFile(FileName name) : name_(std::move(name)) {}
+ReplacingFile::ReplacingFile(FileName name, PipeReader reader)
+    : name_(std::move(name)), reader_(reader) {}
 ReplacingFile::~ReplacingFile() { Cancel(); }
 
 bool ReplacingFile::Open() {
+  // Qt's files open a pipe as the system does; there is no choice to make.
+  static_cast<void>(reader_);
   parts_ = std::make_unique<Parts>();
   if (KindOfTarget(name_) == TargetKind::Special) {
     parts_->isDirect = true;
@@ -291,7 +294,8 @@ struct ReplacingFile::Parts {
   QByteArray temporary;  // empty when written directly
 };
 
-ReplacingFile::ReplacingFile(FileName name) : name_(std::move(name)) {}
+ReplacingFile::ReplacingFile(FileName name, PipeReader reader)
+    : name_(std::move(name)), reader_(reader) {}
 ReplacingFile::~ReplacingFile() { Cancel(); }
 
 bool ReplacingFile::Open() {
@@ -308,7 +312,14 @@ bool ReplacingFile::Open() {
     return false;
   }
   if (exists && !S_ISREG(st.st_mode)) {
-    parts->fd = ::open(parts->target.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    // Without a reader a pipe opened without waiting fails with ENXIO; once
+    // open, the writes wait for the reader as usual.
+    const int wait = reader_ == PipeReader::Wait ? 0 : O_NONBLOCK;
+    parts->fd = ::open(parts->target.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | wait);
+    if (parts->fd >= 0 && wait != 0) {
+      const int flags = fcntl(parts->fd, F_GETFL);
+      if (flags >= 0) fcntl(parts->fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
   } else {
     parts->fd = MakeTemporary(parts->target, parts->temporary);
     // The new file keeps the old one's permissions.

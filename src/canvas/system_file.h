@@ -64,12 +64,17 @@ QString FolderOf(const FileName& name);
 // reason.
 QString ProbeFolder(const FileName& name);
 
+// Whether writing into a named pipe waits for a reader to open it, as a
+// program in a pipeline does, or fails at once when there is none, as a
+// window must, which would otherwise hang.
+enum class PipeReader { Wait, Required };
+
 // A file being written under a name: open, write through Device(), then
 // Commit() or let it go (the destructor cancels an uncommitted write, the
 // temporary file goes). Errors come in the system's words.
 class ReplacingFile {
  public:
-  explicit ReplacingFile(FileName name);
+  explicit ReplacingFile(FileName name, PipeReader reader = PipeReader::Required);
   ~ReplacingFile();
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -85,6 +90,7 @@ class ReplacingFile {
  private:
   struct Parts;
   FileName name_;
+  PipeReader reader_;
   std::unique_ptr<Parts> parts_;
   QString error_;
 };

@@ -546,7 +546,8 @@ int Run(const std::vector<std::string>& args) {
     return 0;
   }
   const PictureResult saved =
-      SavePicture(image, NameOf(options.output), format, recipeText, dpi, compression, threads);
+      SavePicture(image, NameOf(options.output), format, recipeText, dpi, compression, threads,
+                  PipeReader::Wait);
   if (!saved.ok) return Fail(kFailed, QuotedName(options.output) + ": " + Utf8(saved.reason));
   return 0;
 }

@@ -478,10 +478,18 @@ TEST_F(PictureFileTest, WritesIntoDevicesAndPipesAndReplacesWhatLinksLeadTo) {
     QFile in(pipe);
     if (in.open(QIODevice::ReadOnly)) got = in.readAll();
   });
-  const PictureResult toPipe = SavePicture(image, pipe, PictureFormat::Png, "recept");
+  const PictureResult toPipe =
+      SavePicture(image, FileName::FromText(pipe), PictureFormat::Png, "recept", kPictureDpi,
+                  kPngCompression, 0, PipeReader::Wait);
   reader.join();
   EXPECT_TRUE(toPipe.ok) << toPipe.reason.toStdString();
   EXPECT_EQ(got, picture);
+  // Without a reader, and not told to wait for one, as the window saves: a
+  // failure at once rather than a window that hangs.
+  const PictureResult noReader = SavePicture(image, pipe, PictureFormat::Png, "recept");
+  EXPECT_FALSE(noReader.ok);
+  EXPECT_EQ(noReader.reason.toStdString(),
+            "Soubor nelze otevřít pro zápis: No such device or address");
 
   // Character devices behind links: one that takes everything, one that is
   // always full. As root the devices are nodes of their own in the test's

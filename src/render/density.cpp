@@ -195,26 +195,49 @@ void DensityBuffer::AddShared(const PlottedPoint* points, std::size_t count) {
   const float width = static_cast<float>(width_);
   const float height = static_cast<float>(height_);
   const int k = supersample_;
-  for (std::size_t i = 0; i < count; ++i) {
-    const PlottedPoint& point = points[i];
-    if (!CanvasPointInside(point.x, point.y, width, height)) continue;
-    const int x = static_cast<int>(point.x);
-    const int y = static_cast<int>(point.y);
-    const int cx = static_cast<int>(std::floor(static_cast<double>(point.x) * k)) - x * k;
-    const int cy = static_cast<int>(std::floor(static_cast<double>(point.y) * k)) - y * k;
-    unsigned char* record = Record(x, y);
-    const auto colour = static_cast<std::uint32_t>(point.colour);
-    // The sums cannot reach their limit here: that takes more than 2^56
-    // points, far more than are ever drawn one by one.
-    Sum* sums = SumsOf(record);
-    std::atomic_ref<Sum>(sums[0]).fetch_add(colour & 0xFFu, std::memory_order_relaxed);
-    std::atomic_ref<Sum>(sums[1]).fetch_add((colour >> 8) & 0xFFu, std::memory_order_relaxed);
-    std::atomic_ref<Sum>(sums[2]).fetch_add((colour >> 16) & 0xFFu, std::memory_order_relaxed);
-    // A count stops at its limit, whichever thread gets there.
-    std::atomic_ref<Count> cell(CountsOf(record)[cy * k + cx]);
-    Count now = cell.load(std::memory_order_relaxed);
-    while (now != kCountMax &&
-           !cell.compare_exchange_weak(now, now + 1, std::memory_order_relaxed)) {
+  // As in Add, each record is asked for several points before it is written.
+  constexpr std::size_t kChunk = 512;
+  constexpr std::size_t kAhead = 16;
+  unsigned char* targets[kChunk + kAhead];
+  unsigned cellOf[kChunk];
+  const std::size_t last = stride_ - 1;
+  for (std::size_t first = 0; first < count; first += kChunk) {
+    const std::size_t n = std::min(kChunk, count - first);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const PlottedPoint& point = points[first + i];
+      if (!CanvasPointInside(point.x, point.y, width, height)) continue;
+      const int x = static_cast<int>(point.x);
+      const int y = static_cast<int>(point.y);
+      const int cx = static_cast<int>(std::floor(static_cast<double>(point.x) * k)) - x * k;
+      const int cy = static_cast<int>(std::floor(static_cast<double>(point.y) * k)) - y * k;
+      targets[kept] = Record(x, y);
+      cellOf[kept] = static_cast<unsigned>(cy * k + cx) | (static_cast<unsigned>(i) << 8);
+      ++kept;
+    }
+    for (std::size_t i = kept; i < kept + kAhead; ++i) targets[i] = targets[0];
+    if (kept == 0) continue;
+    for (std::size_t i = 0; i < kAhead; ++i) {
+      PrefetchForWriting(targets[i]);
+      PrefetchForWriting(targets[i] + last);
+    }
+    for (std::size_t i = 0; i < kept; ++i) {
+      PrefetchForWriting(targets[i + kAhead]);
+      PrefetchForWriting(targets[i + kAhead] + last);
+      unsigned char* record = targets[i];
+      const auto colour = static_cast<std::uint32_t>(points[first + (cellOf[i] >> 8)].colour);
+      // The sums cannot reach their limit here: that takes more than 2^56
+      // points, far more than are ever drawn one by one.
+      Sum* sums = SumsOf(record);
+      std::atomic_ref<Sum>(sums[0]).fetch_add(colour & 0xFFu, std::memory_order_relaxed);
+      std::atomic_ref<Sum>(sums[1]).fetch_add((colour >> 8) & 0xFFu, std::memory_order_relaxed);
+      std::atomic_ref<Sum>(sums[2]).fetch_add((colour >> 16) & 0xFFu, std::memory_order_relaxed);
+      // A count stops at its limit, whichever thread gets there.
+      std::atomic_ref<Count> cell(CountsOf(record)[cellOf[i] & 0xFFu]);
+      Count now = cell.load(std::memory_order_relaxed);
+      while (now != kCountMax &&
+             !cell.compare_exchange_weak(now, now + 1, std::memory_order_relaxed)) {
+      }
     }
   }
 }

@@ -973,6 +973,30 @@ TEST_F(RecipeTrackingTest, ASettingChangedAndBackWhileDrawingIsAChange) {
   EXPECT_FALSE(window_->PictureRecipe().changed);
 }
 
+// "Čítače" reopened while drawing, after a step typed but not kept, sets
+// the increment back in its load: the passes after it are drawn otherwise.
+TEST_F(RecipeTrackingTest, TheCounterDialogReopenedWhileDrawingIsAChange) {
+  CounterDialog* dialog = OpenCounters();
+  ComboBox* step = dialog->findChild<ComboBox*>(QStringLiteral("Combo1"));
+  step->lineEdit()->selectAll();
+  QTest::keyClicks(step->lineEdit(), QStringLiteral("0.037"));
+  auto* slider = dialog->findChild<Slider*>(QStringLiteral("Slider1"));
+  slider->SetValue(11);
+  slider->SetValue(10);
+  CloseCounters(dialog);
+  erase_->click();
+  Draw([this](quint64 pass) {
+    if (pass == 5) CloseCounters(OpenCounters());
+    if (pass < 10) return true;
+    stop_->click();
+    return false;
+  });
+  const Recipe recipe = window_->PictureRecipe();
+  EXPECT_EQ(recipe.passes, 10u);
+  EXPECT_NE(recipe.increment1, 0.37f);
+  EXPECT_TRUE(recipe.changed);
+}
+
 // Emptying the canvas starts a new drawing, whoever empties it.
 TEST_F(RecipeTrackingTest, TheBackgroundColourAndEraseStartANewDrawing) {
   const struct {

@@ -371,9 +371,8 @@ void DrawShared(const Recipe& recipe, std::uint64_t passes, DensityBuffer& buffe
   DrawingParams params;
   RenderState state;
   PassInputs inputs;
-  StartFromRecipe(recipe, params, state, inputs);
-  Random random(recipe.seed);
-  random.Skip(recipe.startDraws);
+  Random random;
+  StartFromRecipe(recipe, params, state, inputs, random);
   const FigureRun run(params, state, inputs, random, passes, false);
   std::atomic<std::uint64_t> done{0};
   const auto work = [&](std::uint64_t first, std::uint64_t count) {
@@ -429,9 +428,7 @@ DensityDrawn DrawDensity(const Recipe& recipe, std::uint64_t passes, DensityBuff
   DensityDrawn result;
 
   const auto start = [&] {
-    StartFromRecipe(recipe, params, state, inputs);
-    random.Seed(recipe.seed);
-    random.Skip(recipe.startDraws);
+    StartFromRecipe(recipe, params, state, inputs, random);
   };
   // Draws `count` passes, each counted `weight` times; `done` is where the
   // progress stands before them and `scale` how far one pass moves it.

@@ -46,6 +46,7 @@
 #include "support/first_pass.h"
 #include "support/formula_evaluate.h"
 #include "support/qt_test_support.h"
+#include "support/sanitizers.h"
 #include "ui/main/main_window.h"
 
 namespace kresmar {
@@ -659,6 +660,9 @@ class MemoryExhausted {
 // reason; the old file and the figure stay, and the window saves and draws
 // on once memory is back.
 TEST_F(SavePictureTest, ShortOfMemoryTheSaveFailsAndTheProgramGoesOn) {
+  if (test::kAddressSanitizer) {
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+  }
   DrawPasses(3000);
   const QString name = folder_.filePath(QStringLiteral("figure.png"));
   {

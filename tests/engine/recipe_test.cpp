@@ -305,25 +305,23 @@ TEST(Recipe, SkipsFieldsItDoesNotKnowAndTakesEitherLineEnd) {
 // tracker into a recipe and back into a render's start: each field with a
 // value of its own, so that one left out or crossed with another shows.
 TEST(Recipe, CarriesEverySettingAndStartValueBothWays) {
+  const struct {
+    float DrawingParams::*field;
+    float value;
+  } numbers[] = {
+      {&DrawingParams::PictureWidth, 101},     {&DrawingParams::PictureHeight, 57},
+      {&DrawingParams::CenterX, 11.5f},        {&DrawingParams::CenterY, -3.25f},
+      {&DrawingParams::Counter1Multiplier, 7}, {&DrawingParams::Counter2Multiplier, 9},
+      {&DrawingParams::ZoomX, -4},             {&DrawingParams::ZoomY, 13},
+      {&DrawingParams::Increment1, 0.37f},     {&DrawingParams::Increment2, -0.2f},
+      {&DrawingParams::ValueX, 1.5f},          {&DrawingParams::ValueY, -2.5f},
+      {&DrawingParams::Red, 17},               {&DrawingParams::Green, 19},
+      {&DrawingParams::Blue, 23},              {&DrawingParams::PointColor, 29},
+  };
   DrawingParams params;
-  params.PictureWidth = 101;
-  params.PictureHeight = 57;
-  params.CenterX = 11.5f;
-  params.CenterY = -3.25f;
-  params.Counter1Multiplier = 7;
-  params.Counter2Multiplier = 9;
+  for (const auto& n : numbers) params.*n.field = n.value;
   params.Counter1StepText = "0.5";
   params.Counter2StepText = "0.25";
-  params.ZoomX = -4;
-  params.ZoomY = 13;
-  params.Increment1 = 0.37f;
-  params.Increment2 = -0.2f;
-  params.ValueX = 1.5f;
-  params.ValueY = -2.5f;
-  params.Red = 17;
-  params.Green = 19;
-  params.Blue = 23;
-  params.PointColor = 29;
   RenderState state;
   state.C1 = 12.5f;
   state.C2 = 33.25f;
@@ -344,26 +342,11 @@ TEST(Recipe, CarriesEverySettingAndStartValueBothWays) {
   PassInputs inputs;
   Random startedRandom;
   StartFromRecipe(RoundTrip(recipe), started, startedState, inputs, startedRandom);
-  EXPECT_EQ(started.PictureWidth, 101.0f);
-  EXPECT_EQ(started.PictureHeight, 57.0f);
-  EXPECT_EQ(started.CenterX, 11.5f);
-  EXPECT_EQ(started.CenterY, -3.25f);
-  EXPECT_EQ(started.AutoCenterX, 50.0f);  // the whole half of the width
-  EXPECT_EQ(started.AutoCenterY, 28.0f);
-  EXPECT_EQ(started.Counter1Multiplier, 7.0f);
-  EXPECT_EQ(started.Counter2Multiplier, 9.0f);
+  for (const auto& n : numbers) EXPECT_EQ(started.*n.field, n.value) << n.value;
   EXPECT_EQ(started.Counter1StepText, "0.5");
   EXPECT_EQ(started.Counter2StepText, "0.25");
-  EXPECT_EQ(started.ZoomX, -4.0f);
-  EXPECT_EQ(started.ZoomY, 13.0f);
-  EXPECT_EQ(started.Increment1, 0.37f);
-  EXPECT_EQ(started.Increment2, -0.2f);
-  EXPECT_EQ(started.ValueX, 1.5f);
-  EXPECT_EQ(started.ValueY, -2.5f);
-  EXPECT_EQ(started.Red, 17.0f);
-  EXPECT_EQ(started.Green, 19.0f);
-  EXPECT_EQ(started.Blue, 23.0f);
-  EXPECT_EQ(started.PointColor, 29.0f);
+  EXPECT_EQ(started.AutoCenterX, 50.0f);  // the whole half of the size
+  EXPECT_EQ(started.AutoCenterY, 28.0f);
   EXPECT_EQ(startedState.C1, 12.5f);
   EXPECT_EQ(startedState.C2, 33.25f);
   EXPECT_EQ(startedState.PointX, 0.0f);

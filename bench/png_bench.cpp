@@ -1,5 +1,6 @@
 // The time and the size of a PNG at each zlib level, against Qt's own
-// choice, for a noisy picture (scatter over the whole of it, colour scheme
+// choice, and the renderer's encoder in strips on one thread and on every
+// core, for a noisy picture (scatter over the whole of it, colour scheme
 // 4) and a sparse one (the start-up figure), both 8192 x 8192. Rounds
 // alternate the levels; each write goes to memory, so the disk is not
 // measured.
@@ -17,6 +18,7 @@
 
 #include "engine/formulas.h"
 #include "engine/recipe.h"
+#include "canvas/strip_png.h"
 #include "render/render_figure.h"
 
 namespace kresmar {
@@ -37,6 +39,18 @@ double Write(const QImage& image, int level, qint64& size) {
   if (level >= 0) writer.setQuality(100 - (91 * level + 8) / 9);
   const auto start = std::chrono::steady_clock::now();
   if (!writer.write(image)) std::exit(1);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  size = buffer.size();
+  return seconds;
+}
+
+// The renderer's encoder at `level` on `threads` threads.
+double WriteStrips(const QImage& image, int level, unsigned threads, qint64& size) {
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  const auto start = std::chrono::steady_clock::now();
+  if (!WriteStripPng(buffer, image, 3780, level, threads)) std::exit(1);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   size = buffer.size();
@@ -70,16 +84,28 @@ int Run(int argc, char** argv) {
        {std::tuple{"noisy", noisy, passes}, std::tuple{"sparse", sparse, std::uint64_t{36000}}}) {
     QImage image = BlankPicture(recipe);
     RenderFigure(recipe, count, image, {}, settings);
-    std::vector<std::vector<double>> seconds(std::size(levels));
-    std::vector<qint64> sizes(std::size(levels));
+    // Qt's writer at each level, then the strips at level 4 on one thread
+    // and on every core.
+    const std::size_t kinds = std::size(levels) + 2;
+    std::vector<std::vector<double>> seconds(kinds);
+    std::vector<qint64> sizes(kinds);
     for (int round = 0; round < rounds; ++round) {
       for (std::size_t i = 0; i < std::size(levels); ++i)
         seconds[i].push_back(Write(image, levels[i], sizes[i]));
+      if (HasStripPng()) {
+        seconds[kinds - 2].push_back(WriteStrips(image, 4, 1, sizes[kinds - 2]));
+        seconds[kinds - 1].push_back(WriteStrips(image, 4, settings.threads, sizes[kinds - 1]));
+      }
     }
     std::printf("%s %d x %d:\n", name, side, side);
-    for (std::size_t i = 0; i < std::size(levels); ++i) {
-      const std::string label = levels[i] < 0 ? "Qt's own" : "level " + std::to_string(levels[i]);
-      std::printf("  %-9s %.2f s (%.2f to %.2f), %.3f MB\n", label.c_str(), Median(seconds[i]),
+    for (std::size_t i = 0; i < kinds; ++i) {
+      if (seconds[i].empty()) continue;
+      const std::string label =
+          i == kinds - 2   ? "strips 4, 1 thread"
+          : i == kinds - 1 ? "strips 4, " + std::to_string(settings.threads) + " threads"
+          : levels[i] < 0  ? "Qt's own"
+                           : "level " + std::to_string(levels[i]);
+      std::printf("  %-22s %.2f s (%.2f to %.2f), %.3f MB\n", label.c_str(), Median(seconds[i]),
                   *std::min_element(seconds[i].begin(), seconds[i].end()),
                   *std::max_element(seconds[i].begin(), seconds[i].end()),
                   static_cast<double>(sizes[i]) / 1e6);

@@ -53,9 +53,9 @@ inline constexpr int kPictureDpi = 96;
 int DotsPerMetre(int dpi);
 
 // The zlib level of a PNG's pixels (0: stored, 9: smallest). Level 4 took
-// 40 % less time than Qt's own choice (6) for a noisy 8192 x 8192 picture,
-// for a file 0.3 % larger, and saved the sparse start-up figure as fast and
-// a little smaller (kresmar_png_bench, docs/performance.md).
+// about 35 % less time than Qt's own choice (6) for a noisy 8192 x 8192
+// picture, for a file 0.3 % larger, and saved the sparse start-up figure as
+// fast and a little smaller (kresmar_png_bench, docs/performance.md).
 inline constexpr int kPngCompression = 4;
 inline constexpr int kMaxPngCompression = 9;
 

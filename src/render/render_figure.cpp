@@ -206,12 +206,26 @@ class ChunkPlan {
   std::uint64_t count_ = 0;
 };
 
-// One chunk's points on the picture, band after band, each band's in the
-// order of the passes.
+constexpr std::size_t kBlocksPerChunk = kChunkPasses / kBlockPasses;
+static_assert(kChunkPasses % kBlockPasses == 0);
+
+// One chunk's points on the picture, block of passes after block, and
+// within a block band after band, each band's in the order of the passes.
+// A band's points of the chunk are its segments of the blocks in turn.
+// Sorting a block at a time keeps the work in the worker's nearest cache.
+// The arrays are left as the system gives them: only what a chunk writes
+// is read, and a buffer nobody takes is never touched.
 struct ChunkPoints {
-  std::vector<std::uint32_t> offsets;  // pixel index: row * stride + column
-  std::vector<std::uint32_t> pixels;
-  std::vector<std::uint32_t> bandStart;  // bands + 1 entries
+  explicit ChunkPoints(unsigned bands)
+      : points(new std::uint64_t[kChunkPasses]),
+        segmentStart(new std::uint32_t[kBlocksPerChunk * bands + 1]) {}
+  // Each point's pixel index (row * stride + column) in the high half and
+  // its pixel in the low half: one place to write and one to read.
+  std::unique_ptr<std::uint64_t[]> points;
+  // Where band b's points of block k begin: entry k * bands + b; each
+  // segment ends where the next begins.
+  std::unique_ptr<std::uint32_t[]> segmentStart;
+  std::size_t blocks = 0;  // blocks of the chunk
 };
 
 class ParallelRender {
@@ -237,11 +251,11 @@ class ParallelRender {
         rowBand_[row] = static_cast<std::uint16_t>(band);
     }
     slots_.resize(std::size_t{workers_} * kSlotsPerWorker);
-    for (Slot& slot : slots_) {
-      slot.points.offsets.resize(kChunkPasses);
-      slot.points.pixels.resize(kChunkPasses);
-      slot.points.bandStart.resize(std::size_t{workers_} + 1);
-    }
+    buffers_.reserve(slots_.size());
+    for (std::size_t i = 0; i < slots_.size(); ++i)
+      buffers_.push_back(std::make_unique<ChunkPoints>(workers_));
+    // The buffer freed last is taken first, while it is still in the cache.
+    for (auto& buffer : buffers_) spare_.push_back(buffer.get());
     bandNext_.assign(workers_, 0);
     bandBusy_.assign(workers_, 0);
     for (unsigned w = 0; w < workers_; ++w) {
@@ -299,16 +313,15 @@ class ParallelRender {
     bool ready = false;           // its points are all there
     unsigned pending = 0;         // bands that have yet to plot them
     std::uint64_t passes = 0;
-    ChunkPoints points;
+    ChunkPoints* points = nullptr;
   };
 
   // What each worker keeps for itself.
   struct Scratch {
     PassTables tables;
     std::vector<PlottedPoint> points = std::vector<PlottedPoint>(kBlockPasses);
-    std::vector<std::uint32_t> offsets = std::vector<std::uint32_t>(kChunkPasses);
-    std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(kChunkPasses);
-    std::vector<std::uint16_t> bands = std::vector<std::uint16_t>(kChunkPasses);
+    std::vector<std::uint64_t> landed = std::vector<std::uint64_t>(kBlockPasses);
+    std::vector<std::uint16_t> bands = std::vector<std::uint16_t>(kBlockPasses);
     std::vector<std::uint32_t> cursor;
   };
 
@@ -358,7 +371,7 @@ class ParallelRender {
         Slot& slot = slots_[next % slots_.size()];
         bandBusy_[band] = true;
         lock.unlock();
-        PlotBand(slot.points, band);
+        PlotBand(*slot.points, band);
         lock.lock();
         bandBusy_[band] = false;
         ++bandNext_[band];
@@ -367,6 +380,8 @@ class ParallelRender {
         if (--slot.pending == 0) {
           plottedPasses_ += slot.passes;
           ++retired_;
+          spare_.push_back(slot.points);
+          slot.points = nullptr;
           slot.chunk = kFree;
           news = true;
         }
@@ -381,11 +396,13 @@ class ParallelRender {
           slot.chunk = chunk;
           slot.ready = false;
           slot.pending = workers_;
+          slot.points = spare_.back();
+          spare_.pop_back();
           const Random random = nextRandom_;
           PlaceRandomFor(chunk + 1);
           lock.unlock();
           const PassRange passes = plan_.At(chunk).passes;
-          WorkOut(scratch, passes, random, slot.points);
+          WorkOut(scratch, passes, random, *slot.points);
           lock.lock();
           slot.passes = passes.count;
           slot.ready = true;
@@ -398,58 +415,61 @@ class ParallelRender {
     }
   }
 
-  // Works out the passes of a chunk and sorts their points by band.
+  // Works out the passes of a chunk and sorts their points by band, a
+  // block of passes at a time.
   void WorkOut(Scratch& scratch, const PassRange& passes, Random random, ChunkPoints& out) {
     DrawingParams params;
     RenderState state;
     run_.StartAt(passes.first, params, state);
-    std::vector<std::uint32_t>& count = scratch.cursor;
-    std::fill(count.begin(), count.end(), 0u);
-    std::size_t landed = 0;
-    for (std::uint64_t done = 0; done < passes.count;) {
+    std::vector<std::uint32_t>& cursor = scratch.cursor;
+    std::uint32_t landed = 0;
+    std::size_t blocks = 0;
+    for (std::uint64_t done = 0; done < passes.count; ++blocks) {
       const std::size_t block = passes.count - done > kBlockPasses
                                     ? kBlockPasses
                                     : static_cast<std::size_t>(passes.count - done);
       RenderPasses(scratch.tables, params, state, run_.Inputs(), random, scratch.points.data(),
                    block);
+      std::fill(cursor.begin(), cursor.end(), 0u);
+      std::size_t inBlock = 0;
       for (std::size_t i = 0; i < block; ++i) {
         const PlottedPoint& point = scratch.points[i];
         if (!CanvasPointInside(point.x, point.y, width_, height_)) continue;
         // Both are at least 0 here, so the conversion floors.
         const auto row = static_cast<std::uint32_t>(point.y);
         const std::uint16_t band = rowBand_[row];
-        scratch.offsets[landed] = row * stride_ + static_cast<std::uint32_t>(point.x);
-        scratch.pixels[landed] = CanvasPixel(point.colour);
-        scratch.bands[landed] = band;
-        ++count[band];
-        ++landed;
+        const std::uint32_t offset = row * stride_ + static_cast<std::uint32_t>(point.x);
+        scratch.landed[inBlock] = std::uint64_t{offset} << 32 | CanvasPixel(point.colour);
+        scratch.bands[inBlock] = band;
+        ++cursor[band];
+        ++inBlock;
+      }
+      std::uint32_t* start = out.segmentStart.get() + blocks * workers_;
+      for (unsigned band = 0; band < workers_; ++band) {
+        start[band] = landed;
+        landed += cursor[band];
+        cursor[band] = start[band];
+      }
+      for (std::size_t i = 0; i < inBlock; ++i) {
+        out.points[cursor[scratch.bands[i]]++] = scratch.landed[i];
       }
       done += block;
     }
-    std::uint32_t at = 0;
-    for (unsigned band = 0; band < workers_; ++band) {
-      out.bandStart[band] = at;
-      at += count[band];
-      count[band] = out.bandStart[band];
-    }
-    out.bandStart[workers_] = at;
-    for (std::size_t i = 0; i < landed; ++i) {
-      const std::uint32_t to = count[scratch.bands[i]]++;
-      out.offsets[to] = scratch.offsets[i];
-      out.pixels[to] = scratch.pixels[i];
-    }
+    out.segmentStart[blocks * workers_] = landed;
+    out.blocks = blocks;
   }
 
   void PlotBand(const ChunkPoints& points, unsigned band) {
-    const std::uint32_t begin = points.bandStart[band];
-    const std::uint32_t end = points.bandStart[band + 1];
-    const std::uint32_t* offsets = points.offsets.data();
-    const std::uint32_t* pixels = points.pixels.data();
-    for (std::uint32_t i = begin; i < end && i < begin + kAhead; ++i)
-      PrefetchForWriting(pixels_ + offsets[i]);
-    for (std::uint32_t i = begin; i < end; ++i) {
-      if (i + kAhead < end) PrefetchForWriting(pixels_ + offsets[i + kAhead]);
-      pixels_[offsets[i]] = pixels[i];
+    const std::uint64_t* landed = points.points.get();
+    for (std::size_t block = 0; block < points.blocks; ++block) {
+      const std::uint32_t begin = points.segmentStart[block * workers_ + band];
+      const std::uint32_t end = points.segmentStart[block * workers_ + band + 1];
+      for (std::uint32_t i = begin; i < end && i < begin + kAhead; ++i)
+        PrefetchForWriting(pixels_ + (landed[i] >> 32));
+      for (std::uint32_t i = begin; i < end; ++i) {
+        if (i + kAhead < end) PrefetchForWriting(pixels_ + (landed[i + kAhead] >> 32));
+        pixels_[landed[i] >> 32] = static_cast<QRgb>(landed[i]);
+      }
     }
   }
 
@@ -473,6 +493,8 @@ class ParallelRender {
   std::uint64_t nextChunk_ = 0;
   Random nextRandom_;  // where chunk nextChunk_ starts
   std::vector<Slot> slots_;
+  std::vector<std::unique_ptr<ChunkPoints>> buffers_;  // one per slot
+  std::vector<ChunkPoints*> spare_;                     // the buffers no slot holds
   std::vector<std::uint64_t> bandNext_;  // each band's next chunk to plot
   std::vector<char> bandBusy_;           // a worker is plotting the band
   std::uint64_t retired_ = 0;            // chunks every band has plotted

@@ -629,7 +629,8 @@ Nastavení (bez nich platí výchozí nastavení programu po spuštění):
   --green TEXT            jiný text, například 200, je zadaná hodnota)
   --blue TEXT
   --custom-colours 0|1  Vlastní barvy
-  --zoom-x N            zvětšení osy X, celé číslo od -500 do 500
+  --zoom-x N            zvětšení osy X, celé číslo od )" +
+         std::to_string(kZoomMin) + " do " + std::to_string(kZoomMax) + R"(
   --zoom-y N            zvětšení osy Y
   --centre X,Y          ruční střed (bez volby automatický střed uprostřed obrázku)
   --scatter-x TEXT      odchylka X

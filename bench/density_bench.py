@@ -17,42 +17,18 @@ Linux only (the peak resident set comes from wait4).
 
 import argparse
 import os
-import statistics
-import subprocess
 import tempfile
-import time
+
+from render_bench import run_renderer, summary
 
 FIGURE = ["--scatter-x", "3", "--scatter-y", "3"]
 
 
-def run_renderer(build, args):
-    """Seconds and peak resident set (bytes) of one run."""
-    env = {k: v for k, v in os.environ.items()
-           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-    start = time.perf_counter()
-    child = subprocess.Popen([os.path.join(build, "src", "render", "kresmar-render"), "--quiet"]
-                             + args, env=env, stderr=subprocess.PIPE)
-    _, status, usage = os.wait4(child.pid, 0)
-    seconds = time.perf_counter() - start
-    err = child.stderr.read().decode()
-    child.stderr.close()
-    if os.waitstatus_to_exitcode(status) != 0:
-        raise SystemExit("kresmar-render failed: " + err)
-    return seconds, usage.ru_maxrss * 1024
-
-
 def rate(build, args, passes, out):
     """Passes per second that `passes` passes add to a run of none."""
-    t0, _ = run_renderer(build, args + ["--passes", "0", out])
-    tn, _ = run_renderer(build, args + ["--passes", str(passes), out])
+    t0, _ = run_renderer(build, ["--quiet"] + args + ["--passes", "0", out])
+    tn, _ = run_renderer(build, ["--quiet"] + args + ["--passes", str(passes), out])
     return passes / (tn - t0)
-
-
-def summary(values, unit="", scale=1.0, digits=3):
-    values = [v * scale for v in values]
-    return "median %.*f%s, range %.*f to %.*f%s (%d rounds)" % (
-        digits, statistics.median(values), unit, digits, min(values), digits, max(values),
-        unit, len(values))
 
 
 def main():
@@ -93,7 +69,7 @@ def main():
                             ("a cloud over the whole picture, --density 1",
                              ["--scatter-x", "4096", "--scatter-y", "4096", "--density", "1"])):
             seconds, peak = run_renderer(
-                options.build, ["--style", "density", "--size", "8192x8192"] + args + [out])
+                options.build, ["--quiet", "--style", "density", "--size", "8192x8192"] + args + [out])
             print("peak memory, 8192 x 8192, K = 2, %s: %.1f MiB in %.1f s (bound %.1f MiB)"
                   % (label, peak / 2**20, seconds, bound / 2**20))
 

@@ -17,9 +17,9 @@ Linux only (the peak resident set comes from wait4).
 import argparse
 import os
 import statistics
-import subprocess
 import tempfile
-import time
+
+from render_bench import run_renderer
 
 SCATTER = ["--colour-scheme", "4", "--scatter-x", "25", "--scatter-y", "25"]
 
@@ -28,22 +28,6 @@ def scatter_at(side):
     """The scatter figure over a picture of side x side."""
     return ["--colour-scheme", "4", "--scatter-x", str(side // 4), "--scatter-y",
             str(side // 4), "--size", "%dx%d" % (side, side)]
-
-
-def run(build, args):
-    """Seconds and peak resident set (bytes) of one run."""
-    env = {k: v for k, v in os.environ.items()
-           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-    start = time.perf_counter()
-    child = subprocess.Popen([os.path.join(build, "src", "render", "kresmar-render")] + args,
-                             env=env, stderr=subprocess.PIPE)
-    _, status, usage = os.wait4(child.pid, 0)
-    seconds = time.perf_counter() - start
-    err = child.stderr.read().decode()
-    child.stderr.close()
-    if os.waitstatus_to_exitcode(status) != 0:
-        raise SystemExit("kresmar-render failed: " + err)
-    return seconds, usage.ru_maxrss * 1024
 
 
 def summary(values, unit="", scale=1.0, digits=3):
@@ -72,8 +56,8 @@ def main():
             one, all_, ratio = [], [], []
             for _ in range(options.rounds):
                 common = figure + ["--passes", str(options.passes)]
-                t1, _ = run(options.build, common + ["--threads", "1", out])
-                tn, _ = run(options.build, common + ["--threads", many, out])
+                t1, _ = run_renderer(options.build, common + ["--threads", "1", out])
+                tn, _ = run_renderer(options.build, common + ["--threads", many, out])
                 one.append(t1)
                 all_.append(tn)
                 ratio.append(t1 / tn)
@@ -85,7 +69,7 @@ def main():
             for threads in ("1", many):
                 peaks = []
                 for _ in range(options.rounds):
-                    _, peak = run(options.build, scatter_at(side) + [
+                    _, peak = run_renderer(options.build, scatter_at(side) + [
                         "--passes", str(options.memory_passes), "--threads", threads, out])
                     peaks.append(peak)
                 image = side * side * 4

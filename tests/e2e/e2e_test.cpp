@@ -425,6 +425,40 @@ class InstalledProgram : public ::testing::Test {
     *outcome = said.substr(at, said.find('\n', at) - at);
   }
 
+  // Window B, holding window A's picture `first` with its recipe `a`, draws
+  // on for a while and saves; the renderer draws A's recipe with all of B's
+  // passes, which must give B's picture pixel for pixel. `from` names where
+  // B's picture came from in the log; `artifact`, when given, keeps B's save.
+  void DrawOnAndCompareWithTheRenderer(const fs::path& first, const Recipe& a,
+                                       const std::string& renderer, const char* from,
+                                       const char* artifact = nullptr) {
+    ASSERT_NO_FATAL_FAILURE(Focus(window_));
+    ASSERT_NO_FATAL_FAILURE(DrawFor(700ms));
+    const fs::path second = dir_ / "out" / "second.png";
+    ASSERT_NO_FATAL_FAILURE(SaveThroughDialog(second, SaveAs::Png));
+    if (artifact != nullptr) KeepAsArtifact(second, artifact);
+    const Recipe b = SavedRecipe(second);
+    EXPECT_FALSE(b.changed);
+    EXPECT_EQ(b.seed, a.seed);
+    ASSERT_GT(b.passes, a.passes) << "window B drew on";
+
+    const fs::path redrawn = dir_ / "out" / "redrawn.png";
+    const ToolResult render =
+        RunTool({renderer, "--recipe", first.string(), "--passes", std::to_string(b.passes),
+                 redrawn.string()},
+                CurrentEnvironmentWith({"DISPLAY", "QT_QPA_PLATFORM"}), 60s);
+    ASSERT_TRUE(render.Succeeded()) << render.Describe();
+    const QImage expected(QString::fromStdString(redrawn.string()), "PNG");
+    const QImage drawnOn(QString::fromStdString(second.string()), "PNG");
+    ASSERT_EQ(expected.size(), drawnOn.size());
+    const QImage before(QString::fromStdString(first.string()), "PNG");
+    EXPECT_GT(DifferingPixels(before, drawnOn), 0) << "window B added nothing to the picture";
+    EXPECT_EQ(DifferingPixels(expected, drawnOn), 0)
+        << "A's recipe with " << b.passes << " passes is not B's picture";
+    std::cout << "e2e: window A drew " << a.passes << " passes, window B " << b.passes - a.passes
+              << " more from " << from << "; the renderer drew the same " << b.passes << "\n";
+  }
+
   std::string program_;
   fs::path dir_;
   XServer x_;
@@ -815,31 +849,8 @@ TEST_F(InstalledProgram, APictureOpenedFromTheCommandLineDrawsOnExactly) {
   ASSERT_NO_FATAL_FAILURE(WaitUntilIdle("after opening the picture"));
   Screenshot(window_, dir_ / "opened.png", "right after opening a picture");
   KeepAsArtifact(dir_ / "opened.png", "e2e-opened.png");
-  ASSERT_NO_FATAL_FAILURE(Focus(window_));
-  ASSERT_NO_FATAL_FAILURE(DrawFor(700ms));
-  const fs::path second = dir_ / "out" / "second.png";
-  ASSERT_NO_FATAL_FAILURE(SaveThroughDialog(second, SaveAs::Png));
-  KeepAsArtifact(second, "e2e-drawn-on.png");
-  const Recipe b = SavedRecipe(second);
-  EXPECT_FALSE(b.changed);
-  EXPECT_EQ(b.seed, a.seed);
-  ASSERT_GT(b.passes, a.passes) << "window B drew on";
-
-  const fs::path redrawn = dir_ / "out" / "redrawn.png";
-  const ToolResult render =
-      RunTool({renderer, "--recipe", first.string(), "--passes", std::to_string(b.passes),
-               redrawn.string()},
-              CurrentEnvironmentWith({"DISPLAY", "QT_QPA_PLATFORM"}), 60s);
-  ASSERT_TRUE(render.Succeeded()) << render.Describe();
-  const QImage expected(QString::fromStdString(redrawn.string()), "PNG");
-  const QImage drawnOn(QString::fromStdString(second.string()), "PNG");
-  ASSERT_EQ(expected.size(), drawnOn.size());
-  const QImage opened(QString::fromStdString(first.string()), "PNG");
-  EXPECT_GT(DifferingPixels(opened, drawnOn), 0) << "window B added nothing to the picture";
-  EXPECT_EQ(DifferingPixels(expected, drawnOn), 0)
-      << "A's recipe with " << b.passes << " passes is not B's picture";
-  std::cout << "e2e: window A drew " << a.passes << " passes, window B " << b.passes - a.passes
-            << " more from A's picture; the renderer drew the same " << b.passes << "\n";
+  ASSERT_NO_FATAL_FAILURE(DrawOnAndCompareWithTheRenderer(first, a, renderer, "A's picture",
+                                                            "e2e-drawn-on.png"));
 }
 
 // Window A draws a figure with colour scheme 4 and scatter and saves it as
@@ -892,30 +903,8 @@ TEST_F(InstalledProgram, APictureDroppedOnTheDrawingWindowDrawsOnExactly) {
   KeepAsArtifact(dir_ / "dropped.png", "e2e-dropped.png");
   pictureSource.Stop(SIGTERM);
 
-  ASSERT_NO_FATAL_FAILURE(Focus(window_));
-  ASSERT_NO_FATAL_FAILURE(DrawFor(700ms));
-  const fs::path second = dir_ / "out" / "second.png";
-  ASSERT_NO_FATAL_FAILURE(SaveThroughDialog(second, SaveAs::Png));
-  const Recipe b = SavedRecipe(second);
-  EXPECT_FALSE(b.changed);
-  EXPECT_EQ(b.seed, a.seed);
-  ASSERT_GT(b.passes, a.passes) << "window B drew on";
-
-  const fs::path redrawn = dir_ / "out" / "redrawn.png";
-  const ToolResult render =
-      RunTool({renderer, "--recipe", first.string(), "--passes", std::to_string(b.passes),
-               redrawn.string()},
-              CurrentEnvironmentWith({"DISPLAY", "QT_QPA_PLATFORM"}), 60s);
-  ASSERT_TRUE(render.Succeeded()) << render.Describe();
-  const QImage expected(QString::fromStdString(redrawn.string()), "PNG");
-  const QImage drawnOn(QString::fromStdString(second.string()), "PNG");
-  ASSERT_EQ(expected.size(), drawnOn.size());
-  const QImage dropped(QString::fromStdString(first.string()), "PNG");
-  EXPECT_GT(DifferingPixels(dropped, drawnOn), 0) << "window B added nothing to the picture";
-  EXPECT_EQ(DifferingPixels(expected, drawnOn), 0)
-      << "A's recipe with " << b.passes << " passes is not B's picture";
-  std::cout << "e2e: window A drew " << a.passes << " passes, window B " << b.passes - a.passes
-            << " more from the dropped picture; the renderer drew the same " << b.passes << "\n";
+  ASSERT_NO_FATAL_FAILURE(
+      DrawOnAndCompareWithTheRenderer(first, a, renderer, "the dropped picture"));
 }
 
 }  // namespace

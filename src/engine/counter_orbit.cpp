@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "engine/pass_tables.h"
+#include "pass_table_set.h"
 #include "engine/render_pass.h"
 
 namespace kresmar {
@@ -11,13 +11,13 @@ namespace kresmar {
 CounterOrbit::CounterOrbit(float start, float increment, std::uint64_t passes)
     : start_(start), increment_(increment) {
   if (passes == 0) return;
-  constexpr int kGrid = PassTables::kGridValues;
+  constexpr int kGrid = PassTableSet::kGridValues;
   // The pass after which each index was first held (0: not yet).
   std::vector<std::uint32_t> firstAfter(kGrid, 0);
   float counter = start;
   for (std::uint64_t pass = 1;; ++pass) {
     counter = AdvanceCounter(counter, increment);
-    const int k = PassTables::GridIndex(counter);
+    const int k = PassTableSet::GridIndex(counter);
     if (k < 0) {
       // AdvanceCounter ends on the grid; should it ever not, the orbit
       // stops here and After steps on from its end.
@@ -38,9 +38,9 @@ float CounterOrbit::After(std::uint64_t n) const {
   if (n == 0) return start_;
   const std::uint64_t known = indexes_.size();
   if (n > known && cycle_ != 0) n = tail_ + 1 + (n - tail_ - 1) % cycle_;
-  if (n <= known) return PassTables::GridValue(indexes_[n - 1]);
+  if (n <= known) return PassTableSet::GridValue(indexes_[n - 1]);
   // Beyond what was followed: step on from the last known value.
-  float counter = known == 0 ? start_ : PassTables::GridValue(indexes_[known - 1]);
+  float counter = known == 0 ? start_ : PassTableSet::GridValue(indexes_[known - 1]);
   for (std::uint64_t pass = known; pass < n; ++pass) counter = AdvanceCounter(counter, increment_);
   return counter;
 }

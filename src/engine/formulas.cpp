@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/formula_eval.h"
+#include "formula_eval.h"
 #include "engine/numbers.h"
 #include "engine/text_utils.h"
 

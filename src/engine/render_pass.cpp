@@ -2,9 +2,10 @@
 
 #include <cmath>
 
-#include "engine/formula_eval.h"
+#include "formula_eval.h"
 #include "engine/numbers.h"
 #include "engine/pass_tables.h"
+#include "pass_table_set.h"
 #include "engine/vector_state.h"
 
 namespace kresmar {
@@ -113,11 +114,11 @@ unsigned CounterNeeds(const PassInputs& inputs) {
 #else
 #define KRESMAR_ALWAYS_INLINE inline
 #endif
-KRESMAR_ALWAYS_INLINE PlottedPoint Pass(PassTables& tables, unsigned needs,
+KRESMAR_ALWAYS_INLINE PlottedPoint Pass(PassTableSet& tables, unsigned needs,
                                         DrawingParams& params, RenderState& state,
                                         const PassInputs& inputs, Random& random) {
-  const PassTables::Counter c1 = tables.Step(0, state.C1, params.Increment1);
-  const PassTables::Counter c2 = tables.Step(1, state.C2, params.Increment2);
+  const PassTableSet::Counter c1 = tables.Step(0, state.C1, params.Increment1);
+  const PassTableSet::Counter c2 = tables.Step(1, state.C2, params.Increment2);
   state.C1 = c1.value;
   state.C2 = c2.value;
 
@@ -162,12 +163,12 @@ PlottedPoint RenderPass(PassTables& tables, DrawingParams& params, RenderState& 
                         const PassInputs& inputs, Random& random) {
   // The window runs its passes between Qt's own drawing.
   ClearUpperVectorHalves();
-  return Pass(tables, CounterNeeds(inputs), params, state, inputs, random);
+  return Pass(tables.Set(), CounterNeeds(inputs), params, state, inputs, random);
 }
 
 void PrepareTables(PassTables& tables, const PassInputs& inputs) {
-  tables.AllocateNow(CounterNeeds(inputs) != 0,
-                     !inputs.customColours && inputs.schemeEntry == 3);
+  tables.Set().AllocateNow(CounterNeeds(inputs) != 0,
+                           !inputs.customColours && inputs.schemeEntry == 3);
 }
 
 void RenderPasses(PassTables& tables, DrawingParams& params, RenderState& state,
@@ -180,8 +181,9 @@ void RenderPasses(PassTables& tables, DrawingParams& params, RenderState& state,
   // loop-invariant, and it can keep them in registers.
   const PassInputs fixed = inputs;
   const unsigned needs = CounterNeeds(fixed);
+  PassTableSet& set = tables.Set();
   for (std::size_t i = 0; i < count; ++i)
-    points[i] = Pass(tables, needs, params, state, fixed, random);
+    points[i] = Pass(set, needs, params, state, fixed, random);
 }
 
 std::string StatusText(float pointX, float pointY,

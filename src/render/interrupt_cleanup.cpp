@@ -1,4 +1,4 @@
-#include "render/interrupt_cleanup.h"
+#include "interrupt_cleanup.h"
 
 #include <atomic>
 #include <csignal>

@@ -36,7 +36,7 @@
 #include "render/density.h"
 #include "render/memory_limit.h"
 #include "render/animation.h"
-#include "render/interrupt_cleanup.h"
+#include "interrupt_cleanup.h"
 #include "render/render_animation.h"
 #include "render/render_figure.h"
 #include "render/render_options.h"

@@ -1,6 +1,6 @@
 #include "render/video_writer.h"
 
-#include "render/interrupt_cleanup.h"
+#include "interrupt_cleanup.h"
 
 #include <cerrno>
 #include <cstdio>

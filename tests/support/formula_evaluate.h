@@ -1,12 +1,14 @@
 // The catalogue's formulas one entry at a time, for the tests: the engine's
-// own inline formulas (engine/formula_eval.h), each with the sines and
-// cosines it needs worked out for it, as the render pass evaluates them.
+// own inline formulas (formula_eval.h, beside the engine's sources; test
+// programs that include this link kresmar_engine_internals), each with the
+// sines and cosines it needs worked out for it, as the render pass
+// evaluates them.
 // Every result is a finite float (values beyond the float range give the
 // largest float of their sign); an entry number outside the catalogue
 // gives 0.
 #pragma once
 
-#include "engine/formula_eval.h"
+#include "formula_eval.h"
 #include "engine/numbers.h"
 #include "engine/random.h"
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "engine/version.h"
-#include "ui/main/console_output.h"
+#include "console_output.h"
 
 namespace kresmar {
 

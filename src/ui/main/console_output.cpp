@@ -1,4 +1,4 @@
-#include "ui/main/console_output.h"
+#include "console_output.h"
 
 #ifdef _WIN32
 #ifndef NOMINMAX

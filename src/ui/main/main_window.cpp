@@ -16,7 +16,7 @@
 #include "engine/formulas.h"
 #include "ui/controls/controls.h"
 #include "ui/dialogs/counter_dialog.h"
-#include "ui/main/widget_geometry.h"
+#include "widget_geometry.h"
 
 namespace kresmar {
 

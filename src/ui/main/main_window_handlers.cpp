@@ -28,7 +28,7 @@
 #include "ui/dialogs/counter_dialog.h"
 #include "ui/dialogs/picture_size_dialog.h"
 #include "ui/main/save_folder.h"
-#include "ui/main/widget_geometry.h"
+#include "widget_geometry.h"
 
 namespace kresmar {
 

@@ -1,8 +1,5 @@
-// What a render pass keeps from pass to pass: the counters' steps and the
-// sines and cosines of their values, and colour scheme 3's components of the
-// values the counters give. Whoever runs passes owns a set and hands it to
-// every pass (the window one, each of the renderer's workers one), so that
-// what a pass costs never depends on what ran before it elsewhere.
+// The tables behind PassTables (engine/pass_tables.h): what a render pass
+// keeps from pass to pass.
 //
 // A counter only ever holds the floats nearest to the multiples of 0.001
 // from 0 to 359.999 (AdvanceCounter): its grid of 360000 values, index k for
@@ -25,19 +22,17 @@
 #include <cstdlib>
 #include <memory>
 
-#include "engine/formula_eval.h"
+#include "formula_eval.h"
 
 namespace kresmar {
 
-class PassTables {
+class PassTableSet {
  public:
   static constexpr int kGridValues = 360000;  // 0, 0.001, ..., 359.999
 
-  PassTables() = default;
-  PassTables(const PassTables&) = delete;
-  PassTables& operator=(const PassTables&) = delete;
-  PassTables(PassTables&&) = default;
-  PassTables& operator=(PassTables&&) = default;
+  PassTableSet() = default;
+  PassTableSet(const PassTableSet&) = delete;
+  PassTableSet& operator=(const PassTableSet&) = delete;
 
   // The float a counter holds for k thousandths.
   static float GridValue(int k) { return static_cast<float>(k * 0.001); }

@@ -74,7 +74,7 @@ PlottedPoint RenderPass(PassTables& tables, DrawingParams& params, RenderState& 
                         const PassInputs& inputs, Random& random);
 
 // Allocates the tables that passes with these inputs use and writes them
-// (PassTables::AllocateNow): for tables used by one of several threads.
+// (PassTableSet::AllocateNow): for tables used by one of several threads.
 void PrepareTables(PassTables& tables, const PassInputs& inputs);
 
 // `count` passes with the same inputs, their points in `points` in the

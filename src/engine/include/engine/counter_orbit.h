@@ -2,7 +2,8 @@
 // increment.
 //
 // After its first step a counter only holds values of its grid of 360000
-// (PassTables::GridValue), and its next value depends on its value alone.
+// (the grid of the pass tables), and its next value depends on its value
+// alone.
 // So the values after pass 1, 2, ... run through a tail and then a cycle
 // that repeats for ever, both found within 360001 steps (a few
 // milliseconds). The counter after any number of passes is then a look-up.

@@ -17,6 +17,7 @@
 
 #include "support/first_pass.h"
 #include "support/qt_test_support.h"
+#include "support/sanitizers.h"
 
 #if defined(__linux__)
 #include <sys/resource.h>
@@ -25,14 +26,6 @@
 
 #include <fstream>
 #include <string>
-#endif
-
-#if defined(__SANITIZE_ADDRESS__)
-#define KRESMAR_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KRESMAR_TEST_ASAN 1
-#endif
 #endif
 
 namespace kresmar {
@@ -380,7 +373,7 @@ TEST_F(CanvasTest, TooLargeOrNotFiniteSizeChangesNothing) {
   EXPECT_TRUE(Canvas::CheckSize(1, 32767).ok);
 }
 
-#if defined(__linux__) && !defined(KRESMAR_TEST_ASAN)
+#if defined(__linux__) && !KRESMAR_TEST_ASAN
 long VirtualMemoryKb() {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -395,7 +388,7 @@ long VirtualMemoryKb() {
 // SetSize reports it and keeps the canvas as it was. The allocation failure
 // is forced by an address space limit in a child process.
 TEST_F(CanvasTest, SizeThatCannotBeAllocatedChangesNothing) {
-#if !defined(__linux__) || defined(KRESMAR_TEST_ASAN)
+#if !defined(__linux__) || KRESMAR_TEST_ASAN
   GTEST_SKIP() << "needs Linux address space limits (not under ASan)";
 #else
   canvas.PlotPoint(5, 6, kRed);

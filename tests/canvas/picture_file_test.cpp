@@ -26,15 +26,8 @@
 #include <cstring>
 #endif
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KRESMAR_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KRESMAR_TEST_ASAN 1
-#endif
-#endif
-
 #include "support/file_util.h"
+#include "support/sanitizers.h"
 
 namespace kresmar {
 namespace {
@@ -568,7 +561,7 @@ TEST_F(PictureFileTest, NamesThatAreNotUtf8ReachTheSystemUnchanged) {
   EXPECT_TRUE(Entries(dir.path()).isEmpty());
 }
 
-#if !defined(KRESMAR_TEST_ASAN)
+#if !KRESMAR_TEST_ASAN
 // What a save did in a child process that had `spare` bytes of memory left.
 enum class SaveUnderLimit { Saved, Failed, BadReason, OldFileChanged, Crashed };
 

@@ -26,25 +26,23 @@ void Quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 void CheckRead(const kresmar::RecipeReadResult& read) {
   using kresmar::RecipeReadError;
-  if (read.ok()) {
-    Check(read.reason.isEmpty());
-    Check(read.recipe.size() <= kresmar::kMaxRecipeBytes);
+  if (read) {
+    Check(read->size() <= kresmar::kMaxRecipeBytes);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(read.recipe);
+    const QString text = decoder.decode(*read);
     Check(!decoder.hasError());
-    const kresmar::RecipeParseResult parsed = kresmar::ReadRecipe(read.recipe.toStdString());
-    if (parsed.recipe) {
-      const kresmar::RecipeParseResult again =
-          kresmar::ReadRecipe(kresmar::WriteRecipe(*parsed.recipe));
-      Check(again.recipe.has_value() && *again.recipe == *parsed.recipe);
+    const kresmar::RecipeParseResult parsed = kresmar::ReadRecipe(read->toStdString());
+    if (parsed) {
+      const kresmar::RecipeParseResult again = kresmar::ReadRecipe(kresmar::WriteRecipe(*parsed));
+      Check(again.has_value() && *again == *parsed);
     } else {
-      Check(!parsed.error.empty());
+      Check(!parsed.error().empty());
     }
   } else {
-    Check(read.error == RecipeReadError::NotPng || read.error == RecipeReadError::Damaged ||
-          read.error == RecipeReadError::NoRecipe);
-    Check(!read.reason.isEmpty());
-    Check(read.recipe.isEmpty());
+    const RecipeReadError kind = read.error().kind;
+    Check(kind == RecipeReadError::NotPng || kind == RecipeReadError::Damaged ||
+          kind == RecipeReadError::NoRecipe);
+    Check(!read.error().reason.isEmpty());
   }
 }
 
@@ -71,8 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckRead(file);
   // A PNG reads the same either way.
   if (bytes.startsWith("\x89PNG\r\n\x1a\n")) {
-    Check(picture.error == file.error && picture.recipe == file.recipe &&
-          picture.reason == file.reason);
+    Check(picture == file);
   }
   return 0;
 }

@@ -14,10 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
   const RecipeParseResult read = ReadRecipe(text);
-  if (read.recipe) {
-    const RecipeParseResult again = ReadRecipe(WriteRecipe(*read.recipe));
-    if (!again.recipe || !(*again.recipe == *read.recipe)) std::abort();
-  } else if (read.error.empty()) {
+  if (read) {
+    const RecipeParseResult again = ReadRecipe(WriteRecipe(*read));
+    if (!again || !(*again == *read)) std::abort();
+  } else if (read.error().empty()) {
     std::abort();
   }
 
@@ -26,6 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   recipe.counter2StepText = std::string(text.substr(size / 2));
   recipe.programVersion = std::string(text.substr(0, size / 3));
   const RecipeParseResult written = ReadRecipe(WriteRecipe(recipe));
-  if (!written.recipe || !(*written.recipe == recipe)) std::abort();
+  if (!written || !(*written == recipe)) std::abort();
   return 0;
 }

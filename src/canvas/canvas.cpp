@@ -188,17 +188,17 @@ QString AsText(double value) {
 CanvasResult Canvas::CheckSize(float width, float height, const QString& widthName,
                                const QString& heightName) {
   if (!std::isfinite(width) || !std::isfinite(height)) {
-    return {false, QStringLiteral("Velikost obrázku musí být konečné číslo.")};
+    return Unexpected(QStringLiteral("Velikost obrázku musí být konečné číslo."));
   }
   const double w = CanvasAreaSide(width);
   const double h = CanvasAreaSide(height);
   if (!CanvasSizeWithinLimits(width, height)) {
-    return {false,
-            QStringLiteral("Obrázek %1 × %2 bodů je příliš velký (nejvýše %3 "
-                           "bodů na stranu a %4 bodů celkem).")
-                .arg(widthName.isEmpty() ? AsText(w) : widthName,
-                     heightName.isEmpty() ? AsText(h) : heightName, QString::number(kMaxSide),
-                     QString::number(kMaxPixels))};
+    return Unexpected(
+        QStringLiteral("Obrázek %1 × %2 bodů je příliš velký (nejvýše %3 "
+                       "bodů na stranu a %4 bodů celkem).")
+            .arg(widthName.isEmpty() ? AsText(w) : widthName,
+                 heightName.isEmpty() ? AsText(h) : heightName, QString::number(kMaxSide),
+                 QString::number(kMaxPixels)));
   }
   return {};
 }
@@ -206,7 +206,7 @@ CanvasResult Canvas::CheckSize(float width, float height, const QString& widthNa
 CanvasResult Canvas::SetSize(float width, float height) {
   WriteHeldPoint();
   CanvasResult check = CheckSize(width, height);
-  if (!check.ok) return check;
+  if (!check) return check;
   const int w = static_cast<int>(CanvasAreaSide(width));
   const int h = static_cast<int>(CanvasAreaSide(height));
   if (w != persistent_.width() || h != persistent_.height()) {
@@ -215,7 +215,7 @@ CanvasResult Canvas::SetSize(float width, float height) {
     QImage screen;
     if (!screen_.isNull()) screen = Resized(screen_, w, h, background);
     const CanvasResult taken = TakeLayers(persistent, screen);
-    if (!taken.ok) return taken;
+    if (!taken) return taken;
     resize(w, h);
     update();  // what was pending shows with the rest
   }
@@ -266,20 +266,20 @@ void Canvas::SetBackgroundColor(std::int32_t colour) {
 CanvasResult Canvas::ShowPicture(const QImage& picture) {
   WriteHeldPoint();
   if (picture.size() != persistent_.size()) {
-    return {false, QStringLiteral("Obrázek má jinou velikost než plocha.")};
+    return Unexpected(QStringLiteral("Obrázek má jinou velikost než plocha."));
   }
   QImage persistent = picture.convertToFormat(persistent_.format());
   QImage screen;
   if (!screen_.isNull()) screen = persistent.copy();
   const CanvasResult taken = TakeLayers(persistent, screen);
-  if (taken.ok) update();
+  if (taken) update();
   return taken;
 }
 
 CanvasResult Canvas::TakeLayers(QImage& persistent, QImage& screen) {
   // A layer that could not be made (null) leaves both as they were.
   if (persistent.isNull() || (!screen_.isNull() && screen.isNull())) {
-    return {false, QStringLiteral("Na obrázek této velikosti není dost paměti.")};
+    return Unexpected(QStringLiteral("Na obrázek této velikosti není dost paměti."));
   }
   persistent_.swap(persistent);
   screen_.swap(screen);

@@ -239,8 +239,8 @@ bool WritePictureInto(QFileDevice& file, const QImage& image, PictureFormat form
 }
 
 PictureResult RecipeTooLong() {
-  return {false, Reason(WriteFailed(), QStringLiteral("recept je delší než %1 bajtů")
-                                           .arg(kMaxRecipeBytes))};
+  return Unexpected(Reason(WriteFailed(), QStringLiteral("recept je delší než %1 bajtů")
+                                               .arg(kMaxRecipeBytes)));
 }
 
 }  // namespace
@@ -254,20 +254,21 @@ PictureResult SavePicture(const QImage& image, const FileName& fileName,
   try {
     ReplacingFile file(fileName, reader);
     if (!file.Open()) {
-      return {false, Reason(QStringLiteral("Soubor nelze otevřít pro zápis"), file.ErrorString())};
+      return Unexpected(
+          Reason(QStringLiteral("Soubor nelze otevřít pro zápis"), file.ErrorString()));
     }
     QString detail;
     if (!WritePictureInto(file.Device(), image, format, recipe, dpi, compression, threads,
                           detail)) {
       file.Cancel();
-      return {false, Reason(WriteFailed(), detail)};
+      return Unexpected(Reason(WriteFailed(), detail));
     }
     if (!file.Commit()) {
-      return {false, Reason(QStringLiteral("Soubor nelze dokončit"), file.ErrorString())};
+      return Unexpected(Reason(QStringLiteral("Soubor nelze dokončit"), file.ErrorString()));
     }
   } catch (const std::bad_alloc&) {
     // The file has gone with the stack; the reason needs no memory to speak of.
-    return {false, Reason(WriteFailed(), NoMemory())};
+    return Unexpected(Reason(WriteFailed(), NoMemory()));
   }
   return {};
 }
@@ -286,18 +287,18 @@ PictureResult WritePicture(QFileDevice& file, const QImage& image, PictureFormat
   try {
     QString detail;
     if (!WritePictureInto(file, image, format, recipe, dpi, compression, threads, detail)) {
-      return {false, Reason(WriteFailed(), detail)};
+      return Unexpected(Reason(WriteFailed(), detail));
     }
   } catch (const std::bad_alloc&) {
-    return {false, Reason(WriteFailed(), NoMemory())};
+    return Unexpected(Reason(WriteFailed(), NoMemory()));
   }
   return {};
 }
 
 namespace {
 
-RecipeReadResult Failure(RecipeReadError error, QString reason) {
-  return {error, {}, std::move(reason)};
+RecipeReadResult Failure(RecipeReadError kind, QString reason) {
+  return Unexpected(RecipeReadFailure{kind, std::move(reason)});
 }
 
 RecipeReadResult Damaged(const QString& detail) {
@@ -366,7 +367,7 @@ RecipeReadResult RecipeFromItxt(QByteArrayView rest) {
   }
   if (text.size() > kMaxRecipeBytes) return Damaged(QStringLiteral("recept je příliš dlouhý"));
   if (!IsUtf8(text)) return Damaged(QStringLiteral("recept není text v UTF-8"));
-  return {RecipeReadError::None, std::move(text), {}};
+  return text;
 }
 
 }  // namespace
@@ -445,7 +446,7 @@ RecipeReadResult ReadPngRecipe(QIODevice& device) {
       }
       if (kept.startsWith(keyword)) {
         found = RecipeFromItxt(QByteArrayView(kept).sliced(keyword.size()));
-        if (!found.ok()) return found;
+        if (!found) return found;
         haveRecipe = true;
       }
     }
@@ -517,7 +518,7 @@ RecipeReadResult ReadRecipeSource(QIODevice& device) {
   if (!IsUtf8(text)) {
     return Failure(RecipeReadError::Damaged, QStringLiteral("Recept není text v UTF-8."));
   }
-  return {RecipeReadError::None, std::move(text), {}};
+  return text;
 }
 
 }  // namespace kresmar

@@ -327,8 +327,8 @@ std::string WriteRecipe(const Recipe& recipe) {
 }
 
 RecipeParseResult ReadRecipe(std::string_view text) {
-  const auto fail = [](std::string message) {
-    return RecipeParseResult{{}, std::move(message)};
+  const auto fail = [](std::string message) -> RecipeParseResult {
+    return Unexpected(std::move(message));
   };
 
   // The header line: "Kresmar recipe <version>".
@@ -448,7 +448,7 @@ RecipeParseResult ReadRecipe(std::string_view text) {
                   "polovinou výšky obrázku.");
     }
   }
-  return {std::move(recipe), {}};
+  return recipe;
 }
 
 void StartFromRecipe(const Recipe& recipe, DrawingParams& params, RenderState& state,

@@ -211,17 +211,14 @@ AnimationReadResult ReadAnimationLines(std::string_view text) {
       }
     }
   }
-  AnimationReadResult result;
-  if (!any) return result;
-  const auto fail = [&](std::string_view name, std::string_view problem) {
-    result.error = "Pole " + std::string(name) + " receptu je chybné: " + std::string(problem) + ".";
-    return result;
+  AnimationLines lines;
+  if (!any) return lines;
+  const auto fail = [](std::string_view name, std::string_view problem) -> AnimationReadResult {
+    return Unexpected("Pole " + std::string(name) + " receptu je chybné: " + std::string(problem) +
+                      ".");
   };
   for (std::size_t i = 0; i < std::size(kNames); ++i) {
-    if (!values[i]) {
-      result.error = "V receptu chybí pole " + std::string(kNames[i]) + ".";
-      return result;
-    }
+    if (!values[i]) return Unexpected("V receptu chybí pole " + std::string(kNames[i]) + ".");
   }
   // Texts of these fields never need an escape: names, numbers, blanks.
   const auto unquote = [](std::string_view value) -> std::optional<std::string_view> {
@@ -255,11 +252,11 @@ AnimationReadResult ReadAnimationLines(std::string_view text) {
   const auto easing = ease ? EasingNamed(*ease) : std::nullopt;
   if (!easing) return fail(kNames[3], "čeká se \"linear\" nebo \"sine\"");
   animation.easing = *easing;
-  if (!ParseExact(*values[4], result.frame) || result.frame >= animation.frames) {
+  if (!ParseExact(*values[4], lines.frame) || lines.frame >= animation.frames) {
     return fail(kNames[4], "čeká se číslo snímku animace");
   }
-  result.animation = animation;
-  return result;
+  lines.animation = animation;
+  return lines;
 }
 
 namespace {

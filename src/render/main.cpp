@@ -137,43 +137,40 @@ std::string CheckOutput(const QString& output) {
   return CheckOutput(FileName::FromText(output).Bytes().toStdString());
 }
 
-// The recipe of a picture file, or the line that says why there is none.
+// The recipe of a picture file, and the animation the recipe is of.
 struct LoadedRecipe {
-  std::optional<Recipe> recipe;
-  std::string error;
-  std::optional<Animation> animation;  // the animation the recipe is of
+  Recipe recipe;
+  std::optional<Animation> animation;
 };
 
 // The recipe text of a PNG, a video or a recipe text file.
 RecipeReadResult ReadAnyRecipe(const std::string& name) {
   const QString path = QString::fromStdString(name);
   if (!IsVideoFile(path)) return ReadRecipeFile(NameOf(name));
-  RecipeReadResult read;
   std::string error;
   const auto text = ReadVideoRecipe(path, error);
   if (!text) {
-    read.error = RecipeReadError::NoRecipe;
-    read.reason = QString::fromStdString(error);
-    return read;
+    return Unexpected(RecipeReadFailure{RecipeReadError::NoRecipe, QString::fromStdString(error)});
   }
-  read.recipe = QByteArray::fromStdString(*text);
-  return read;
+  return QByteArray::fromStdString(*text);
 }
 
+// The recipe of a picture file, or the line that says why there is none.
 // `pictureOnly`: the file must be a PNG; otherwise a video or a recipe text
 // will do.
-LoadedRecipe LoadRecipe(const std::string& name, bool pictureOnly) {
+Result<LoadedRecipe> LoadRecipe(const std::string& name, bool pictureOnly) {
+  const auto refuse = [&](const std::string& reason) -> Result<LoadedRecipe> {
+    return Unexpected("Recept z " + QuotedName(name) + ": " + reason);
+  };
   const RecipeReadResult read =
       pictureOnly ? ReadPictureRecipe(NameOf(name)) : ReadAnyRecipe(name);
-  if (!read.ok()) return {{}, "Recept z " + QuotedName(name) + ": " + Utf8(read.reason), {}};
-  const std::string text = read.recipe.toStdString();
+  if (!read) return refuse(Utf8(read.error().reason));
+  const std::string text = read->toStdString();
   RecipeParseResult parsed = ReadRecipe(text);
-  if (!parsed.recipe) return {{}, "Recept z " + QuotedName(name) + ": " + parsed.error, {}};
-  AnimationReadResult animation = ReadAnimationLines(text);
-  if (!animation.error.empty()) {
-    return {{}, "Recept z " + QuotedName(name) + ": " + animation.error, {}};
-  }
-  return {std::move(parsed.recipe), {}, std::move(animation.animation)};
+  if (!parsed) return refuse(parsed.error());
+  AnimationReadResult lines = ReadAnimationLines(text);
+  if (!lines) return refuse(lines.error());
+  return LoadedRecipe{std::move(*parsed), std::move(lines->animation)};
 }
 
 // A recipe whose picture was drawn while settings changed describes the
@@ -273,9 +270,9 @@ Drawing Draw(const Recipe& recipe, std::uint64_t passes, const RenderOptions& op
 // --verify: the picture drawn again from its recipe against its own pixels.
 int Verify(const RenderOptions& options) {
   const std::string& name = *options.verifyPath;
-  const LoadedRecipe loaded = LoadRecipe(name, true);
-  if (!loaded.recipe) return Fail(kFailed, loaded.error);
-  const Recipe& recipe = *loaded.recipe;
+  const Result<LoadedRecipe> loaded = LoadRecipe(name, true);
+  if (!loaded) return Fail(kFailed, loaded.error());
+  const Recipe& recipe = loaded->recipe;
   if (const std::string problem = CheckChanged(recipe, name, options); !problem.empty()) {
     return Fail(kFailed, problem);
   }
@@ -349,14 +346,15 @@ int Verify(const RenderOptions& options) {
 int PrintRecipe(const RenderOptions& options) {
   const std::string path = QuotedName(*options.printPath);
   const RecipeReadResult read = ReadAnyRecipe(*options.printPath);
-  if (!read.ok()) return Fail(kFailed, "Recept z " + path + ": " + Utf8(read.reason));
+  if (!read) return Fail(kFailed, "Recept z " + path + ": " + Utf8(read.error().reason));
+  const QByteArray& text = *read;
   const bool written =
-      std::fwrite(read.recipe.constData(), 1, static_cast<std::size_t>(read.recipe.size()),
-                  stdout) == static_cast<std::size_t>(read.recipe.size()) &&
+      std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout) ==
+          static_cast<std::size_t>(text.size()) &&
       std::fflush(stdout) == 0;
   if (!written) return Fail(kFailed, "Recept nelze zapsat na standardní výstup.");
-  const RecipeParseResult parsed = ReadRecipe(read.recipe.toStdString());
-  if (!parsed.recipe) return Fail(kFailed, "Recept z " + path + ": " + parsed.error);
+  const RecipeParseResult parsed = ReadRecipe(text.toStdString());
+  if (!parsed) return Fail(kFailed, "Recept z " + path + ": " + parsed.error());
   return 0;
 }
 
@@ -370,7 +368,7 @@ PictureResult WriteToStandardOutput(const QImage& image, PictureFormat format,
   std::fflush(stdout);
   QFile out;
   if (!out.open(KRESMAR_FILENO(stdout), QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-    return {false, out.errorString()};
+    return Unexpected(out.errorString());
   }
   return WritePicture(out, image, format, recipe, dpi, compression, threads);
 }
@@ -446,10 +444,10 @@ int Run(const std::vector<std::string>& args) {
   recipe.seed = kDefaultRenderSeed;
   std::optional<Animation> recipeAnimation;
   if (options.recipePath) {
-    const LoadedRecipe loaded = LoadRecipe(*options.recipePath, false);
-    if (!loaded.recipe) return Fail(kFailed, loaded.error);
-    recipe = *loaded.recipe;
-    recipeAnimation = loaded.animation;
+    const Result<LoadedRecipe> loaded = LoadRecipe(*options.recipePath, false);
+    if (!loaded) return Fail(kFailed, loaded.error());
+    recipe = loaded->recipe;
+    recipeAnimation = loaded->animation;
     if (const std::string problem = CheckChanged(recipe, *options.recipePath, options);
         !problem.empty()) {
       return Fail(kFailed, problem);
@@ -542,13 +540,13 @@ int Run(const std::vector<std::string>& args) {
   if (toStandardOutput) {
     const PictureResult written =
         WriteToStandardOutput(image, format, recipeText, dpi, compression, threads);
-    if (!written.ok) return Fail(kFailed, "Standardní výstup: " + Utf8(written.reason));
+    if (!written) return Fail(kFailed, "Standardní výstup: " + Utf8(written.error()));
     return 0;
   }
   const PictureResult saved =
       SavePicture(image, NameOf(options.output), format, recipeText, dpi, compression, threads,
                   PipeReader::Wait);
-  if (!saved.ok) return Fail(kFailed, QuotedName(options.output) + ": " + Utf8(saved.reason));
+  if (!saved) return Fail(kFailed, QuotedName(options.output) + ": " + Utf8(saved.error()));
   return 0;
 }
 

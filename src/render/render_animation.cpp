@@ -200,7 +200,7 @@ std::string RunAnimationJob(const AnimationJob& job, const FrameProgress& progre
           const PictureResult saved = SavePicture(
               rendered.image, name, PictureFormat::Png,
               QByteArray::fromStdString(FrameRecipeText(rendered.recipe, job.animation, frame)));
-          if (!saved.ok) throw std::runtime_error(Quoted(name) + ": " + Utf8(saved.reason));
+          if (!saved) throw std::runtime_error(Quoted(name) + ": " + Utf8(saved.error()));
           return true;
         },
         [&](std::uint32_t, bool&) {
@@ -303,13 +303,17 @@ std::string EncodeFrames(const QString& pattern, const QString& output, MovieFor
     if (image.isNull()) return Quoted(name) + ": snímek nelze přečíst (" + Utf8(reader.errorString()) + ").";
     image = image.convertToFormat(QImage::Format_RGB32);
     const RecipeReadResult frameRecipe = ReadPictureRecipe(name);
-    const AnimationReadResult lines = frameRecipe.ok()
-                                          ? ReadAnimationLines(frameRecipe.recipe.toStdString())
-                                          : AnimationReadResult{};
+    // A frame without a recipe, or whose animation lines are wrong, is of
+    // no animation.
+    std::optional<Animation> frameAnimation;
+    if (frameRecipe) {
+      const AnimationReadResult lines = ReadAnimationLines(frameRecipe->toStdString());
+      if (lines) frameAnimation = lines->animation;
+    }
     if (number == numbers.front()) {
-      if (frameRecipe.ok()) recipe = frameRecipe.recipe.toStdString();
-      animation = lines.animation;
-    } else if (lines.animation != animation) {
+      if (frameRecipe) recipe = frameRecipe->toStdString();
+      animation = frameAnimation;
+    } else if (frameAnimation != animation) {
       return "Snímek " + Quoted(name) + " patří k jiné animaci než snímek " +
              Quoted(nameOf(numbers.front())) + ".";
     }

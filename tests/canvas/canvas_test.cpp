@@ -47,7 +47,7 @@ QImage Filled(int w, int h, QRgb pixel) {
 
 class CanvasTest : public testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(canvas.SetSize(64, 48).ok); }
+  void SetUp() override { ASSERT_TRUE(canvas.SetSize(64, 48).has_value()); }
   Canvas canvas;
 };
 
@@ -109,17 +109,17 @@ TEST_F(CanvasTest, TheLastPointIsThereForEveryReader) {
       {"screen image, mode off", true, [](Canvas& c) { return c.ScreenImage().pixel(2, 3); }},
       {"saved BMP", false,
        [&](Canvas& c) {
-         EXPECT_TRUE(c.SaveAsBmp(file).ok);
+         EXPECT_TRUE(c.SaveAsBmp(file).has_value());
          return QImage(file, "BMP").pixel(2, 3);
        }},
       {"saved PNG", false,
        [&](Canvas& c) {
-         EXPECT_TRUE(c.SaveAsPng(file, QByteArray("recipe")).ok);
+         EXPECT_TRUE(c.SaveAsPng(file, QByteArray("recipe")).has_value());
          return QImage(file, "PNG").pixel(2, 3);
        }},
       {"a new size", false,
        [](Canvas& c) {
-         EXPECT_TRUE(c.SetSize(40, 30).ok);
+         EXPECT_TRUE(c.SetSize(40, 30).has_value());
          return c.PersistentImage().pixel(2, 3);
        }},
       {"the mode switched off", false,
@@ -131,7 +131,7 @@ TEST_F(CanvasTest, TheLastPointIsThereForEveryReader) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Canvas fresh;
-    ASSERT_TRUE(fresh.SetSize(20, 20).ok);
+    ASSERT_TRUE(fresh.SetSize(20, 20).has_value());
     fresh.SetPersistentMode(!c.modeOff);
     fresh.PlotPoint(9, 9, kGreen);
     fresh.PlotPoint(2.5f, 3.5f, kRed);
@@ -281,7 +281,7 @@ TEST_F(CanvasTest, SetSizeKeepsTheDrawingAndFillsNewAreaWithBackground) {
   canvas.PlotPoint(10, 10, kRed);
   canvas.PlotPoint(63, 47, kBlue);
 
-  ASSERT_TRUE(canvas.SetSize(100.4f, 60.6f).ok);
+  ASSERT_TRUE(canvas.SetSize(100.4f, 60.6f).has_value());
   EXPECT_EQ(canvas.OuterWidth(), 100.4f);
   EXPECT_EQ(canvas.OuterHeight(), 60.6f);
   EXPECT_EQ(canvas.InnerWidth(), 100);
@@ -296,10 +296,10 @@ TEST_F(CanvasTest, SetSizeKeepsTheDrawingAndFillsNewAreaWithBackground) {
 
   // Smaller: points beyond the new area are ignored; growing again shows
   // background there, not the old pixels.
-  ASSERT_TRUE(canvas.SetSize(20, 20).ok);
+  ASSERT_TRUE(canvas.SetSize(20, 20).has_value());
   EXPECT_EQ(canvas.PersistentImage().pixel(10, 10), qRgb(255, 0, 0));
   canvas.PlotPoint(30, 30, kRed);
-  ASSERT_TRUE(canvas.SetSize(64, 48).ok);
+  ASSERT_TRUE(canvas.SetSize(64, 48).has_value());
   EXPECT_EQ(canvas.PersistentImage().pixel(30, 30), qRgb(0, 255, 0));
   EXPECT_EQ(canvas.PersistentImage().pixel(63, 47), qRgb(0, 255, 0));
 }
@@ -308,7 +308,7 @@ TEST_F(CanvasTest, SetSizeWithModeOffKeepsBothLayers) {
   canvas.PlotPoint(1, 1, kRed);
   canvas.SetPersistentMode(false);
   canvas.PlotPoint(2, 2, kGreen);
-  ASSERT_TRUE(canvas.SetSize(80, 50).ok);
+  ASSERT_TRUE(canvas.SetSize(80, 50).has_value());
   EXPECT_FALSE(canvas.PersistentMode());
   const QImage screen = canvas.ScreenImage();
   ASSERT_EQ(screen.size(), QSize(80, 50));
@@ -331,7 +331,7 @@ TEST_F(CanvasTest, SizeRoundsToWholePixelsAtLeastOne) {
                {-5, 1},   {-1e30f, 1}, {32767.4f, 32767}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.outer);
-    ASSERT_TRUE(canvas.SetSize(c.outer, 3).ok);
+    ASSERT_TRUE(canvas.SetSize(c.outer, 3).has_value());
     EXPECT_EQ(canvas.InnerWidth(), c.side);
     EXPECT_EQ(canvas.OuterWidth(), c.outer);
   }
@@ -348,29 +348,30 @@ TEST_F(CanvasTest, TooLargeOrNotFiniteSizeChangesNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
     const CanvasResult result = canvas.SetSize(c.w, c.h);
-    EXPECT_FALSE(result.ok);
-    EXPECT_FALSE(result.reason.isEmpty());
-    EXPECT_FALSE(Canvas::CheckSize(c.w, c.h).ok);
+    EXPECT_FALSE(result.has_value());
+    EXPECT_FALSE(result.error_or(QString()).isEmpty());
+    EXPECT_FALSE(Canvas::CheckSize(c.w, c.h).has_value());
     EXPECT_EQ(canvas.OuterWidth(), 64);
     EXPECT_EQ(canvas.OuterHeight(), 48);
     EXPECT_EQ(canvas.size(), QSize(64, 48));
     EXPECT_EQ(canvas.PersistentImage(), before);
   }
-  EXPECT_EQ(canvas.SetSize(40000, 40000).reason,
+  EXPECT_EQ(canvas.SetSize(40000, 40000).error_or(QString()),
             QStringLiteral("Obrázek 40000 × 40000 bodů je příliš velký (nejvýše "
                            "32767 bodů na stranu a 67108864 bodů celkem)."));
   // The sides as the user typed them, where given, instead of the numbers
   // (a typed 1e50 is held as the largest float).
-  EXPECT_EQ(Canvas::CheckSize(FLT_MAX, 480, QStringLiteral("1e50"), QStringLiteral("480")).reason,
+  EXPECT_EQ(Canvas::CheckSize(FLT_MAX, 480, QStringLiteral("1e50"), QStringLiteral("480"))
+                .error_or(QString()),
             QStringLiteral("Obrázek 1e50 × 480 bodů je příliš velký (nejvýše "
                            "32767 bodů na stranu a 67108864 bodů celkem)."));
-  EXPECT_EQ(Canvas::CheckSize(10, 32768, {}, QStringLiteral("32768")).reason,
+  EXPECT_EQ(Canvas::CheckSize(10, 32768, {}, QStringLiteral("32768")).error_or(QString()),
             QStringLiteral("Obrázek 10 × 32768 bodů je příliš velký (nejvýše "
                            "32767 bodů na stranu a 67108864 bodů celkem)."));
   // The largest sizes that pass.
-  EXPECT_TRUE(Canvas::CheckSize(32767, 2048).ok);  // 67106816 pixels
-  EXPECT_TRUE(Canvas::CheckSize(8192, 8192).ok);   // exactly 67108864
-  EXPECT_TRUE(Canvas::CheckSize(1, 32767).ok);
+  EXPECT_TRUE(Canvas::CheckSize(32767, 2048).has_value());  // 67106816 pixels
+  EXPECT_TRUE(Canvas::CheckSize(8192, 8192).has_value());   // exactly 67108864
+  EXPECT_TRUE(Canvas::CheckSize(1, 32767).has_value());
 }
 
 #if defined(__linux__) && !KRESMAR_TEST_ASAN
@@ -402,8 +403,8 @@ TEST_F(CanvasTest, SizeThatCannotBeAllocatedChangesNothing) {
     rlimit rl{limit, limit};
     if (setrlimit(RLIMIT_AS, &rl) != 0) _exit(10);
     const CanvasResult result = canvas.SetSize(32767, 2048);
-    if (result.ok) _exit(11);
-    if (result.reason != QStringLiteral("Na obrázek této velikosti není dost paměti."))
+    if (result.has_value()) _exit(11);
+    if (result.error() != QStringLiteral("Na obrázek této velikosti není dost paměti."))
       _exit(12);
     if (canvas.size() != QSize(64, 48) || canvas.OuterWidth() != 64) _exit(13);
     if (canvas.PersistentImage() != before) _exit(14);
@@ -444,7 +445,7 @@ class ShownCanvasTest : public testing::Test {
     viewport = new QWidget(&window);
     viewport->setGeometry(8, 8, 50, 40);
     canvas = new Canvas(viewport);
-    ASSERT_TRUE(canvas->SetSize(64, 48).ok);
+    ASSERT_TRUE(canvas->SetSize(64, 48).has_value());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QApplication::processEvents();
@@ -488,7 +489,7 @@ TEST_F(ShownCanvasTest, APixelLeftAsItWasMarksNothing) {
 }
 
 TEST_F(ShownCanvasTest, AFlushRepaintsTheChangedTilesInView) {
-  ASSERT_TRUE(canvas->SetSize(256, 192).ok);
+  ASSERT_TRUE(canvas->SetSize(256, 192).has_value());
   viewport->resize(150, 100);
   QApplication::processEvents();
   constexpr int t = Canvas::kTileSide;

@@ -93,6 +93,13 @@ RecipeReadResult ReadBytes(const QByteArray& bytes) {
   return ReadPngRecipe(buffer);
 }
 
+// The kind of failure of a read and its reason; none when a recipe was read.
+std::optional<RecipeReadError> KindOf(const RecipeReadResult& read) {
+  if (read) return std::nullopt;
+  return read.error().kind;
+}
+QString ReasonOf(const RecipeReadResult& read) { return read ? QString() : read.error().reason; }
+
 TEST(Crc32Test, KnownValues) {
   EXPECT_EQ(Crc32(""), 0U);
   EXPECT_EQ(Crc32("123456789"), 0xcbf43926U);
@@ -125,13 +132,11 @@ TEST_F(PictureFileTest, PngKeepsTheRecipeByteForByte) {
     SCOPED_TRACE(recipe.left(30).toStdString());
     const QString path = Path("picture.png");
     const PictureResult saved = SavePicture(image, path, PictureFormat::Png, recipe);
-    ASSERT_TRUE(saved.ok) << saved.reason.toStdString();
-    EXPECT_TRUE(saved.reason.isEmpty());
+    ASSERT_TRUE(saved.has_value()) << saved.error().toStdString();
 
     const RecipeReadResult read = ReadPictureRecipe(path);
-    ASSERT_TRUE(read.ok()) << read.reason.toStdString();
-    EXPECT_EQ(read.recipe, recipe);
-    EXPECT_TRUE(read.reason.isEmpty());
+    ASSERT_TRUE(read.has_value()) << read.error().reason.toStdString();
+    EXPECT_EQ(*read, recipe);
 
     // libpng reads the same picture and the same text.
     QImageReader reader(path, "PNG");
@@ -169,7 +174,7 @@ TEST_F(PictureFileTest, FormatIsTheCallersNotTheNames) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const QString path = Path(QString::fromUtf8(c.name));
-    ASSERT_TRUE(SavePicture(image, path, c.format, "recept").ok);
+    ASSERT_TRUE(SavePicture(image, path, c.format, "recept").has_value());
     const QByteArray bytes = ReadAll(path);
     EXPECT_TRUE(bytes.startsWith(c.start));
     QImageReader reader(path, c.format == PictureFormat::Png ? "PNG" : "BMP");
@@ -197,8 +202,8 @@ TEST_F(PictureFileTest, WritesTheResolutionAskedFor) {
       return c.dpi == 0 ? SavePicture(image, name, format, "r")
                         : SavePicture(image, name, format, "r", c.dpi);
     };
-    ASSERT_TRUE(save(Path("a.png"), PictureFormat::Png).ok);
-    ASSERT_TRUE(save(Path("a.bmp"), PictureFormat::Bmp).ok);
+    ASSERT_TRUE(save(Path("a.png"), PictureFormat::Png).has_value());
+    ASSERT_TRUE(save(Path("a.bmp"), PictureFormat::Bmp).has_value());
     int physChunks = 0;
     for (const PngChunk& chunk : Chunks(ReadAll(Path("a.png")))) {
       if (chunk.type != "pHYs") continue;
@@ -228,13 +233,13 @@ TEST_F(PictureFileTest, WritesTheResolutionAskedFor) {
 }
 
 TEST_F(PictureFileTest, PngWithoutRecipeHasNoTextChunk) {
-  ASSERT_TRUE(SavePicture(Figure(5, 5, false), Path("a.png"), PictureFormat::Png).ok);
+  ASSERT_TRUE(SavePicture(Figure(5, 5, false), Path("a.png"), PictureFormat::Png).has_value());
   for (const PngChunk& chunk : Chunks(ReadAll(Path("a.png")))) {
     EXPECT_NE(chunk.type, "iTXt");
   }
   const RecipeReadResult read = ReadPictureRecipe(Path("a.png"));
-  EXPECT_EQ(read.error, RecipeReadError::NoRecipe);
-  EXPECT_EQ(read.reason, QStringLiteral("Obrázek PNG neobsahuje recept programu Kresmar."));
+  EXPECT_EQ(KindOf(read), RecipeReadError::NoRecipe);
+  EXPECT_EQ(ReasonOf(read), QStringLiteral("Obrázek PNG neobsahuje recept programu Kresmar."));
 }
 
 // Another program may have written the chunk compressed, as Qt itself does
@@ -255,13 +260,14 @@ TEST_F(PictureFileTest, ReadsACompressedRecipeFromAnotherWriter) {
   }
   ASSERT_TRUE(compressed) << "Qt wrote the chunk uncompressed; this case needs another writer";
   const RecipeReadResult read = ReadPictureRecipe(Path("qt.png"));
-  ASSERT_TRUE(read.ok()) << read.reason.toStdString();
-  EXPECT_EQ(read.recipe, recipe.toUtf8());
+  ASSERT_TRUE(read.has_value()) << read.error().reason.toStdString();
+  EXPECT_EQ(*read, recipe.toUtf8());
 }
 
 TEST_F(PictureFileTest, ReadErrors) {
   const QString goodPath = Path("good.png");
-  ASSERT_TRUE(SavePicture(Figure(40, 30, true), goodPath, PictureFormat::Png, "recept").ok);
+  ASSERT_TRUE(
+      SavePicture(Figure(40, 30, true), goodPath, PictureFormat::Png, "recept").has_value());
   const QByteArray good = ReadAll(goodPath);
   const QByteArray signature("\x89PNG\r\n\x1a\n");
   const QByteArray ihdr = good.mid(8, 25);
@@ -334,10 +340,10 @@ TEST_F(PictureFileTest, ReadErrors) {
     const QString path = Path("case.png");
     ASSERT_TRUE(WriteAll(path, c.bytes));
     for (const RecipeReadResult& read : {ReadPictureRecipe(path), ReadBytes(c.bytes)}) {
-      EXPECT_EQ(read.error, c.error);
-      EXPECT_FALSE(read.ok());
-      EXPECT_TRUE(read.recipe.isEmpty());
-      EXPECT_TRUE(read.reason.contains(QString::fromUtf8(c.reason))) << read.reason.toStdString();
+      EXPECT_EQ(KindOf(read), c.error);
+      EXPECT_FALSE(read.has_value());
+      EXPECT_TRUE(ReasonOf(read).contains(QString::fromUtf8(c.reason)))
+          << ReasonOf(read).toStdString();
     }
   }
 
@@ -345,15 +351,15 @@ TEST_F(PictureFileTest, ReadErrors) {
   const RecipeReadResult two =
       ReadBytes(png(recipeChunk(QByteArray(4, '\0') + "první") +
                     recipeChunk(QByteArray(4, '\0') + "druhý")) + "garbage");
-  ASSERT_TRUE(two.ok()) << two.reason.toStdString();
-  EXPECT_EQ(two.recipe, "první");
+  ASSERT_TRUE(two.has_value()) << two.error().reason.toStdString();
+  EXPECT_EQ(*two, "první");
 
   for (const QString& path : {Path("missing.png"), dir.path()}) {
     SCOPED_TRACE(path.toStdString());
     const RecipeReadResult read = ReadPictureRecipe(path);
-    EXPECT_EQ(read.error, RecipeReadError::Unreadable);
-    EXPECT_TRUE(read.reason.startsWith(QStringLiteral("Soubor nelze otevřít pro čtení: ")))
-        << read.reason.toStdString();
+    EXPECT_EQ(KindOf(read), RecipeReadError::Unreadable);
+    EXPECT_TRUE(ReasonOf(read).startsWith(QStringLiteral("Soubor nelze otevřít pro čtení: ")))
+        << ReasonOf(read).toStdString();
   }
 }
 
@@ -362,24 +368,24 @@ TEST_F(PictureFileTest, ReadErrors) {
 TEST_F(PictureFileTest, ReadsARecipeFromAPictureOrATextFile) {
   ASSERT_TRUE(SavePicture(Figure(4, 4, false), Path("p.txt"), PictureFormat::Png,
                           "Kresmar recipe 1\nZ 1\n")
-                  .ok);
+                  .has_value());
   const QByteArray text = QStringLiteral("Kresmar recipe 1\r\nCombo1 \"ž\"\n\n").toUtf8();
   const QByteArray mark("\xEF\xBB\xBF");
   const QByteArray longest = "Kresmar recipe 1\n" + QByteArray(kMaxRecipeBytes - 17, 'x');
   const struct {
     const char* what;
     QByteArray bytes;  // empty: the PNG above
-    RecipeReadError error;
-    QByteArray recipe;  // or part of the reason
+    std::optional<RecipeReadError> error;  // none: the recipe is read
+    QByteArray recipe;                     // or part of the reason
   } cases[] = {
-      {"a PNG, named .txt", {}, RecipeReadError::None, "Kresmar recipe 1\nZ 1\n"},
-      {"a text", text, RecipeReadError::None, text},
-      {"a text after a byte order mark", mark + text, RecipeReadError::None, text},
-      {"just the header", "Kresmar recipe ", RecipeReadError::None, "Kresmar recipe "},
-      {"the longest text", longest, RecipeReadError::None, longest},
+      {"a PNG, named .txt", {}, std::nullopt, "Kresmar recipe 1\nZ 1\n"},
+      {"a text", text, std::nullopt, text},
+      {"a text after a byte order mark", mark + text, std::nullopt, text},
+      {"just the header", "Kresmar recipe ", std::nullopt, "Kresmar recipe "},
+      {"the longest text", longest, std::nullopt, longest},
       {"a text one byte too long", longest + "y", RecipeReadError::Damaged,
        "Recept je delší než 1048576 bajtů."},
-      {"a long text after the mark", mark + longest, RecipeReadError::None, longest},
+      {"a long text after the mark", mark + longest, std::nullopt, longest},
       {"not UTF-8", "Kresmar recipe 1\nCombo1 \"\xff\"\n", RecipeReadError::Damaged,
        "Recept není text v UTF-8."},
       {"empty", "", RecipeReadError::NotPng, "Soubor není obrázek PNG ani recept programu Kresmar."},
@@ -399,19 +405,19 @@ TEST_F(PictureFileTest, ReadsARecipeFromAPictureOrATextFile) {
     buffer.setData(ReadAll(path));
     buffer.open(QIODevice::ReadOnly);
     for (const RecipeReadResult& read : {ReadRecipeFile(path), ReadRecipeSource(buffer)}) {
-      EXPECT_EQ(read.error, c.error);
-      if (c.error == RecipeReadError::None) {
-        EXPECT_EQ(read.recipe, c.recipe);
+      EXPECT_EQ(KindOf(read), c.error);
+      if (!c.error) {
+        EXPECT_EQ(read.value_or(QByteArray()), c.recipe);
       } else {
-        EXPECT_TRUE(read.recipe.isEmpty());
-        EXPECT_TRUE(read.reason.contains(QString::fromUtf8(c.recipe))) << read.reason.toStdString();
+        EXPECT_TRUE(ReasonOf(read).contains(QString::fromUtf8(c.recipe)))
+            << ReasonOf(read).toStdString();
       }
     }
   }
   // A picture's recipe is never read from a text.
   ASSERT_TRUE(WriteAll(Path("case"), text));
-  EXPECT_EQ(ReadPictureRecipe(Path("case")).error, RecipeReadError::NotPng);
-  EXPECT_EQ(ReadRecipeFile(Path("missing")).error, RecipeReadError::Unreadable);
+  EXPECT_EQ(KindOf(ReadPictureRecipe(Path("case"))), RecipeReadError::NotPng);
+  EXPECT_EQ(KindOf(ReadRecipeFile(Path("missing"))), RecipeReadError::Unreadable);
 }
 
 TEST_F(PictureFileTest, FailedSavesKeepFilesAndLeaveNoTemporary) {
@@ -436,13 +442,13 @@ TEST_F(PictureFileTest, FailedSavesKeepFilesAndLeaveNoTemporary) {
       if (refusedRecipe && format == PictureFormat::Bmp) continue;  // BMP ignores the recipe
       const PictureResult result =
           SavePicture(c.reason ? image : QImage(), c.name, format, c.recipe);
-      EXPECT_FALSE(result.ok);
+      EXPECT_FALSE(result.has_value());
+      const QString reason = result.error_or(QString());
       if (c.reason) {
-        EXPECT_TRUE(result.reason.startsWith(QString::fromUtf8(c.reason)))
-            << result.reason.toStdString();
+        EXPECT_TRUE(reason.startsWith(QString::fromUtf8(c.reason))) << reason.toStdString();
       } else {
-        EXPECT_TRUE(result.reason.startsWith(QStringLiteral("Zápis do souboru selhal")))
-            << result.reason.toStdString();
+        EXPECT_TRUE(reason.startsWith(QStringLiteral("Zápis do souboru selhal")))
+            << reason.toStdString();
       }
     }
   }
@@ -459,7 +465,7 @@ TEST_F(PictureFileTest, FailedSavesKeepFilesAndLeaveNoTemporary) {
 TEST_F(PictureFileTest, WritesIntoDevicesAndPipesAndReplacesWhatLinksLeadTo) {
   const QImage image = Figure(64, 48, true);
   const QString expected = Path("expected.png");
-  ASSERT_TRUE(SavePicture(image, expected, PictureFormat::Png, "recept").ok);
+  ASSERT_TRUE(SavePicture(image, expected, PictureFormat::Png, "recept").has_value());
   const QByteArray picture = ReadAll(expected);
   ASSERT_TRUE(QFile::remove(expected));
 
@@ -475,13 +481,13 @@ TEST_F(PictureFileTest, WritesIntoDevicesAndPipesAndReplacesWhatLinksLeadTo) {
       SavePicture(image, FileName::FromText(pipe), PictureFormat::Png, "recept", kPictureDpi,
                   kPngCompression, 0, PipeReader::Wait);
   reader.join();
-  EXPECT_TRUE(toPipe.ok) << toPipe.reason.toStdString();
+  EXPECT_TRUE(toPipe.has_value()) << toPipe.error().toStdString();
   EXPECT_EQ(got, picture);
   // Without a reader, and not told to wait for one, as the window saves: a
   // failure at once rather than a window that hangs.
   const PictureResult noReader = SavePicture(image, pipe, PictureFormat::Png, "recept");
-  EXPECT_FALSE(noReader.ok);
-  EXPECT_EQ(noReader.reason.toStdString(),
+  EXPECT_FALSE(noReader.has_value());
+  EXPECT_EQ(noReader.error_or(QString()).toStdString(),
             "Soubor nelze otevřít pro zápis: No such device or address");
 
   // Character devices behind links: one that takes everything, one that is
@@ -498,10 +504,11 @@ TEST_F(PictureFileTest, WritesIntoDevicesAndPipesAndReplacesWhatLinksLeadTo) {
   ASSERT_TRUE(QFile::link(null, Path("null.png")));
   ASSERT_TRUE(QFile::link(full, Path("full.bmp")));
   const PictureResult toNull = SavePicture(image, Path("null.png"), PictureFormat::Png, "r");
-  EXPECT_TRUE(toNull.ok) << toNull.reason.toStdString();
+  EXPECT_TRUE(toNull.has_value()) << toNull.error().toStdString();
   const PictureResult toFull = SavePicture(image, Path("full.bmp"), PictureFormat::Bmp);
-  EXPECT_FALSE(toFull.ok);
-  EXPECT_EQ(toFull.reason.toStdString(), "Zápis do souboru selhal: No space left on device");
+  EXPECT_FALSE(toFull.has_value());
+  EXPECT_EQ(toFull.error_or(QString()).toStdString(),
+            "Zápis do souboru selhal: No space left on device");
   EXPECT_EQ(QFileInfo(Path("null.png")).symLinkTarget(), null);
   EXPECT_EQ(QFileInfo(Path("full.bmp")).symLinkTarget(), full);
   for (const QString& device : {null, full}) {
@@ -521,7 +528,7 @@ TEST_F(PictureFileTest, WritesIntoDevicesAndPipesAndReplacesWhatLinksLeadTo) {
                                                 QFileDevice::ReadGroup));
   ASSERT_EQ(symlink("real/picture.png", QFile::encodeName(Path("relative.png")).constData()), 0);
   ASSERT_TRUE(QFile::link(Path("relative.png"), Path("absolute.png")));
-  ASSERT_TRUE(SavePicture(image, Path("absolute.png"), PictureFormat::Png, "recept").ok);
+  ASSERT_TRUE(SavePicture(image, Path("absolute.png"), PictureFormat::Png, "recept").has_value());
   EXPECT_EQ(ReadAll(target), picture);
   EXPECT_TRUE(QFileInfo(Path("absolute.png")).isSymLink());
   EXPECT_TRUE(QFileInfo(Path("relative.png")).isSymLink());
@@ -530,7 +537,7 @@ TEST_F(PictureFileTest, WritesIntoDevicesAndPipesAndReplacesWhatLinksLeadTo) {
   EXPECT_EQ(replaced.st_mode & 07777, 0640u);
   // A link that leads nowhere yet: the file comes where it points.
   ASSERT_TRUE(QFile::link(Path("real/new.png"), Path("dangling.png")));
-  ASSERT_TRUE(SavePicture(image, Path("dangling.png"), PictureFormat::Png, "recept").ok);
+  ASSERT_TRUE(SavePicture(image, Path("dangling.png"), PictureFormat::Png, "recept").has_value());
   EXPECT_EQ(ReadAll(Path("real/new.png")), picture);
 
   // The pipe is still a pipe (Entries() lists no special files).
@@ -549,11 +556,11 @@ TEST_F(PictureFileTest, NamesThatAreNotUtf8ReachTheSystemUnchanged) {
   const QByteArray folder = QFile::encodeName(dir.path());
   const FileName name = FileName::FromSystem(folder + "/bad\xff.png");
   const FileName other = FileName::FromSystem(folder + "/bad\xfe.png");
-  ASSERT_TRUE(SavePicture(Figure(5, 5, false), name, PictureFormat::Png, "recept").ok);
+  ASSERT_TRUE(SavePicture(Figure(5, 5, false), name, PictureFormat::Png, "recept").has_value());
   const RecipeReadResult read = ReadPictureRecipe(name);
-  ASSERT_TRUE(read.ok()) << read.reason.toStdString();
-  EXPECT_EQ(read.recipe, "recept");
-  EXPECT_EQ(ReadRecipeFile(other).error, RecipeReadError::Unreadable);
+  ASSERT_TRUE(read.has_value()) << read.error().reason.toStdString();
+  EXPECT_EQ(*read, "recept");
+  EXPECT_EQ(KindOf(ReadRecipeFile(other)), RecipeReadError::Unreadable);
   EXPECT_EQ(KindOfTarget(name), TargetKind::NewOrRegular);
   EXPECT_TRUE(ProbeFolder(name).isEmpty());
   // Qt itself cannot name the file, so it goes as it came.
@@ -594,19 +601,20 @@ SaveUnderLimit SaveWithMemoryLeft(const QImage& image, const QString& folder, st
     }
     const PictureResult result = SavePicture(image, target, format, "recept");
     int status = 0;
-    if (!result.ok) {
+    if (!result.has_value()) {
       status = 1;
-      if (result.reason.isEmpty() || result.reason.contains("Unknown error") ||
-          (!result.reason.startsWith(QStringLiteral("Zápis do souboru selhal")) &&
-           !result.reason.startsWith(QStringLiteral("Soubor nelze")))) {
+      const QString& reason = result.error();
+      if (reason.isEmpty() || reason.contains("Unknown error") ||
+          (!reason.startsWith(QStringLiteral("Zápis do souboru selhal")) &&
+           !reason.startsWith(QStringLiteral("Soubor nelze")))) {
         status = 2;
       }
     }
     for (void* block : hoard) std::free(block);
     // With the memory back, the old file is as it was or the new one whole.
     const QByteArray now = ReadAll(target);
-    if (result.ok ? QImage::fromData(now).convertToFormat(QImage::Format_RGB32) != image
-                  : now != "old bytes") {
+    if (result.has_value() ? QImage::fromData(now).convertToFormat(QImage::Format_RGB32) != image
+                           : now != "old bytes") {
       status = 3;
     }
     if (Entries(folder).size() != 1) status = 3;
@@ -661,8 +669,8 @@ void ExpectSaveFailsWith(PictureFormat format, const QImage& image, const QStrin
   const QByteArray old(100, 'x');
   ASSERT_TRUE(WriteAll(target, old));
   const PictureResult result = SavePicture(image, target, format, "recept");
-  EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.reason.toStdString(), reason.toStdString());
+  EXPECT_FALSE(result.has_value());
+  EXPECT_EQ(result.error_or(QString()).toStdString(), reason.toStdString());
   EXPECT_EQ(ReadAll(target), old);
   EXPECT_EQ(Entries(folder), QStringList({"picture"}));
 }

@@ -18,7 +18,7 @@ using test::WriteAll;
 
 // A small figure with an odd width, so the rows of the file need padding.
 void DrawFigure(Canvas& canvas) {
-  ASSERT_TRUE(canvas.SetSize(37, 23).ok);
+  ASSERT_TRUE(canvas.SetSize(37, 23).has_value());
   canvas.SetBackgroundColor(128 + 128 * 256 + 255 * 65536);
   for (int i = 0; i < 23; ++i) {
     canvas.PlotPoint(static_cast<float>(i), static_cast<float>(i), 175362);
@@ -52,8 +52,7 @@ TEST_F(SaveBmpTest, WritesThePersistentImageAs24BitBmpUnderTheGivenName) {
   for (const QString& name : names) {
     SCOPED_TRACE(name.toStdString());
     const CanvasResult result = canvas.SaveAsBmp(Path(name));
-    ASSERT_TRUE(result.ok) << result.reason.toStdString();
-    EXPECT_TRUE(result.reason.isEmpty());
+    ASSERT_TRUE(result.has_value()) << result.error().toStdString();
     const QByteArray bytes = ReadAll(Path(name));
     ASSERT_GE(bytes.size(), 54);
     EXPECT_EQ(bytes.left(2), "BM");
@@ -69,7 +68,7 @@ TEST_F(SaveBmpTest, WritesThePersistentImageAs24BitBmpUnderTheGivenName) {
 TEST_F(SaveBmpTest, ReplacesAnExistingFile) {
   ASSERT_TRUE(WriteAll(Path("old.bmp"), "not a picture"));
   const CanvasResult result = canvas.SaveAsBmp(Path("old.bmp"));
-  ASSERT_TRUE(result.ok) << result.reason.toStdString();
+  ASSERT_TRUE(result.has_value()) << result.error().toStdString();
   EXPECT_EQ(ReadBmp(Path("old.bmp")), canvas.PersistentImage());
 }
 
@@ -78,7 +77,7 @@ TEST_F(SaveBmpTest, SavesThePersistentImageNotTheScreen) {
   canvas.SetPersistentMode(false);
   canvas.PlotPoint(10, 3, 0x00FF00);
   ASSERT_NE(canvas.ScreenImage(), figure);
-  ASSERT_TRUE(canvas.SaveAsBmp(Path("a.bmp")).ok);
+  ASSERT_TRUE(canvas.SaveAsBmp(Path("a.bmp")).has_value());
   EXPECT_EQ(ReadBmp(Path("a.bmp")), figure);
 }
 
@@ -95,8 +94,8 @@ TEST_F(SaveBmpTest, NamesThatCannotBeWrittenFailAndKeepFiles) {
   for (const QString& name : names) {
     SCOPED_TRACE(name.toStdString());
     const CanvasResult result = canvas.SaveAsBmp(name);
-    EXPECT_FALSE(result.ok);
-    EXPECT_FALSE(result.reason.isEmpty());
+    EXPECT_FALSE(result.has_value());
+    EXPECT_FALSE(result.error_or(QString()).isEmpty());
   }
   EXPECT_EQ(ReadAll(Path("plain")), "plain file");
   EXPECT_EQ(ReadAll(Path("folder/inside")), "inside");
@@ -115,15 +114,15 @@ void ExpectFailedSaveKeepsOldFile(const Canvas& canvas, const QString& folder,
   const QByteArray old(100, 'x');
   ASSERT_TRUE(WriteAll(target, old));
   const CanvasResult result = canvas.SaveAsBmp(target);
-  EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.reason.toStdString(), reason.toStdString());
+  EXPECT_FALSE(result.has_value());
+  EXPECT_EQ(result.error_or(QString()).toStdString(), reason.toStdString());
   EXPECT_EQ(ReadAll(target), old);
   EXPECT_EQ(test::Entries(folder), QStringList({"picture.bmp"}));
 }
 
 // The system's words for a full disk reach the user.
 TEST_F(SaveBmpTest, FullDiskKeepsTheOldFile) {
-  ASSERT_TRUE(canvas.SetSize(640, 480).ok);  // about 900 KB of BMP
+  ASSERT_TRUE(canvas.SetSize(640, 480).has_value());  // about 900 KB of BMP
   const test::SmallDisk disk(Path("small"), "200k");
   if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
   ExpectFailedSaveKeepsOldFile(
@@ -140,7 +139,7 @@ TEST_F(SaveBmpTest, FileSizeLimitKeepsTheOldFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
     ASSERT_TRUE(canvas.SetSize(static_cast<float>(c.width),
-                               static_cast<float>(c.height)).ok);
+                               static_cast<float>(c.height)).has_value());
     const test::FileSizeLimit limit(c.limit);
     ASSERT_TRUE(limit.Ok());
     ExpectFailedSaveKeepsOldFile(canvas, dir.path(),

@@ -76,13 +76,13 @@ TEST(StripPng, ASaveOnThreadsCarriesTheRecipeAndTheResolution) {
   const QString strips = dir.filePath(QStringLiteral("strips.png"));
   const QString qt = dir.filePath(QStringLiteral("qt.png"));
   const QByteArray recipe = "Kresmar recipe 1\nčítač \"x\"\n";
-  ASSERT_TRUE(SavePicture(image, strips, PictureFormat::Png, recipe, 300, 4, 3).ok);
-  ASSERT_TRUE(SavePicture(image, qt, PictureFormat::Png, recipe, 300, 4, 0).ok);
+  ASSERT_TRUE(SavePicture(image, strips, PictureFormat::Png, recipe, 300, 4, 3).has_value());
+  ASSERT_TRUE(SavePicture(image, qt, PictureFormat::Png, recipe, 300, 4, 0).has_value());
   for (const QString& path : {strips, qt}) {
     SCOPED_TRACE(path.toStdString());
     const RecipeReadResult read = ReadPictureRecipe(path);
-    ASSERT_TRUE(read.ok()) << read.reason.toStdString();
-    EXPECT_EQ(read.recipe, recipe);
+    ASSERT_TRUE(read.has_value()) << read.error().reason.toStdString();
+    EXPECT_EQ(*read, recipe);
     QImageReader reader(path);
     const QImage back = reader.read();
     EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), image);

@@ -153,10 +153,10 @@ long long DifferingPixels(const QImage& a, const QImage& b) {
 // The recipe inside a PNG the window saved.
 Recipe SavedRecipe(const fs::path& picture) {
   const kresmar::RecipeReadResult chunk = ReadPictureRecipe(QString::fromStdString(picture.string()));
-  EXPECT_TRUE(chunk.ok()) << chunk.reason.toStdString();
-  const RecipeParseResult parsed = ReadRecipe(chunk.recipe.toStdString());
-  EXPECT_TRUE(parsed.recipe.has_value()) << parsed.error;
-  return parsed.recipe.value_or(Recipe{});
+  EXPECT_TRUE(chunk.has_value()) << chunk.error().reason.toStdString();
+  const RecipeParseResult parsed = ReadRecipe(chunk.value_or(QByteArray()).toStdString());
+  EXPECT_TRUE(parsed.has_value()) << parsed.error();
+  return parsed.value_or(Recipe{});
 }
 
 class InstalledProgram : public ::testing::Test {
@@ -538,10 +538,10 @@ TEST_F(InstalledProgram, RendererDrawsThePngSavedByTheWindowAgainFromItsRecipe) 
   ASSERT_EQ(picture.height(), 300);
 
   const kresmar::RecipeReadResult chunk = ReadPictureRecipe(QString::fromStdString(saved.string()));
-  ASSERT_TRUE(chunk.ok()) << chunk.reason.toStdString();
-  const RecipeParseResult parsed = ReadRecipe(chunk.recipe.toStdString());
-  ASSERT_TRUE(parsed.recipe.has_value()) << parsed.error;
-  const Recipe& recipe = *parsed.recipe;
+  ASSERT_TRUE(chunk.has_value()) << chunk.error().reason.toStdString();
+  const RecipeParseResult parsed = ReadRecipe(chunk->toStdString());
+  ASSERT_TRUE(parsed.has_value()) << parsed.error();
+  const Recipe& recipe = *parsed;
   EXPECT_EQ(recipe.pictureWidth, 400);
   EXPECT_EQ(recipe.pictureHeight, 300);
   EXPECT_FALSE(recipe.changed) << "no setting changed while the figure was drawn";

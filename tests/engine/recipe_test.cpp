@@ -64,8 +64,8 @@ std::string WithLine(std::string text, const std::string& name, const std::strin
 
 Recipe RoundTrip(const Recipe& recipe) {
   const RecipeParseResult read = ReadRecipe(WriteRecipe(recipe));
-  EXPECT_TRUE(read.recipe.has_value()) << read.error << "\n" << WriteRecipe(recipe);
-  return read.recipe.value_or(Recipe{});
+  EXPECT_TRUE(read.has_value()) << read.error() << "\n" << WriteRecipe(recipe);
+  return read.value_or(Recipe{});
 }
 
 // Every field changed on its own to an odd value: it is written (the text
@@ -186,7 +186,7 @@ TEST(Recipe, RefusesBadTextsNamingTheField) {
   // The fewest and the most numbers ten passes can take.
   for (const char* draws : {"Draws 27", "Draws 37"}) {
     const RecipeParseResult read = ReadRecipe(WithLine(withSave, "Draws", draws));
-    EXPECT_TRUE(read.recipe.has_value()) << draws << ": " << read.error;
+    EXPECT_TRUE(read.has_value()) << draws << ": " << read.error();
   }
   struct Case {
     std::string text;
@@ -275,8 +275,8 @@ TEST(Recipe, RefusesBadTextsNamingTheField) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     const RecipeParseResult read = ReadRecipe(c.text);
-    EXPECT_FALSE(read.recipe.has_value());
-    EXPECT_NE(read.error.find(c.expected), std::string::npos) << read.error;
+    EXPECT_FALSE(read.has_value());
+    EXPECT_NE(read.error_or("").find(c.expected), std::string::npos) << read.error_or("");
   }
 }
 
@@ -287,8 +287,8 @@ TEST(Recipe, SkipsFieldsItDoesNotKnowAndTakesEitherLineEnd) {
   std::string text = WriteRecipe(recipe);
   text.insert(text.find("\nZoomX"), "\nLaterField \"anything\" at all\n\nOther2 7");
   const RecipeParseResult read = ReadRecipe(text);
-  ASSERT_TRUE(read.recipe.has_value()) << read.error;
-  EXPECT_TRUE(SameBits(*read.recipe, recipe));
+  ASSERT_TRUE(read.has_value()) << read.error();
+  EXPECT_TRUE(SameBits(*read, recipe));
 
   std::string crlf;
   for (const char c : WriteRecipe(recipe)) {
@@ -296,8 +296,8 @@ TEST(Recipe, SkipsFieldsItDoesNotKnowAndTakesEitherLineEnd) {
     crlf += c;
   }
   const RecipeParseResult readCrlf = ReadRecipe(crlf);
-  ASSERT_TRUE(readCrlf.recipe.has_value()) << readCrlf.error;
-  EXPECT_TRUE(SameBits(*readCrlf.recipe, recipe));
+  ASSERT_TRUE(readCrlf.has_value()) << readCrlf.error();
+  EXPECT_TRUE(SameBits(*readCrlf, recipe));
 }
 
 // Every setting goes from the parameters into a recipe and back, and every

@@ -186,7 +186,7 @@ class OpenPictureTest : public ::testing::Test {
     const QString path = dir_.filePath(name);
     const CanvasResult saved = window.DrawingCanvas()->SaveAsPng(
         path, QByteArray::fromStdString(WriteRecipe(window.PictureRecipe())));
-    EXPECT_TRUE(saved.ok) << saved.reason.toStdString();
+    EXPECT_TRUE(saved.has_value()) << saved.error().toStdString();
     return path;
   }
 
@@ -344,11 +344,11 @@ TEST_F(OpenPictureTest, OpensAPictureWhoseNameIsNotUtf8) {
   const FileName name = FileName::FromSystem(bytes);
   ASSERT_TRUE(SavePicture(a_->DrawingCanvas()->PersistentImage(), name, PictureFormat::Png,
                           QByteArray::fromStdString(WriteRecipe(a_->PictureRecipe())))
-                  .ok);
+                  .has_value());
   const PictureOpenResult read = ReadPictureToOpen(name);
-  EXPECT_TRUE(read.picture.has_value()) << read.reason.toStdString();
+  EXPECT_TRUE(read.has_value()) << read.error().toStdString();
   // The same name through a QString has lost its byte.
-  EXPECT_FALSE(ReadPictureToOpen(name.Text()).picture.has_value());
+  EXPECT_FALSE(ReadPictureToOpen(name.Text()).has_value());
   EXPECT_EQ(::unlink(bytes.constData()), 0);
 }
 #endif
@@ -372,7 +372,7 @@ TEST_F(OpenPictureTest, RefusesFilesItCannotGoOnFromAndChangesNothing) {
     const QString path = dir_.filePath(name);
     EXPECT_TRUE(SavePicture(a_->DrawingCanvas()->PersistentImage(), path, PictureFormat::Png,
                             QByteArray::fromStdString(text))
-                    .ok);
+                    .has_value());
     return path;
   };
   const auto replaced = [&](std::vector<std::pair<std::string, std::string>> changes) {
@@ -388,7 +388,7 @@ TEST_F(OpenPictureTest, RefusesFilesItCannotGoOnFromAndChangesNothing) {
   otherSize.fill(Qt::black);
   const QString wrongSize = dir_.filePath(QStringLiteral("size.png"));
   ASSERT_TRUE(SavePicture(otherSize, wrongSize, PictureFormat::Png,
-                          QByteArray::fromStdString(recipe)).ok);
+                          QByteArray::fromStdString(recipe)).has_value());
   QImage plain(640, 480, QImage::Format_RGB32);
   plain.fill(Qt::black);
   const QString noRecipe = dir_.filePath(QStringLiteral("plain.png"));

@@ -605,15 +605,15 @@ TEST_F(SavePictureTest, TheTypedEndingOrElseTheChosenFilterDecidesTheFormat) {
               window_->DrawingCanvas()->PersistentImage());
     const RecipeReadResult read = ReadPictureRecipe(name);
     if (!c.png) {
-      EXPECT_EQ(read.error, RecipeReadError::NotPng);
+      EXPECT_TRUE(!read && read.error().kind == RecipeReadError::NotPng);
       continue;
     }
-    ASSERT_TRUE(read.ok()) << read.reason.toStdString();
-    const RecipeParseResult parsed = ReadRecipe(read.recipe.toStdString());
-    ASSERT_TRUE(parsed.recipe.has_value()) << parsed.error;
-    EXPECT_EQ(*parsed.recipe, window_->PictureRecipe());
-    EXPECT_EQ(parsed.recipe->passes, 3000u);
-    EXPECT_FALSE(parsed.recipe->changed);
+    ASSERT_TRUE(read.has_value()) << read.error().reason.toStdString();
+    const RecipeParseResult parsed = ReadRecipe(read->toStdString());
+    ASSERT_TRUE(parsed.has_value()) << parsed.error();
+    EXPECT_EQ(*parsed, window_->PictureRecipe());
+    EXPECT_EQ(parsed->passes, 3000u);
+    EXPECT_FALSE(parsed->changed);
   }
   // Each name exactly as typed, and nothing else.
   EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden).size(),
@@ -679,14 +679,14 @@ TEST_F(SavePictureTest, ShortOfMemoryTheSaveFailsAndTheProgramGoesOn) {
       if (!exhausted.Limited()) GTEST_SKIP() << "cannot lower the address space limit";
       saved = window_->SavePictureAs(name, png);
     }
-    EXPECT_FALSE(saved.ok);
-    EXPECT_FALSE(saved.reason.isEmpty());
+    EXPECT_FALSE(saved.has_value());
+    EXPECT_FALSE(saved.error_or(QString()).isEmpty());
     EXPECT_EQ(Contents(name), QByteArray("the old picture"));
     EXPECT_EQ(window_->DrawingCanvas()->PersistentImage(), figure);
   }
   EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden),
             QStringList{QStringLiteral("figure.png")});
-  EXPECT_TRUE(window_->SavePictureAs(name, true).ok);
+  EXPECT_TRUE(window_->SavePictureAs(name, true).has_value());
   EXPECT_EQ(QImage(name, "PNG").convertToFormat(QImage::Format_RGB32), figure);
   DrawPasses(10);
   EXPECT_EQ(window_->PictureRecipe().passes, 3010u);

@@ -161,7 +161,7 @@ TEST_F(RendererTest, TheWindowsRecipeDrawsItsPictureAgain) {
   ASSERT_GT(DrawnPixels(window), 1000);
   ASSERT_TRUE(SavePicture(window, dir.filePath(QStringLiteral("window.png")), PictureFormat::Png,
                           QByteArray::fromStdString(WriteRecipe(recipe)))
-                  .ok);
+                  .has_value());
   std::string err;
   ASSERT_EQ(RunRenderer({QStringLiteral("--recipe"), QStringLiteral("window.png"),
                          QStringLiteral("again.png")},

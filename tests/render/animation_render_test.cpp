@@ -63,12 +63,12 @@ Recipe SmallRecipe(std::uint64_t passes = 3000) {
 // The picture the recipe of this PNG draws when rendered alone.
 QImage RenderedAlone(const QString& png) {
   const RecipeReadResult read = ReadPictureRecipe(png);
-  EXPECT_TRUE(read.ok()) << read.reason.toStdString();
-  const RecipeParseResult parsed = ReadRecipe(read.recipe.toStdString());
-  EXPECT_TRUE(parsed.recipe) << parsed.error;
-  if (!parsed.recipe) return {};
-  QImage image = BlankPicture(*parsed.recipe);
-  RenderFigure(*parsed.recipe, parsed.recipe->passes, image);
+  EXPECT_TRUE(read.has_value()) << read.error().reason.toStdString();
+  const RecipeParseResult parsed = ReadRecipe(read.value_or(QByteArray()).toStdString());
+  EXPECT_TRUE(parsed) << parsed.error();
+  if (!parsed) return {};
+  QImage image = BlankPicture(*parsed);
+  RenderFigure(*parsed, parsed->passes, image);
   return image;
 }
 
@@ -334,14 +334,14 @@ TEST_F(AnimationRender, VideosHoldTheFramesInOrderWithTheRecipeOfTheFirst) {
     // the whole animation.
     ASSERT_TRUE(facts->comment);
     const RecipeParseResult recipe = ReadRecipe(*facts->comment);
-    ASSERT_TRUE(recipe.recipe) << recipe.error;
-    QImage again = BlankPicture(*recipe.recipe);
-    RenderFigure(*recipe.recipe, recipe.recipe->passes, again);
+    ASSERT_TRUE(recipe) << recipe.error();
+    QImage again = BlankPicture(*recipe);
+    RenderFigure(*recipe, recipe->passes, again);
     EXPECT_EQ(again, drawn[0]);
     const auto read = ReadVideoRecipe(job.output, error);
     ASSERT_TRUE(read) << error;
     EXPECT_EQ(*read, *facts->comment);
-    EXPECT_EQ(ReadAnimationLines(*read).animation, job.animation);
+    EXPECT_EQ(ReadAnimationLines(*read).value_or(AnimationLines{}).animation, job.animation);
   }
   // The random colours of this figure are more than a GIF's 256: the
   // palette chosen for them keeps each frame close.
@@ -369,7 +369,7 @@ TEST_F(AnimationRender, PngFramesPutTogetherMakeTheSameFilm) {
   EXPECT_EQ(facts->fps, 25);
   ASSERT_TRUE(facts->comment);
   EXPECT_EQ(QByteArray::fromStdString(*facts->comment),
-            ReadPictureRecipe(Path(QStringLiteral("f-001.png"))).recipe);
+            ReadPictureRecipe(Path(QStringLiteral("f-001.png"))).value_or(QByteArray()));
   std::vector<QImage> drawn;
   for (int k = 1; k <= 4; ++k) drawn.push_back(ReadPng(Path(QStringLiteral("f-%1.png").arg(k, 3, 10, QLatin1Char('0')))));
   ExpectFramesInOrder(DecodeVideo(film), drawn);

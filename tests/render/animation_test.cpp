@@ -110,8 +110,8 @@ TEST(AnimationSweep, PutsEachSettingIntoARecipeThatReadsBack) {
     SetAnimatedSetting(recipe, c.setting, c.value);
     c.check(recipe);
     const RecipeParseResult read = ReadRecipe(WriteRecipe(recipe));
-    ASSERT_TRUE(read.recipe) << read.error;
-    EXPECT_EQ(*read.recipe, recipe);
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(*read, recipe);
   }
 }
 
@@ -136,16 +136,16 @@ TEST(AnimationRecipe, LinesReadBackExactlyAndAPlainRecipeHasNone) {
                             1000000, true, Easing::Sine};
   const std::string text = WriteRecipe(DefaultRecipe()) + AnimationRecipeLines(animation, 999999);
   const AnimationReadResult read = ReadAnimationLines(text);
-  ASSERT_EQ(read.error, "");
-  ASSERT_TRUE(read.animation);
-  EXPECT_EQ(*read.animation, animation);
-  EXPECT_EQ(read.frame, 999999u);
+  ASSERT_EQ(read.error_or(""), "");
+  ASSERT_TRUE(read->animation);
+  EXPECT_EQ(*read->animation, animation);
+  EXPECT_EQ(read->frame, 999999u);
   // The recipe itself still reads: the animation's lines are skipped.
-  EXPECT_TRUE(ReadRecipe(text).recipe);
+  EXPECT_TRUE(ReadRecipe(text));
 
   const AnimationReadResult plain = ReadAnimationLines(WriteRecipe(DefaultRecipe()));
-  EXPECT_EQ(plain.error, "");
-  EXPECT_FALSE(plain.animation);
+  ASSERT_EQ(plain.error_or(""), "");
+  EXPECT_FALSE(plain->animation);
 }
 
 TEST(AnimationRecipe, RefusesDamagedLinesNamingTheField) {
@@ -171,8 +171,8 @@ TEST(AnimationRecipe, RefusesDamagedLinesNamingTheField) {
   };
   for (const auto& [text, field] : cases) {
     const AnimationReadResult read = ReadAnimationLines(text);
-    EXPECT_FALSE(read.animation) << text;
-    EXPECT_NE(read.error.find(field), std::string::npos) << read.error;
+    EXPECT_FALSE(read.has_value()) << text;
+    EXPECT_NE(read.error_or("").find(field), std::string::npos) << read.error_or("");
   }
 }
 

@@ -293,7 +293,7 @@ TEST(RenderCommandLine, OverridesGoIntoTheRecipeAsTheWindowWouldHoldThem) {
   EXPECT_EQ(recipe.seed, 9u);
   EXPECT_EQ(recipe.startDraws, 0u);
   // The result is a recipe the reader takes.
-  EXPECT_TRUE(ReadRecipe(WriteRecipe(recipe)).recipe.has_value());
+  EXPECT_TRUE(ReadRecipe(WriteRecipe(recipe)).has_value());
 
   // A manual centre stays when only the size changes.
   ApplyOverrides(Parse({"--size", "640x480", "a.png"}).options.settings, recipe);

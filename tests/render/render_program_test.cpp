@@ -68,10 +68,11 @@ Finished Render(const QStringList& args, const QString& folder, int timeoutMs = 
 
 std::optional<Recipe> RecipeOf(const QString& png) {
   const kresmar::RecipeReadResult read = ReadPictureRecipe(png);
-  EXPECT_TRUE(read.ok()) << read.reason.toStdString();
-  const RecipeParseResult parsed = ReadRecipe(read.recipe.toStdString());
-  EXPECT_TRUE(parsed.recipe.has_value()) << parsed.error;
-  return parsed.recipe;
+  EXPECT_TRUE(read.has_value()) << read.error().reason.toStdString();
+  const RecipeParseResult parsed = ReadRecipe(read.value_or(QByteArray()).toStdString());
+  EXPECT_TRUE(parsed.has_value()) << parsed.error();
+  if (!parsed) return std::nullopt;
+  return *parsed;
 }
 
 class RenderProgram : public ::testing::Test {
@@ -106,10 +107,10 @@ TEST_F(RenderProgram, RefusesBadInputAndWritesNothing) {
   ASSERT_TRUE(plain.save(Path(QStringLiteral("plain.png")), "PNG"));
   ASSERT_TRUE(SavePicture(plain, Path(QStringLiteral("future.png")), PictureFormat::Png,
                           QByteArrayLiteral("Kresmar recipe 2\nZoomX 100\n"))
-                  .ok);
+                  .has_value());
   ASSERT_TRUE(SavePicture(plain, Path(QStringLiteral("missing.png")), PictureFormat::Png,
                           QByteArrayLiteral("Kresmar recipe 1\nZoomX 100\n"))
-                  .ok);
+                  .has_value());
   // A compressed recipe chunk whose data is damaged, before the end of a
   // whole PNG: Qt's unpacking would say so on its own as well.
   {
@@ -312,7 +313,7 @@ void Rewrite(const QString& from, const QString& to, const std::function<void(Re
   for (int i = 0; i < pixels; ++i) image.setPixel(i, i, 0xFFFFFFFFu);
   ASSERT_TRUE(
       SavePicture(image, to, PictureFormat::Png, QByteArray::fromStdString(WriteRecipe(*recipe)))
-          .ok);
+          .has_value());
 }
 
 // --verify draws a picture's recipe and compares it with the picture's own
@@ -439,17 +440,17 @@ TEST_F(RenderProgram, RecipesAsTextAndPicturesOnStandardOutput) {
                 .status,
             0);
   const RecipeReadResult stored = ReadPictureRecipe(Path(QStringLiteral("a.png")));
-  ASSERT_TRUE(stored.ok());
+  ASSERT_TRUE(stored.has_value());
 
   const Finished printed = Render({QStringLiteral("--print-recipe"), QStringLiteral("a.png")},
                                   dir_.path());
   EXPECT_EQ(printed.status, 0) << printed.err.toStdString();
-  EXPECT_EQ(printed.outBytes, stored.recipe);
+  EXPECT_EQ(printed.outBytes, *stored);
   EXPECT_EQ(printed.err, QString());
 
   // Edited by hand: another line end, a field moved, a comment-like field
   // the reader skips; named as nobody would name a picture.
-  QByteArray edited = stored.recipe;
+  QByteArray edited = *stored;
   edited.replace("\n", "\r\n");
   edited.append("Note \"kept in version control\"\r\n");
   ASSERT_TRUE(test::WriteAll(Path(QStringLiteral("figure.recipe")), edited));
@@ -724,7 +725,7 @@ TEST_F(RenderProgram, DensityRenderIsReproducedFromItsRecipe) {
   pixel->setGreen(pixel->green() ^ 1);
   ASSERT_TRUE(SavePicture(touched, Path(QStringLiteral("touched.png")), PictureFormat::Png,
                           QByteArray::fromStdString(WriteRecipe(*recipe)))
-                  .ok);
+                  .has_value());
   const Finished mismatch =
       Render({QStringLiteral("--verify"), QStringLiteral("touched.png")}, dir_.path());
   EXPECT_EQ(mismatch.status, 1);

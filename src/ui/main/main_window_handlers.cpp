@@ -84,11 +84,11 @@ void MainWindow::ResetDefaults() {
 void MainWindow::Inicializace() {
   const CanvasResult sized = canvas_->SetSize(params_.PictureWidth, params_.PictureHeight);
   tracker_.CanvasResized(canvas_->OuterWidth(), canvas_->OuterHeight());
-  if (!sized.ok) {
+  if (!sized) {
     // The canvas keeps its size and its figure; the stored size follows it.
     params_.PictureWidth = canvas_->OuterWidth();
     params_.PictureHeight = canvas_->OuterHeight();
-    QMessageBox::warning(this, QStringLiteral("Kresmar"), sized.reason);
+    QMessageBox::warning(this, QStringLiteral("Kresmar"), sized.error());
   }
   params_.CenterX = static_cast<float>(IntPart(params_.PictureWidth / 2.0));
   params_.CenterY = static_cast<float>(IntPart(params_.PictureHeight / 2.0));
@@ -173,12 +173,12 @@ void MainWindow::SavePictureClicked() {
     const WaitCursor waiting;  // a large picture takes a while to write
     saved = SavePictureAs(fileName, asPng);
   }
-  if (saved.ok) {
+  if (saved) {
     lastSaveFolder_ = QFileInfo(fileName).absolutePath();
   } else {
     QMessageBox::critical(this, QStringLiteral("Chyba"),
                           QStringLiteral("Obrázek se nepodařilo uložit.\n%1\n%2")
-                              .arg(QDir::toNativeSeparators(fileName), saved.reason));
+                              .arg(QDir::toNativeSeparators(fileName), saved.error()));
   }
 }
 
@@ -191,7 +191,7 @@ CanvasResult MainWindow::SavePictureAs(const QString& fileName, bool png) const 
                                     QByteArray::fromStdString(WriteRecipe(PictureRecipe())))
                : canvas_->SaveAsBmp(fileName);
   } catch (const std::bad_alloc&) {
-    return {false, QStringLiteral("Na uložení obrázku není dost paměti.")};
+    return Unexpected(QStringLiteral("Na uložení obrázku není dost paměti."));
   }
 }
 
@@ -282,7 +282,7 @@ void MainWindow::PictureSizeClicked() {
   PictureSizeDialog dialog(
       params_,
       [](float width, float height, const QString& widthName, const QString& heightName) {
-        return Canvas::CheckSize(width, height, widthName, heightName).reason;
+        return Canvas::CheckSize(width, height, widthName, heightName).error_or(QString());
       },
       [this] { Inicializace(); }, this);
   dialog.exec();

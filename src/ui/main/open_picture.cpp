@@ -57,26 +57,28 @@ PictureOpenResult ReadPictureToOpen(const QString& fileName) {
 }
 
 PictureOpenResult ReadPictureToOpen(const FileName& fileName) {
-  const auto refuse = [](const QString& reason) { return PictureOpenResult{{}, reason}; };
+  const auto refuse = [](const QString& reason) -> PictureOpenResult {
+    return Unexpected(reason);
+  };
   const FileKind kind = KindOfFile(fileName);
   if (kind == FileKind::Missing) return refuse(QStringLiteral("Soubor neexistuje."));
   // A FIFO or a device would keep the window waiting for data.
   if (kind != FileKind::Regular) return refuse(QStringLiteral("Soubor není obyčejný soubor."));
 
   const RecipeReadResult chunk = ReadPictureRecipe(fileName);
-  if (!chunk.ok()) return refuse(chunk.reason);
-  RecipeParseResult parsed = ReadRecipe(chunk.recipe.toStdString());
-  if (!parsed.recipe) {
-    return refuse(QStringLiteral("Recept obrázku je chybný: %1").arg(FromUtf8(parsed.error)));
+  if (!chunk) return refuse(chunk.error().reason);
+  RecipeParseResult parsed = ReadRecipe(chunk->toStdString());
+  if (!parsed) {
+    return refuse(QStringLiteral("Recept obrázku je chybný: %1").arg(FromUtf8(parsed.error())));
   }
-  Recipe& recipe = *parsed.recipe;
+  Recipe& recipe = *parsed;
   if (!recipe.atSave) {
     return refuse(QStringLiteral(
         "Recept obrázku neříká, kde kreslení skončilo (chybí v něm pole Draws), takže v "
         "kreslení nelze pokračovat. Obrázek uložila starší verze programu."));
   }
   const CanvasResult size = Canvas::CheckSize(recipe.pictureWidth, recipe.pictureHeight);
-  if (!size.ok) return refuse(QStringLiteral("Velikost obrázku v receptu: %1").arg(size.reason));
+  if (!size) return refuse(QStringLiteral("Velikost obrázku v receptu: %1").arg(size.error()));
 
   QFile file;
   QString unreadable;
@@ -109,7 +111,7 @@ PictureOpenResult ReadPictureToOpen(const FileName& fileName) {
   }
   image = image.convertToFormat(QImage::Format_RGB32);
   if (image.isNull()) return refuse(QStringLiteral("Na obrázek této velikosti není dost paměti."));
-  return {PictureToOpen{std::move(recipe), std::move(image)}, {}};
+  return PictureToOpen{std::move(recipe), std::move(image)};
 }
 
 bool DragBringsFiles(const QMimeData* data) { return data != nullptr && data->hasUrls(); }
@@ -143,25 +145,25 @@ void MainWindow::OpenPicture(const FileName& fileName) {
   PictureOpenResult read = ReadPictureToOpen(fileName);
   // The canvas takes the new size first: should its memory not be there,
   // nothing else has changed.
-  if (read.picture) {
+  if (read) {
     const CanvasResult sized =
-        canvas_->SetSize(read.picture->recipe.pictureWidth, read.picture->recipe.pictureHeight);
-    if (!sized.ok) read = {{}, sized.reason};
+        canvas_->SetSize(read->recipe.pictureWidth, read->recipe.pictureHeight);
+    if (!sized) read = Unexpected(sized.error());
   }
-  if (!read.picture) {
+  if (!read) {
     ShowMessage(QMessageBox::Critical, QStringLiteral("Chyba"),
                 QStringLiteral("Obrázek nelze otevřít.\n%1\n%2")
-                    .arg(QDir::toNativeSeparators(fileName.Text()), read.reason));
+                    .arg(QDir::toNativeSeparators(fileName.Text()), read.error()));
     return;
   }
   StopClicked();
   if (loopRunning_) {
     // The pass in hand still plots its point; the picture comes once the
     // loop has left, so that no pass of the old drawing follows it.
-    pendingPicture_ = std::make_shared<PictureToOpen>(std::move(*read.picture));
+    pendingPicture_ = std::make_shared<PictureToOpen>(std::move(*read));
     return;
   }
-  ApplyPicture(*read.picture);
+  ApplyPicture(*read);
 }
 
 void MainWindow::ApplyPendingPicture() {

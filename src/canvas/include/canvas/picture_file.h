@@ -24,17 +24,15 @@
 #include <QtGlobal>
 
 #include "canvas/system_file.h"
+#include "engine/result.h"
 
 namespace kresmar {
 
 enum class PictureFormat { Bmp, Png };
 
-// Result of an operation that can fail (a save, a size check of the canvas),
-// with a reason for the user.
-struct PictureResult {
-  bool ok = true;
-  QString reason;  // empty when ok
-};
+// Result of an operation that can fail (a save, a size check of the canvas):
+// a success, or the reason for the user.
+using PictureResult = Result<void, QString>;
 
 // Keyword of the PNG text chunk that holds the recipe.
 inline constexpr char kRecipeKeyword[] = "Kresmar";
@@ -87,7 +85,6 @@ PictureResult WritePicture(QFileDevice& file, const QImage& image, PictureFormat
                            int compression = kPngCompression, unsigned threads = 0);
 
 enum class RecipeReadError {
-  None,
   Unreadable,  // the file cannot be opened or read
   NotPng,      // it does not begin as a PNG file (nor as a recipe text, where
                // one is taken)
@@ -95,12 +92,17 @@ enum class RecipeReadError {
   NoRecipe,    // a whole PNG without the recipe chunk
 };
 
-struct RecipeReadResult {
-  RecipeReadError error = RecipeReadError::None;
-  QByteArray recipe;  // UTF-8 text, when there is no error
-  QString reason;     // Czech, for the user, when there is an error
-  bool ok() const { return error == RecipeReadError::None; }
+// Why a recipe could not be read: the kind, which callers tell apart, and
+// the reason for the user, in Czech.
+struct RecipeReadFailure {
+  RecipeReadError kind;
+  QString reason;
+
+  bool operator==(const RecipeReadFailure&) const = default;
 };
+
+// The recipe as UTF-8 text, or why there is none.
+using RecipeReadResult = Result<QByteArray, RecipeReadFailure>;
 
 // The recipe of the PNG file of this name. Every chunk up to IEND must be
 // whole and have a correct checksum; the first iTXt chunk "Kresmar" is the

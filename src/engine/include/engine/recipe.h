@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "drawing_params.h"
+#include "engine/result.h"
 #include "engine/version.h"
 #include "random.h"
 #include "render_pass.h"
@@ -118,10 +119,8 @@ void TakeParams(Recipe& recipe, const DrawingParams& params);
 
 std::string WriteRecipe(const Recipe& recipe);
 
-struct RecipeParseResult {
-  std::optional<Recipe> recipe;  // empty when the text was refused
-  std::string error;             // why, in Czech, naming the field
-};
+// The recipe, or why the text was refused: in Czech, naming the field.
+using RecipeParseResult = Result<Recipe>;
 RecipeParseResult ReadRecipe(std::string_view text);
 
 // What a render of the recipe needs: the parameters and the render state it

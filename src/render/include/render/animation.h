@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/recipe.h"
+#include "engine/result.h"
 
 namespace kresmar {
 
@@ -83,13 +84,14 @@ Recipe FrameRecipe(const Recipe& base, const Animation& animation, std::uint32_t
 // still draws that frame alone.
 std::string AnimationRecipeLines(const Animation& animation, std::uint32_t frame);
 
-// The animation that a recipe text carries: empty when it carries none, an
-// error when its lines are there but wrong.
-struct AnimationReadResult {
-  std::optional<Animation> animation;
-  std::uint32_t frame = 0;  // the frame the recipe is of
-  std::string error;        // in Czech, naming the field
+// The animation that a recipe text carries, and the frame the recipe is of.
+struct AnimationLines {
+  std::optional<Animation> animation;  // empty when the recipe carries none
+  std::uint32_t frame = 0;
 };
+// The animation's lines, or an error when they are there but wrong: in
+// Czech, naming the field.
+using AnimationReadResult = Result<AnimationLines>;
 AnimationReadResult ReadAnimationLines(std::string_view recipeText);
 
 // A name that holds a frame's number: exactly one printf-style %d, %4d or

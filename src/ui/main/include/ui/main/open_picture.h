@@ -5,10 +5,10 @@
 
 #include <QImage>
 #include <QString>
-#include <optional>
 
 #include "canvas/system_file.h"
 #include "engine/recipe.h"
+#include "engine/result.h"
 
 class QMimeData;
 
@@ -19,10 +19,8 @@ struct PictureToOpen {
   QImage image;   // the picture's own pixels, the size of its drawing area
 };
 
-struct PictureOpenResult {
-  std::optional<PictureToOpen> picture;  // empty when the file was refused
-  QString reason;                        // why, in Czech, for the user
-};
+// The picture, or why the file was refused: in Czech, for the user.
+using PictureOpenResult = Result<PictureToOpen, QString>;
 
 // Reads the PNG file of this name and its recipe, and checks that the window
 // can go on from it: a regular file, a PNG with a recipe this program reads,

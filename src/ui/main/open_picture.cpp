@@ -216,7 +216,9 @@ void MainWindow::ApplyPicture(const PictureToOpen& picture) {
   openingPicture_ = false;
 
   canvas_->SetBackgroundColor(recipe.background);
-  canvas_->ShowPicture(picture.image);  // the size is the canvas's, checked above
+  // The size is the canvas's, checked above. Should the copy for the canvas
+  // not get its memory, the canvas keeps what it showed.
+  (void)canvas_->ShowPicture(picture.image);
 
   ResumeAtSave(recipe, params_, state_, random_);
   // Last, so that the changes above count as the picture's own.

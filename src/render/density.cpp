@@ -514,25 +514,26 @@ DensityDrawn DrawDensity(const Recipe& recipe, std::uint64_t passes, DensityBuff
   return result;
 }
 
-DensityPicture RenderDensityPicture(const Recipe& recipe, std::uint64_t passes,
-                                    const DensitySettings& settings,
-                                    const std::function<void(std::uint64_t done)>& progress) {
-  DensityPicture result;
+Result<DensityPicture> RenderDensityPicture(
+    const Recipe& recipe, std::uint64_t passes, const DensitySettings& settings,
+    const std::function<void(std::uint64_t done)>& progress) {
   const int width = static_cast<int>(CanvasAreaSide(recipe.pictureWidth));
   const int height = static_cast<int>(CanvasAreaSide(recipe.pictureHeight));
-  result.error = DensityMemoryProblem(width, height, settings.supersample, RenderMemoryLimit());
-  if (!result.error.empty()) return result;
+  if (std::string problem =
+          DensityMemoryProblem(width, height, settings.supersample, RenderMemoryLimit());
+      !problem.empty()) {
+    return Unexpected(std::move(problem));
+  }
+  const auto noMemory = [&] {
+    return Unexpected(DensityMemoryProblem(width, height, settings.supersample, 0));
+  };
   const std::unique_ptr<DensityBuffer> buffer =
       DensityBuffer::Create(width, height, settings.supersample);
-  if (!buffer) {
-    result.error = DensityMemoryProblem(width, height, settings.supersample, 0);
-    return result;
-  }
+  if (!buffer) return noMemory();
+  DensityPicture result;
   result.drawn = DrawDensity(recipe, passes, *buffer, progress, settings.threads);
   result.image = buffer->Picture(recipe.background, settings.look, settings.threads);
-  if (result.image.isNull()) {
-    result.error = DensityMemoryProblem(width, height, settings.supersample, 0);
-  }
+  if (result.image.isNull()) return noMemory();
   return result;
 }
 

@@ -202,26 +202,27 @@ std::string NoMemoryFor(const Recipe& recipe) {
          " bodů není dost paměti.";
 }
 
-// A picture drawn, or why it cannot be: the exit status and the line.
+// A picture drawn, and the recipe of what was drawn.
 struct Drawing {
   QImage image;
   Recipe drawn;
-  int status = 0;
-  std::string error;
+};
+// Why there is no picture: the exit status and the line.
+struct Refusal {
+  int status;
+  std::string message;
 };
 
 // Draws the recipe's passes from its start into a new image in the
 // recipe's style, 16 bits a channel when `deep`, else 8. A picture that
 // would take more memory than a render may is refused before it is drawn.
-Drawing Draw(const Recipe& recipe, std::uint64_t passes, const RenderOptions& options,
-             bool deep) {
+Result<Drawing, Refusal> Draw(const Recipe& recipe, std::uint64_t passes,
+                              const RenderOptions& options, bool deep) {
   Drawing result;
   const int width = static_cast<int>(CanvasAreaSide(recipe.pictureWidth));
   const int height = static_cast<int>(CanvasAreaSide(recipe.pictureHeight));
-  const auto refuse = [&](int status, std::string error) {
-    result.status = status;
-    result.error = std::move(error);
-    return result;
+  const auto refuse = [](int status, std::string message) {
+    return Unexpected(Refusal{status, std::move(message)});
   };
   ProgressBar bar(passes, options.quiet);
   const auto progress = [&](std::uint64_t done) { bar.Update(done); };
@@ -240,13 +241,13 @@ Drawing Draw(const Recipe& recipe, std::uint64_t passes, const RenderOptions& op
     if (const std::string warning = IncompleteFigureWarning(recipe, passes); !warning.empty()) {
       Warn(options, warning);
     }
-    DensityPicture picture = RenderDensityPicture(recipe, passes, settings, progress);
-    if (!picture.error.empty()) return refuse(kBadUsage, std::move(picture.error));
-    result.image = deep ? picture.image : EightBitPicture(picture.image);
+    Result<DensityPicture> picture = RenderDensityPicture(recipe, passes, settings, progress);
+    if (!picture) return refuse(kBadUsage, std::move(picture).error());
+    result.image = deep ? picture->image : EightBitPicture(picture->image);
     if (result.image.isNull()) {
       return refuse(kBadUsage, DensityMemoryProblem(width, height, settings.supersample, 0));
     }
-    result.drawn = picture.drawn.recipe;
+    result.drawn = picture->drawn.recipe;
     return result;
   }
   // The picture, and its copy at 16 bits.
@@ -311,9 +312,9 @@ int Verify(const RenderOptions& options) {
   }
   saved = saved.convertToFormat(deep ? QImage::Format_RGBX64 : QImage::Format_RGB32);
   if (saved.isNull()) return Fail(kFailed, NoMemoryFor(recipe));
-  const Drawing drawing = Draw(recipe, recipe.passes, options, deep);
-  if (!drawing.error.empty()) return Fail(drawing.status, drawing.error);
-  const QImage& drawn = drawing.image;
+  const Result<Drawing, Refusal> drawing = Draw(recipe, recipe.passes, options, deep);
+  if (!drawing) return Fail(drawing.error().status, drawing.error().message);
+  const QImage& drawn = drawing->image;
 
   std::uint64_t differing = 0;
   for (int y = 0; y < drawn.height(); ++y) {
@@ -424,19 +425,20 @@ int Animate(const RenderOptions& options, const Recipe& recipe, const Animation&
 }
 
 int Run(const std::vector<std::string>& args) {
-  const ParsedCommandLine parsed = ParseRenderCommandLine(args);
-  if (parsed.action == RenderAction::Help) {
+  const Result<ParsedCommandLine> parsed = ParseRenderCommandLine(args);
+  // --help and --version win over errors on the line: they come as values.
+  if (!parsed) return Fail(kBadUsage, parsed.error());
+  if (parsed->action == RenderAction::Help) {
     std::fputs(RenderHelpText().c_str(), stdout);
     return 0;
   }
-  if (parsed.action == RenderAction::Version) {
+  if (parsed->action == RenderAction::Version) {
     std::printf("kresmar-render %s\n", std::string(ProgramVersion()).c_str());
     return 0;
   }
-  if (!parsed.error.empty()) return Fail(kBadUsage, parsed.error);
-  const RenderOptions& options = parsed.options;
-  if (parsed.action == RenderAction::Verify) return Verify(options);
-  if (parsed.action == RenderAction::PrintRecipe) return PrintRecipe(options);
+  const RenderOptions& options = parsed->options;
+  if (parsed->action == RenderAction::Verify) return Verify(options);
+  if (parsed->action == RenderAction::PrintRecipe) return PrintRecipe(options);
 
   if (options.animation.encodePattern) return Encode(options);
 
@@ -525,10 +527,10 @@ int Run(const std::vector<std::string>& args) {
     return Fail(kFailed, problem);
   }
 
-  const Drawing drawing = Draw(recipe, passes, options, options.style.depth == 16);
-  if (!drawing.error.empty()) return Fail(drawing.status, drawing.error);
-  const QImage& image = drawing.image;
-  const Recipe& drawn = drawing.drawn;
+  const Result<Drawing, Refusal> drawing = Draw(recipe, passes, options, options.style.depth == 16);
+  if (!drawing) return Fail(drawing.error().status, drawing.error().message);
+  const QImage& image = drawing->image;
+  const Recipe& drawn = drawing->drawn;
 
   const bool png = options.format == OutputFormat::Png;
   const PictureFormat format = png ? PictureFormat::Png : PictureFormat::Bmp;

@@ -144,10 +144,10 @@ RenderedFrame RenderAnimationFrame(const Recipe& base, const Animation& animatio
     density.look.gamma = recipe.densityStyle->gamma;
     density.look.brightness = recipe.densityStyle->brightness;
     try {
-      DensityPicture picture = RenderDensityPicture(recipe, recipe.passes, density);
-      if (!picture.error.empty()) throw std::runtime_error(picture.error);
-      rendered.image = EightBitPicture(picture.image);
-      rendered.recipe = picture.drawn.recipe;
+      const Result<DensityPicture> picture = RenderDensityPicture(recipe, recipe.passes, density);
+      if (!picture) throw std::runtime_error(picture.error());
+      rendered.image = EightBitPicture(picture->image);
+      rendered.recipe = picture->drawn.recipe;
     } catch (const std::bad_alloc&) {
     }
     if (rendered.image.isNull()) {

@@ -391,7 +391,7 @@ std::string LowerCaseExtension(std::string_view name) {
   return extension;
 }
 
-ParsedCommandLine ParseRenderCommandLine(const std::vector<std::string>& args) {
+Result<ParsedCommandLine> ParseRenderCommandLine(const std::vector<std::string>& args) {
   ParsedCommandLine parsed;
   for (const std::string& arg : args) {
     if (arg == "--") break;
@@ -403,9 +403,8 @@ ParsedCommandLine ParseRenderCommandLine(const std::vector<std::string>& args) {
   }
   if (parsed.action == RenderAction::Version) return parsed;
 
-  const auto fail = [&](std::string message) {
-    parsed.error = std::move(message);
-    return parsed;
+  const auto fail = [](std::string message) -> Result<ParsedCommandLine> {
+    return Unexpected(std::move(message));
   };
   std::vector<std::string> positional;
   std::vector<const KnownOption*> given;

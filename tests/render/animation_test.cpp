@@ -203,12 +203,12 @@ TEST(AnimationFiles, NamesFramesByTheirPatternAndKnowsTheOutputsKind) {
 }
 
 TEST(AnimationCommandLine, ReadsTheAnimationsOptions) {
-  const ParsedCommandLine parsed = ParseRenderCommandLine(
+  const Result<ParsedCommandLine> parsed = ParseRenderCommandLine(
       {"--animate", "start-c2=0:360", "--animate=zoom-x=50:150", "--frames", "12", "--loop",
        "--ease", "sine", "--fps=24", "--quality", "100", "--threads", "3", "--frame-range",
        "2:5", "out-%03d.png"});
-  ASSERT_EQ(parsed.error, "");
-  const AnimationOptions& a = parsed.options.animation;
+  ASSERT_EQ(parsed.error_or(""), "");
+  const AnimationOptions& a = parsed->options.animation;
   EXPECT_EQ(a.sweeps, (std::vector<Sweep>{{AnimatedSetting::StartC2, 0, 360},
                                           {AnimatedSetting::ZoomX, 50, 150}}));
   EXPECT_EQ(a.frames, 12u);
@@ -216,15 +216,15 @@ TEST(AnimationCommandLine, ReadsTheAnimationsOptions) {
   EXPECT_EQ(a.easing, Easing::Sine);
   EXPECT_EQ(a.fps, 24);
   EXPECT_EQ(a.quality, 100);
-  EXPECT_EQ(parsed.options.threads, 3u);
+  EXPECT_EQ(parsed->options.threads, 3u);
   EXPECT_EQ(a.frameRange, std::pair(2u, 5u));
-  EXPECT_EQ(parsed.options.movie, MovieFormat::Frames);
+  EXPECT_EQ(parsed->options.movie, MovieFormat::Frames);
 
-  const ParsedCommandLine encode =
+  const Result<ParsedCommandLine> encode =
       ParseRenderCommandLine({"--encode", "f-%04d.png", "--fps", "60", "film.webm"});
-  ASSERT_EQ(encode.error, "");
-  EXPECT_EQ(encode.options.animation.encodePattern, "f-%04d.png");
-  EXPECT_EQ(encode.options.movie, MovieFormat::WebM);
+  ASSERT_EQ(encode.error_or(""), "");
+  EXPECT_EQ(encode->options.animation.encodePattern, "f-%04d.png");
+  EXPECT_EQ(encode->options.movie, MovieFormat::WebM);
 }
 
 TEST(AnimationCommandLine, RefusesOptionsThatDoNotGoTogether) {
@@ -249,9 +249,9 @@ TEST(AnimationCommandLine, RefusesOptionsThatDoNotGoTogether) {
       {{"--encode", "f-%04d.png", "--animate", "zoom-x=1:2", "out.mp4"}, "--animate k ní nepatří"},
   };
   for (const auto& [args, message] : cases) {
-    const ParsedCommandLine parsed = ParseRenderCommandLine(args);
-    EXPECT_NE(parsed.error.find(message), std::string::npos)
-        << args.front() << " ... " << args.back() << ": " << parsed.error;
+    const Result<ParsedCommandLine> parsed = ParseRenderCommandLine(args);
+    EXPECT_NE(parsed.error_or("").find(message), std::string::npos)
+        << args.front() << " ... " << args.back() << ": " << parsed.error_or("");
   }
 }
 

@@ -461,11 +461,11 @@ TEST(DensityRender, KeepsThePlainRendersGeometry) {
     SCOPED_TRACE(testing::Message() << "K=" << k);
     DensitySettings settings;
     settings.supersample = k;
-    const DensityPicture density = RenderDensityPicture(recipe, kPasses, settings);
-    ASSERT_FALSE(density.image.isNull()) << density.error;
+    const Result<DensityPicture> density = RenderDensityPicture(recipe, kPasses, settings);
+    ASSERT_TRUE(density.has_value()) << density.error();
     // Every pixel lit in the plain render is lit here, and no other.
-    EXPECT_EQ(Mismatches(LitPixels(density.image, recipe.background), plainLit), 0);
-    centres.push_back(Centres(density.image, region, count));
+    EXPECT_EQ(Mismatches(LitPixels(density->image, recipe.background), plainLit), 0);
+    centres.push_back(Centres(density->image, region, count));
   }
   // Supersampling moves no region's centre of brightness by a pixel.
   double furthest = 0;
@@ -522,7 +522,8 @@ TEST(DensityRender, LooksTheSameAtTwiceTheSize) {
   const auto render = [&](int side, int k, std::uint64_t passes) {
     DensitySettings settings;
     settings.supersample = k;
-    return EightBitPicture(RenderDensityPicture(figure(side), passes, settings).image);
+    return EightBitPicture(
+        RenderDensityPicture(figure(side), passes, settings).value_or(DensityPicture{}).image);
   };
   for (const int k : {1, 2}) {
     SCOPED_TRACE(testing::Message() << "K=" << k);
@@ -560,10 +561,11 @@ TEST(DensityMemory, TheBufferSizeIsStatedAndRefusedBeyondTheLimit) {
   EXPECT_NE(DensityMemoryProblem(100, 100, 2, 0).find("systém ji nedal"), std::string::npos);
   // A picture beyond the limit is refused before anything is drawn.
   if (RenderMemoryLimit() < *DensityRenderBytes(32767, 32767, 4)) {
-    const DensityPicture refused =
+    const Result<DensityPicture> refused =
         RenderDensityPicture(SizedRecipe(32767, 32767), 1, DensitySettings{4, {}});
-    EXPECT_TRUE(refused.image.isNull());
-    EXPECT_NE(refused.error.find("32767 × 32767"), std::string::npos) << refused.error;
+    EXPECT_FALSE(refused.has_value());
+    EXPECT_NE(refused.error_or("").find("32767 × 32767"), std::string::npos)
+        << refused.error_or("");
   }
 }
 

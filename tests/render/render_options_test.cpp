@@ -12,10 +12,12 @@
 namespace kresmar {
 namespace {
 
-ParsedCommandLine Parse(std::vector<std::string> args) { return ParseRenderCommandLine(args); }
+Result<ParsedCommandLine> Parse(std::vector<std::string> args) {
+  return ParseRenderCommandLine(args);
+}
 
 TEST(RenderCommandLine, ReadsEveryOptionAsTheWindowsControlWould) {
-  const ParsedCommandLine parsed = Parse({
+  const Result<ParsedCommandLine> parsed = Parse({
       "--x-formula", "4",             "--y-formula=5 - mine",
       "--colour-scheme", "4",         "--red", "7",
       "--green", "200",               "--blue", "",
@@ -28,9 +30,9 @@ TEST(RenderCommandLine, ReadsEveryOptionAsTheWindowsControlWould) {
       "--threads", "3",                "--compression", "9",
       "--recipe", "in.png",           "OUT.PnG",
   });
-  ASSERT_EQ(parsed.error, "");
-  ASSERT_EQ(parsed.action, RenderAction::Render);
-  const RenderOptions& o = parsed.options;
+  ASSERT_EQ(parsed.error_or(""), "");
+  ASSERT_EQ(parsed->action, RenderAction::Render);
+  const RenderOptions& o = parsed->options;
   EXPECT_EQ(o.output, "OUT.PnG");
   EXPECT_EQ(o.format, OutputFormat::Png);
   EXPECT_EQ(o.recipePath, "in.png");
@@ -62,20 +64,20 @@ TEST(RenderCommandLine, ReadsEveryOptionAsTheWindowsControlWould) {
   EXPECT_EQ(s.seed, 18446744073709551615u);
 
   // A number that is not exactly an entry's is a typed text.
-  EXPECT_EQ(Parse({"--x-formula", "07", "a.bmp"}).options.settings.boxes[0], "07");
-  EXPECT_EQ(Parse({"--colour-scheme", "5", "a.bmp"}).options.settings.boxes[2], "5");
-  EXPECT_EQ(Parse({"--background", "16777215", "a.BMP"}).options.format, OutputFormat::Bmp);
-  EXPECT_EQ(Parse({"--", "-odd.png"}).options.output, "-odd.png");
+  EXPECT_EQ(Parse({"--x-formula", "07", "a.bmp"})->options.settings.boxes[0], "07");
+  EXPECT_EQ(Parse({"--colour-scheme", "5", "a.bmp"})->options.settings.boxes[2], "5");
+  EXPECT_EQ(Parse({"--background", "16777215", "a.BMP"})->options.format, OutputFormat::Bmp);
+  EXPECT_EQ(Parse({"--", "-odd.png"})->options.output, "-odd.png");
 }
 
 TEST(RenderCommandLine, HelpAndVersionWinOverEverythingElse) {
-  EXPECT_EQ(Parse({"--help"}).action, RenderAction::Help);
-  EXPECT_EQ(Parse({"--bogus", "-h"}).action, RenderAction::Help);
-  EXPECT_EQ(Parse({"--version", "--zoom-x", "x"}).action, RenderAction::Version);
-  EXPECT_EQ(Parse({"--version", "--help"}).action, RenderAction::Help);
-  EXPECT_EQ(Parse({"a.png", "-v"}).action, RenderAction::Version);
-  EXPECT_EQ(Parse({"-v", "-h"}).action, RenderAction::Help);
-  EXPECT_EQ(Parse({"--", "--help"}).error, "Výstupní soubor „--help“ musí mít příponu .png nebo .bmp, nebo formát zadaný "
+  EXPECT_EQ(Parse({"--help"})->action, RenderAction::Help);
+  EXPECT_EQ(Parse({"--bogus", "-h"})->action, RenderAction::Help);
+  EXPECT_EQ(Parse({"--version", "--zoom-x", "x"})->action, RenderAction::Version);
+  EXPECT_EQ(Parse({"--version", "--help"})->action, RenderAction::Help);
+  EXPECT_EQ(Parse({"a.png", "-v"})->action, RenderAction::Version);
+  EXPECT_EQ(Parse({"-v", "-h"})->action, RenderAction::Help);
+  EXPECT_EQ(Parse({"--", "--help"}).error_or(""), "Výstupní soubor „--help“ musí mít příponu .png nebo .bmp, nebo formát zadaný "
             "volbou --format.");
   const std::string help = RenderHelpText();
   for (const char* option :
@@ -167,27 +169,27 @@ TEST(RenderCommandLine, RefusesBadUsageWithAMessageNamingIt) {
     std::string line;
     for (const std::string& arg : c.args) line += " [" + arg + "]";
     SCOPED_TRACE(line);
-    const ParsedCommandLine parsed = Parse(c.args);
-    EXPECT_NE(parsed.error.find(c.expected), std::string::npos) << parsed.error;
-    EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << "one line";
+    const Result<ParsedCommandLine> parsed = Parse(c.args);
+    EXPECT_NE(parsed.error_or("").find(c.expected), std::string::npos) << parsed.error_or("");
+    EXPECT_EQ(parsed.error_or("").find('\n'), std::string::npos) << "one line";
   }
   // Beyond the float range the centre saturates, as the window's box does.
-  EXPECT_EQ(Parse({"--centre", "1e39,-1e39", "a.png"}).options.settings.centre,
+  EXPECT_EQ(Parse({"--centre", "1e39,-1e39", "a.png"})->options.settings.centre,
             std::make_pair(FLT_MAX, -FLT_MAX));
   // The largest sizes that fit: the memory is checked when the picture is
   // drawn.
-  EXPECT_EQ(Parse({"--size", "32767x2048", "a.png"}).error, "");
-  EXPECT_EQ(Parse({"--size", "32767x32767", "a.png"}).error, "");
-  const ParsedCommandLine styled = Parse({"--style", "density", "--supersample", "4", "--gamma",
-                                          "1.8", "--brightness", "3", "--density", "0.5",
-                                          "--depth", "16", "a.png"});
-  EXPECT_EQ(styled.error, "");
-  EXPECT_EQ(styled.options.style.density, true);
-  EXPECT_EQ(styled.options.style.supersample, 4u);
-  EXPECT_EQ(styled.options.style.gamma, 1.8f);
-  EXPECT_EQ(styled.options.style.brightness, 3.0f);
-  EXPECT_EQ(styled.options.style.perPixel, 0.5f);
-  EXPECT_EQ(styled.options.style.depth, 16);
+  EXPECT_EQ(Parse({"--size", "32767x2048", "a.png"}).error_or(""), "");
+  EXPECT_EQ(Parse({"--size", "32767x32767", "a.png"}).error_or(""), "");
+  const Result<ParsedCommandLine> styled =
+      Parse({"--style", "density", "--supersample", "4", "--gamma", "1.8", "--brightness", "3",
+             "--density", "0.5", "--depth", "16", "a.png"});
+  ASSERT_EQ(styled.error_or(""), "");
+  EXPECT_EQ(styled->options.style.density, true);
+  EXPECT_EQ(styled->options.style.supersample, 4u);
+  EXPECT_EQ(styled->options.style.gamma, 1.8f);
+  EXPECT_EQ(styled->options.style.brightness, 3.0f);
+  EXPECT_EQ(styled->options.style.perPixel, 0.5f);
+  EXPECT_EQ(styled->options.style.depth, 16);
 }
 
 // The scatter, the counters' steps and the centre read as their boxes in
@@ -202,10 +204,10 @@ TEST(RenderCommandLine, ReadsTextBoxOptionsByTheBoxesRules) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    const ParsedCommandLine parsed = Parse({"--scatter-x", c.text, "--increment-1=" + c.text,
-                                            "--centre", " 7 ," + c.text, "a.png"});
-    ASSERT_EQ(parsed.error, "");
-    const SettingOverrides& s = parsed.options.settings;
+    const Result<ParsedCommandLine> parsed = Parse(
+        {"--scatter-x", c.text, "--increment-1=" + c.text, "--centre", " 7 ," + c.text, "a.png"});
+    ASSERT_EQ(parsed.error_or(""), "");
+    const SettingOverrides& s = parsed->options.settings;
     // The boxes keep the text as typed; the engine reads it.
     EXPECT_EQ(s.boxes[6], c.text);
     EXPECT_EQ(s.increment1, c.text);
@@ -224,25 +226,26 @@ TEST(RenderCommandLine, ReadsTextBoxOptionsByTheBoxesRules) {
 }
 
 TEST(RenderCommandLine, ReadsTheChecksAndTheOutputsOptions) {
-  const ParsedCommandLine verify = Parse({"--quiet", "--verify", "pic ture.png", "--strict"});
-  ASSERT_EQ(verify.error, "");
-  EXPECT_EQ(verify.action, RenderAction::Verify);
-  EXPECT_EQ(verify.options.verifyPath, "pic ture.png");
-  EXPECT_TRUE(verify.options.quiet);
-  EXPECT_TRUE(verify.options.strict);
+  const Result<ParsedCommandLine> verify =
+      Parse({"--quiet", "--verify", "pic ture.png", "--strict"});
+  ASSERT_EQ(verify.error_or(""), "");
+  EXPECT_EQ(verify->action, RenderAction::Verify);
+  EXPECT_EQ(verify->options.verifyPath, "pic ture.png");
+  EXPECT_TRUE(verify->options.quiet);
+  EXPECT_TRUE(verify->options.strict);
 
-  const ParsedCommandLine render = Parse({"--dpi=300", "a.png"});
-  ASSERT_EQ(render.error, "");
-  EXPECT_EQ(render.action, RenderAction::Render);
-  EXPECT_EQ(render.options.dpi, 300);
-  EXPECT_FALSE(render.options.quiet);
-  EXPECT_FALSE(render.options.strict);
-  EXPECT_EQ(Parse({"a.png"}).options.dpi, std::nullopt);
+  const Result<ParsedCommandLine> render = Parse({"--dpi=300", "a.png"});
+  ASSERT_EQ(render.error_or(""), "");
+  EXPECT_EQ(render->action, RenderAction::Render);
+  EXPECT_EQ(render->options.dpi, 300);
+  EXPECT_FALSE(render->options.quiet);
+  EXPECT_FALSE(render->options.strict);
+  EXPECT_EQ(Parse({"a.png"})->options.dpi, std::nullopt);
 
-  const ParsedCommandLine print = Parse({"--print-recipe", "recept.txt"});
-  ASSERT_EQ(print.error, "");
-  EXPECT_EQ(print.action, RenderAction::PrintRecipe);
-  EXPECT_EQ(print.options.printPath, "recept.txt");
+  const Result<ParsedCommandLine> print = Parse({"--print-recipe", "recept.txt"});
+  ASSERT_EQ(print.error_or(""), "");
+  EXPECT_EQ(print->action, RenderAction::PrintRecipe);
+  EXPECT_EQ(print->options.printPath, "recept.txt");
 
   // Standard output takes PNG unless --format says otherwise, and --format
   // names the format of a file whose extension does not.
@@ -260,10 +263,10 @@ TEST(RenderCommandLine, ReadsTheChecksAndTheOutputsOptions) {
       {{"--", "-"}, "-", OutputFormat::Png},
   };
   for (const auto& c : outputs) {
-    const ParsedCommandLine parsed = Parse(c.args);
-    ASSERT_EQ(parsed.error, "") << c.output;
-    EXPECT_EQ(parsed.options.output, c.output);
-    EXPECT_EQ(parsed.options.format, c.format) << c.output;
+    const Result<ParsedCommandLine> parsed = Parse(c.args);
+    ASSERT_EQ(parsed.error_or(""), "") << c.output;
+    EXPECT_EQ(parsed->options.output, c.output);
+    EXPECT_EQ(parsed->options.format, c.format) << c.output;
   }
 }
 
@@ -271,7 +274,7 @@ TEST(RenderCommandLine, OverridesGoIntoTheRecipeAsTheWindowWouldHoldThem) {
   Recipe recipe = DefaultRecipe();
   recipe.seed = 77;
   recipe.startDraws = 5;
-  ApplyOverrides(Parse({"--size", "1001x99", "a.png"}).options.settings, recipe);
+  ApplyOverrides(Parse({"--size", "1001x99", "a.png"})->options.settings, recipe);
   // The automatic centre follows the size.
   EXPECT_EQ(recipe.centreX, 500.0f);
   EXPECT_EQ(recipe.centreY, 49.0f);
@@ -281,7 +284,7 @@ TEST(RenderCommandLine, OverridesGoIntoTheRecipeAsTheWindowWouldHoldThem) {
 
   ApplyOverrides(
       Parse({"--centre", "1,2", "--increment-1", "1e-3", "--seed", "9", "--size", "10x10", "a.png"})
-          .options.settings,
+          ->options.settings,
       recipe);
   EXPECT_TRUE(recipe.manualCentre);
   EXPECT_EQ(recipe.centreX, 1.0f);
@@ -296,7 +299,7 @@ TEST(RenderCommandLine, OverridesGoIntoTheRecipeAsTheWindowWouldHoldThem) {
   EXPECT_TRUE(ReadRecipe(WriteRecipe(recipe)).has_value());
 
   // A manual centre stays when only the size changes.
-  ApplyOverrides(Parse({"--size", "640x480", "a.png"}).options.settings, recipe);
+  ApplyOverrides(Parse({"--size", "640x480", "a.png"})->options.settings, recipe);
   EXPECT_EQ(recipe.centreX, 1.0f);
 }
 

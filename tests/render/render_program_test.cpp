@@ -699,8 +699,10 @@ TEST_F(RenderProgram, DensityRenderIsReproducedFromItsRecipe) {
 
   // The renderer's own picture of the recipe, pixel for pixel.
   Recipe start = *recipe;
-  const DensityPicture expected = RenderDensityPicture(
-      start, recipe->passes, DensitySettings{3, {ToneCurve::Log, 1.8f, kDefaultBrightness}});
+  const DensityPicture expected =
+      RenderDensityPicture(start, recipe->passes,
+                           DensitySettings{3, {ToneCurve::Log, 1.8f, kDefaultBrightness}})
+          .value_or(DensityPicture{});
   EXPECT_TRUE(picture.convertToFormat(QImage::Format_RGBX64) == expected.image);
   EXPECT_EQ(expected.drawn.recipe, *recipe);
 

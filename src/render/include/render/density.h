@@ -22,6 +22,7 @@
 
 #include "engine/recipe.h"
 #include "engine/render_pass.h"
+#include "engine/result.h"
 
 namespace kresmar {
 
@@ -144,14 +145,12 @@ DensityDrawn DrawDensity(const Recipe& recipe, std::uint64_t passes, DensityBuff
 bool FigureUsesRandom(const Recipe& recipe);
 
 // A whole density render of the recipe: the buffer, the passes and the
-// picture. `image` is null when the memory cannot be had, and then `error`
-// says why (in Czech).
+// picture, or why the memory cannot be had (in Czech).
 struct DensityPicture {
   QImage image;  // Format_RGBX64
   DensityDrawn drawn;
-  std::string error;
 };
-DensityPicture RenderDensityPicture(const Recipe& recipe, std::uint64_t passes,
+Result<DensityPicture> RenderDensityPicture(const Recipe& recipe, std::uint64_t passes,
                                     const DensitySettings& settings,
                                     const std::function<void(std::uint64_t done)>& progress = {});
 

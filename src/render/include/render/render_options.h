@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/recipe.h"
+#include "engine/result.h"
 #include "render/density_options.h"
 #include "render/animation.h"
 
@@ -67,12 +68,12 @@ enum class RenderAction { Render, Verify, PrintRecipe, Help, Version };
 struct ParsedCommandLine {
   RenderAction action = RenderAction::Render;
   RenderOptions options;
-  std::string error;  // bad usage when not empty: one line, in Czech
 };
 
-// Reads the arguments after the program's name. --help (-h) and --version
-// (-v) win over everything else on the line, also over errors in it.
-ParsedCommandLine ParseRenderCommandLine(const std::vector<std::string>& args);
+// Reads the arguments after the program's name: what to do, or the bad
+// usage, one line in Czech. --help (-h) and --version (-v) win over
+// everything else on the line, also over errors in it.
+Result<ParsedCommandLine> ParseRenderCommandLine(const std::vector<std::string>& args);
 
 // The extension of a file name (after the last dot of its last part) in
 // small letters; empty when it has none.

@@ -147,10 +147,10 @@ struct LoadedRecipe {
 RecipeReadResult ReadAnyRecipe(const std::string& name) {
   const QString path = QString::fromStdString(name);
   if (!IsVideoFile(path)) return ReadRecipeFile(NameOf(name));
-  std::string error;
-  const auto text = ReadVideoRecipe(path, error);
+  const Result<std::string> text = ReadVideoRecipe(path);
   if (!text) {
-    return Unexpected(RecipeReadFailure{RecipeReadError::NoRecipe, QString::fromStdString(error)});
+    return Unexpected(
+        RecipeReadFailure{RecipeReadError::NoRecipe, QString::fromStdString(text.error())});
   }
   return QByteArray::fromStdString(*text);
 }

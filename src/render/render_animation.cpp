@@ -367,19 +367,16 @@ std::string EncodeFrames(const QString& pattern, const QString& output, MovieFor
 #endif
 }
 
-std::optional<std::string> ReadVideoRecipe(const QString& path, std::string& error) {
+Result<std::string> ReadVideoRecipe(const QString& path) {
 #ifdef KRESMAR_HAVE_VIDEO
-  const auto facts = ReadVideoFacts(FilePath(path), error);
-  if (!facts) return std::nullopt;
-  if (!facts->comment) {
-    error = "Video nemá recept.";
-    return std::nullopt;
-  }
-  return facts->comment;
+  Result<VideoFacts> facts = ReadVideoFacts(FilePath(path));
+  if (!facts) return Unexpected(std::move(facts).error());
+  if (!facts->comment) return Unexpected("Video nemá recept.");
+  return std::move(*facts->comment);
 #else
   (void)path;
-  error = "Tato sestava programu neumí číst video (byla sestavena bez knihoven FFmpeg).";
-  return std::nullopt;
+  return Unexpected(
+      "Tato sestava programu neumí číst video (byla sestavena bez knihoven FFmpeg).");
 #endif
 }
 

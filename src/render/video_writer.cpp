@@ -614,27 +614,22 @@ std::optional<std::vector<std::uint32_t>> GifPalette::Finish(std::string& error)
   return colours;
 }
 
-std::optional<VideoFacts> ReadVideoFacts(const std::filesystem::path& path, std::string& error) {
+Result<VideoFacts> ReadVideoFacts(const std::filesystem::path& path) {
   QuietLibraries();
   AVFormatContext* format = nullptr;
   const std::string url = FfmpegPath(path);
   if (const int opened = avformat_open_input(&format, url.c_str(), nullptr, nullptr); opened < 0) {
-    error = "Video nelze přečíst: " + AvError(opened) + ".";
-    return std::nullopt;
+    return Unexpected("Video nelze přečíst: " + AvError(opened) + ".");
   }
   struct Closer {
     AVFormatContext*& format;
     ~Closer() { avformat_close_input(&format); }
   } closer{format};
   if (const int found = avformat_find_stream_info(format, nullptr); found < 0) {
-    error = "Video nelze přečíst: " + AvError(found) + ".";
-    return std::nullopt;
+    return Unexpected("Video nelze přečíst: " + AvError(found) + ".");
   }
   const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-  if (index < 0) {
-    error = "V souboru není žádné video.";
-    return std::nullopt;
-  }
+  if (index < 0) return Unexpected("V souboru není žádné video.");
   const AVStream* stream = format->streams[index];
   VideoFacts facts;
   facts.width = stream->codecpar->width;
@@ -647,10 +642,7 @@ std::optional<VideoFacts> ReadVideoFacts(const std::filesystem::path& path, std:
     facts.comment = std::string(comment->value);
   }
   PacketPtr packet(av_packet_alloc());
-  if (!packet) {
-    error = "Na čtení videa není dost paměti.";
-    return std::nullopt;
-  }
+  if (!packet) return Unexpected("Na čtení videa není dost paměti.");
   while (av_read_frame(format, packet.get()) >= 0) {
     if (packet->stream_index == index) ++facts.frames;
     av_packet_unref(packet.get());

@@ -319,9 +319,8 @@ TEST_F(AnimationRender, VideosHoldTheFramesInOrderWithTheRecipeOfTheFirst) {
     job.format = c.format;
     job.output = Path(c.name);
     ASSERT_EQ(RunAnimationJob(job), "");
-    std::string error;
-    const auto facts = ReadVideoFacts(QFile::encodeName(job.output).toStdString(), error);
-    ASSERT_TRUE(facts) << error;
+    const auto facts = ReadVideoFacts(QFile::encodeName(job.output).toStdString());
+    ASSERT_TRUE(facts) << facts.error();
     EXPECT_EQ(facts->codec, c.codec);
     EXPECT_EQ(facts->frames, 6);
     EXPECT_EQ(facts->width, 64);
@@ -338,8 +337,8 @@ TEST_F(AnimationRender, VideosHoldTheFramesInOrderWithTheRecipeOfTheFirst) {
     QImage again = BlankPicture(*recipe);
     RenderFigure(*recipe, recipe->passes, again);
     EXPECT_EQ(again, drawn[0]);
-    const auto read = ReadVideoRecipe(job.output, error);
-    ASSERT_TRUE(read) << error;
+    const auto read = ReadVideoRecipe(job.output);
+    ASSERT_TRUE(read) << read.error();
     EXPECT_EQ(*read, *facts->comment);
     EXPECT_EQ(ReadAnimationLines(*read).value_or(AnimationLines{}).animation, job.animation);
   }
@@ -362,9 +361,8 @@ TEST_F(AnimationRender, PngFramesPutTogetherMakeTheSameFilm) {
   ASSERT_EQ(RunAnimationJob(job), "");
   const QString film = Path(QStringLiteral("film.mp4"));
   ASSERT_EQ(EncodeFrames(job.output, film, MovieFormat::Mp4, 25, 90), "");
-  std::string error;
-  const auto facts = ReadVideoFacts(QFile::encodeName(film).toStdString(), error);
-  ASSERT_TRUE(facts) << error;
+  const auto facts = ReadVideoFacts(QFile::encodeName(film).toStdString());
+  ASSERT_TRUE(facts) << facts.error();
   EXPECT_EQ(facts->frames, 4);
   EXPECT_EQ(facts->fps, 25);
   ASSERT_TRUE(facts->comment);
@@ -454,9 +452,8 @@ TEST_F(AnimationRender, AVideoReplacesOnlyAFileOrTheFileALinkNames) {
   job.output = link;
   ASSERT_EQ(RunAnimationJob(job), "");
   EXPECT_TRUE(QFileInfo(link).isSymLink());
-  std::string error;
-  const auto facts = ReadVideoFacts(QFile::encodeName(target).toStdString(), error);
-  ASSERT_TRUE(facts) << error;
+  const auto facts = ReadVideoFacts(QFile::encodeName(target).toStdString());
+  ASSERT_TRUE(facts) << facts.error();
   EXPECT_EQ(facts->frames, 3);
   EXPECT_EQ(test::Entries(Path(QStringLiteral("films"))), QStringList{QStringLiteral("film.mp4")});
 }

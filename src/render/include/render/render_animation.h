@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/recipe.h"
+#include "engine/result.h"
 #include "render/animation.h"
 #include "render/render_figure.h"
 
@@ -58,9 +59,9 @@ std::string RunAnimationJob(const AnimationJob& job, const FrameProgress& progre
 std::string EncodeFrames(const QString& pattern, const QString& output, MovieFormat format,
                          int fps, int quality, const FrameProgress& progress = {});
 
-// The recipe text in a video's comment tag; empty with `error` set when
-// there is none or the file cannot be read.
-std::optional<std::string> ReadVideoRecipe(const QString& path, std::string& error);
+// The recipe text in a video's comment tag, or why there is none: the file
+// cannot be read, or it has no recipe.
+Result<std::string> ReadVideoRecipe(const QString& path);
 
 // Whether the file at `path` is one of the videos kresmar-render writes.
 bool IsVideoFile(const QString& path);

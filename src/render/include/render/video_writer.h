@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/result.h"
+
 namespace kresmar {
 
 enum class VideoKind { Mp4, WebM, Gif };
@@ -91,7 +93,8 @@ struct VideoFacts {
   std::string codec;        // FFmpeg's name of the codec
   std::optional<std::string> comment;
 };
-std::optional<VideoFacts> ReadVideoFacts(const std::filesystem::path& path, std::string& error);
+// The facts, or why the file cannot be read as a video (Czech, one line).
+Result<VideoFacts> ReadVideoFacts(const std::filesystem::path& path);
 
 // Whether a file begins as one of the videos written here.
 bool LooksLikeVideo(const std::filesystem::path& path);

@@ -8,11 +8,11 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
-#include <exception>
 #include <mutex>
 #include <new>
-#include <thread>
 #include <vector>
+
+#include "engine/worker_group.h"
 
 namespace kresmar {
 
@@ -208,17 +208,28 @@ bool WriteStripPng(QIODevice& out, const QImage& image, int dotsPerMetre, int le
         changed.notify_all();
       }
     };
-    std::vector<std::thread> pool;
-    try {
-      for (int w = 1; w < workers; ++w) pool.emplace_back(work);
-    } catch (const std::exception&) {
+    // A worker that fails leaves its strip unfinished: the writer stops
+    // waiting, and the failure is thrown here once the workers have ended.
+    WorkerGroup pool([&] {
+      {
+        const std::lock_guard<std::mutex> lock(mutex);
+        failed = true;
+      }
+      changed.notify_all();
+    });
+    for (int w = 1; w < workers; ++w) {
       // Fewer threads: the writer below encodes what nobody takes.
+      if (!pool.Start(work)) break;
     }
     uLong adler = adler32(0, nullptr, 0);
     bool ok = true;
     {
       std::unique_lock<std::mutex> lock(mutex);
       while (written < strips && ok) {
+        if (failed) {
+          ok = false;
+          break;
+        }
         Strip& strip = done[static_cast<std::size_t>(written)];
         if (!strip.finished && next <= written) {
           // Nobody has it yet: encode it here.
@@ -250,7 +261,7 @@ bool WriteStripPng(QIODevice& out, const QImage& image, int dotsPerMetre, int le
       if (!ok) failed = true;
       changed.notify_all();
     }
-    for (std::thread& thread : pool) thread.join();
+    pool.Finish();
     if (!ok) return false;
     std::vector<unsigned char> checksum;
     PutBigEndian(checksum, static_cast<std::uint32_t>(adler));

@@ -20,6 +20,7 @@
 #include "engine/pass_tables.h"
 #include "engine/random.h"
 #include "engine/vector_state.h"
+#include "engine/worker_group.h"
 #include "render/memory_limit.h"
 
 namespace kresmar {
@@ -76,17 +77,25 @@ struct PassState {
   }
 };
 
-// Runs `work(first, end)` over the rows 0 to `rows` in as many bands as
-// there are threads, each band on a thread of its own.
+// Runs `work(band, first, end)` over the rows 0 to `rows` in as many bands
+// as there are threads, each band on a thread of its own. The bands the
+// system gives no thread for are worked here, after the first.
 template <typename Work>
 void InBands(int rows, unsigned threads, const Work& work) {
   const int bands = static_cast<int>(std::max(1u, std::min<unsigned>(threads, rows)));
-  std::vector<std::thread> workers;
-  for (int band = 1; band < bands; ++band) {
-    workers.emplace_back(work, band, rows * band / bands, rows * (band + 1) / bands);
+  WorkerGroup group;
+  int started = 1;
+  while (started < bands &&
+         group.Start([&work, started, rows, bands] {
+           work(started, rows * started / bands, rows * (started + 1) / bands);
+         })) {
+    ++started;
   }
   work(0, 0, rows / bands);
-  for (std::thread& worker : workers) worker.join();
+  for (int band = started; band < bands; ++band) {
+    work(band, rows * band / bands, rows * (band + 1) / bands);
+  }
+  group.Finish();
 }
 
 }  // namespace
@@ -375,7 +384,10 @@ void DrawShared(const Recipe& recipe, std::uint64_t passes, DensityBuffer& buffe
   StartFromRecipe(recipe, params, state, inputs, random);
   const FigureRun run(params, state, inputs, random, passes, false);
   std::atomic<std::uint64_t> done{0};
-  const auto work = [&](std::uint64_t first, std::uint64_t count) {
+  WorkerGroup group;
+  // Draws the share from pass `first` on; `here`: on the calling thread,
+  // which tells the progress.
+  const auto work = [&](std::uint64_t first, std::uint64_t count, bool here) {
     ClearUpperVectorHalves();
     PassTables tables;
     DrawingParams p;
@@ -383,32 +395,42 @@ void DrawShared(const Recipe& recipe, std::uint64_t passes, DensityBuffer& buffe
     Random r(0);
     run.StartAt(first, p, s, r);
     std::vector<PlottedPoint> points(kBlock);
-    for (std::uint64_t drawn = 0; drawn < count;) {
+    constexpr std::uint64_t kReportEvery = 16 * kBlock;
+    std::uint64_t reported = 0;
+    // A worker that failed stops the others: the buffer is not whole.
+    for (std::uint64_t drawn = 0; drawn < count && !group.Stopping();) {
       const std::size_t n =
           count - drawn > kBlock ? kBlock : static_cast<std::size_t>(count - drawn);
       RenderPasses(tables, p, s, run.Inputs(), r, points.data(), n);
       buffer.AddShared(points.data(), n);
       drawn += n;
       done.fetch_add(n, std::memory_order_relaxed);
+      if (here && progress && drawn - reported >= kReportEvery) {
+        reported = drawn;
+        progress(done.load(std::memory_order_relaxed));
+      }
     }
   };
-  std::vector<std::thread> workers;
   const std::uint64_t share = passes / threads;
-  for (unsigned i = 1; i < threads; ++i) {
-    const std::uint64_t first = share * i;
-    const std::uint64_t count = i + 1 == threads ? passes - first : share;
-    workers.emplace_back(work, first, count);
+  const auto firstOf = [&](unsigned i) { return share * i; };
+  const auto countOf = [&](unsigned i) { return i + 1 == threads ? passes - share * i : share; };
+  unsigned started = 0;
+  while (started < threads && group.Start([&work, first = firstOf(started),
+                                           count = countOf(started)] {
+           work(first, count, false);
+         })) {
+    ++started;
   }
-  // The calling thread draws the first share and tells the progress.
-  std::thread own(work, 0, share);
+  // The shares the system gives no thread for are drawn here; then this
+  // thread tells the progress until the workers are done.
+  for (unsigned i = started; i < threads; ++i) work(firstOf(i), countOf(i), true);
   if (progress) {
-    while (done.load(std::memory_order_relaxed) < passes) {
+    while (done.load(std::memory_order_relaxed) < passes && !group.Stopping()) {
       progress(done.load(std::memory_order_relaxed));
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
   }
-  own.join();
-  for (std::thread& worker : workers) worker.join();
+  group.Finish();
   end.C1 = run.EndC1();
   end.C2 = run.EndC2();
   run.EndState(endParams, endRandom);

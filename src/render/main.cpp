@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <new>
+#include <stdexcept>
 #include <system_error>
 #include <cstdio>
 #include <optional>
@@ -587,8 +588,12 @@ int main(int argc, char* argv[]) {
   try {
     return kresmar::Run(args);
   } catch (const std::bad_alloc&) {
-    // Whatever ran short (the drawing's tables, a save's buffers), the
-    // files it had begun are gone with the stack.
+    // Whatever ran short (the drawing's tables, a save's buffers), on this
+    // thread or on a worker, the files it had begun are gone with the stack.
+    std::fputs("kresmar-render: Není dost paměti.\n", stderr);
+    return 1;
+  } catch (const std::length_error&) {
+    // A size beyond what a container can hold: memory that cannot be had.
     std::fputs("kresmar-render: Není dost paměti.\n", stderr);
     return 1;
   } catch (const std::system_error& error) {

@@ -10,6 +10,7 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
 #include <vector>
 
 #include "canvas/picture_file.h"
@@ -173,7 +174,11 @@ std::string FrameRecipeText(const Recipe& drawn, const Animation& animation,
   return WriteRecipe(drawn) + AnimationRecipeLines(animation, frame);
 }
 
-std::string RunAnimationJob(const AnimationJob& job, const FrameProgress& progress) {
+namespace {
+
+// RunAnimationJob's work. A frame that fails throws std::runtime_error (its
+// own line); anything else it throws goes on to the caller.
+std::string RunJob(const AnimationJob& job, const FrameProgress& progress) {
   const std::uint32_t count = job.last - job.first + 1;
   const unsigned workers = std::max(1u, std::min(job.threads, count));
   const std::size_t inFlight = kFramesPerWorker * workers;
@@ -191,7 +196,7 @@ std::string RunAnimationJob(const AnimationJob& job, const FrameProgress& progre
   if (job.format == MovieFormat::Frames) {
     // Each worker saves its own frames: their files do not depend on one
     // another, and the compression takes as long as the drawing.
-    const std::string failed = RenderInOrder<bool>(
+    RenderInOrder<bool>(
         job.first, count, workers, inFlight,
         [&](std::uint32_t frame) {
           const RenderedFrame rendered = render(frame);
@@ -207,7 +212,7 @@ std::string RunAnimationJob(const AnimationJob& job, const FrameProgress& progre
           tick();
           return true;
         });
-    return failed;
+    return {};
   }
 
 #ifdef KRESMAR_HAVE_VIDEO
@@ -217,7 +222,7 @@ std::string RunAnimationJob(const AnimationJob& job, const FrameProgress& progre
     // The palette is chosen from every frame first; the frames are drawn
     // again for the GIF itself, which keeps the memory to a few frames.
     std::unique_ptr<GifPalette> palette;
-    const std::string failed = RenderInOrder<RenderedFrame>(
+    RenderInOrder<RenderedFrame>(
         job.first, count, workers, inFlight, render,
         [&](std::uint32_t, RenderedFrame& rendered) {
           if (!palette) palette = GifPalette::Start(rendered.image.width(),
@@ -226,13 +231,12 @@ std::string RunAnimationJob(const AnimationJob& job, const FrameProgress& progre
           tick();
           return true;
         });
-    if (!failed.empty()) return failed;
     if (!error.empty()) return error;
     auto colours = palette->Finish(error);
     if (!colours) return error;
     sink.SetPalette(std::move(*colours));
   }
-  const std::string failed = RenderInOrder<RenderedFrame>(
+  RenderInOrder<RenderedFrame>(
       job.first, count, workers, inFlight, render,
       [&](std::uint32_t frame, RenderedFrame& rendered) {
         if (!sink.Add(rendered.image, FrameRecipeText(rendered.recipe, job.animation, frame),
@@ -242,7 +246,6 @@ std::string RunAnimationJob(const AnimationJob& job, const FrameProgress& progre
         tick();
         return true;
       });
-  if (!failed.empty()) return failed;
   if (!error.empty()) return error;
   if (!sink.Finish(error)) return error;
   return {};
@@ -250,6 +253,18 @@ std::string RunAnimationJob(const AnimationJob& job, const FrameProgress& progre
   return "Tato sestava programu neumí zapsat video (byla sestavena bez knihoven FFmpeg); "
          "snímky lze uložit jako PNG.";
 #endif
+}
+
+}  // namespace
+
+std::string RunAnimationJob(const AnimationJob& job, const FrameProgress& progress) {
+  try {
+    return RunJob(job, progress);
+  } catch (const std::system_error&) {
+    throw;
+  } catch (const std::runtime_error& failed) {
+    return failed.what();
+  }
 }
 
 std::string EncodeFrames(const QString& pattern, const QString& output, MovieFormat format,

@@ -4,12 +4,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
-#include <exception>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -31,6 +29,7 @@
 #include "engine/pass_tables.h"
 #include "engine/random.h"
 #include "engine/render_pass.h"
+#include "engine/worker_group.h"
 
 namespace kresmar {
 
@@ -266,21 +265,25 @@ class ParallelRender {
     PlaceRandomFor(0);
   }
 
-  // Draws with the workers; false when they could not be started, and then
-  // nothing has been drawn.
+  // Draws with the workers; false when they could not all be started, and
+  // then nothing has been drawn. What a worker throws is thrown here once
+  // they have all ended; the picture is then not whole.
   bool Draw(const ProgressScale& scale, const std::function<void(std::uint64_t done)>& progress) {
-    std::vector<std::thread> threads;
-    try {
-      threads.reserve(workers_);
-      for (unsigned w = 0; w < workers_; ++w) threads.emplace_back([this, w] { Work(w); });
-    } catch (const std::exception&) {
+    WorkerGroup group([this] {
       {
         const std::lock_guard<std::mutex> lock(mutex_);
         abort_ = true;
       }
       changed_.notify_all();
-      for (std::thread& thread : threads) thread.join();
-      return false;
+    });
+    for (unsigned w = 0; w < workers_; ++w) {
+      if (!group.Start([this, w] { Work(w); })) {
+        // The system gives fewer threads than there are bands: those that
+        // started go, and one thread draws the figure instead.
+        group.Stop();
+        group.Finish();
+        return false;
+      }
     }
     {
       const std::lock_guard<std::mutex> lock(mutex_);
@@ -291,7 +294,7 @@ class ParallelRender {
       std::unique_lock<std::mutex> lock(mutex_);
       for (;;) {
         const std::uint64_t done = plottedPasses_;
-        const bool finished = retired_ == plan_.Count();
+        const bool finished = retired_ == plan_.Count() || abort_;
         if (progress) {
           lock.unlock();
           progress(scale.Of(done));
@@ -301,7 +304,7 @@ class ParallelRender {
         changed_.wait_for(lock, std::chrono::milliseconds(100));
       }
     }
-    for (std::thread& thread : threads) thread.join();
+    group.Finish();
     return true;
   }
 
@@ -363,6 +366,7 @@ class ParallelRender {
     lock.lock();
     const std::uint64_t chunks = plan_.Count();
     for (;;) {
+      if (abort_) return;
       // A band's points of its next chunk, once they are there: the
       // worker's own band first, else any band that nobody is plotting, so
       // that a worker the system holds up holds up no band.
@@ -536,12 +540,13 @@ Recipe RenderFigure(const Recipe& recipe, std::uint64_t passes, QImage& image,
   DrawingParams endParams;
   Random endRandom;
   if (workers > 1) {
+    std::optional<ParallelRender> parallel;
     try {
-      ParallelRender parallel(run, image, workers, random);
-      drawn = parallel.Draw(scale, progress);
+      parallel.emplace(run, image, workers, random);
     } catch (const std::bad_alloc&) {
       // Too little memory for the workers' chunks: one thread draws.
     }
+    if (parallel) drawn = parallel->Draw(scale, progress);
   }
   if (!drawn) atEnd = DrawInOrder(run, image, scale, progress, endParams, endRandom);
   if (!atEnd) run.EndState(endParams, endRandom);

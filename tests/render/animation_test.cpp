@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -293,7 +294,7 @@ TEST(FrameScheduler, HandsFramesOnInOrderWithFewInFlight) {
     Counted::alive = 0;
     Counted::most = 0;
     std::vector<std::uint32_t> order;
-    const std::string error = RenderInOrder<Counted>(
+    RenderInOrder<Counted>(
         5, 40, threads, 2 * threads,
         [](std::uint32_t frame) {
           // Later frames finish first now and then.
@@ -305,7 +306,6 @@ TEST(FrameScheduler, HandsFramesOnInOrderWithFewInFlight) {
           order.push_back(frame);
           return true;
         });
-    EXPECT_EQ(error, "");
     std::vector<std::uint32_t> expected;
     for (std::uint32_t k = 5; k < 45; ++k) expected.push_back(k);
     EXPECT_EQ(order, expected);
@@ -316,34 +316,46 @@ TEST(FrameScheduler, HandsFramesOnInOrderWithFewInFlight) {
   }
 }
 
+// The writer's false stops the work; a drawing or the writer that throws
+// stops it too, and its exception comes out once every worker has ended.
 TEST(FrameScheduler, StopsWhenTheWriterOrADrawingFails) {
   std::vector<std::uint32_t> order;
-  EXPECT_EQ(RenderInOrder<int>(
-                0, 100, 4, 8, [](std::uint32_t frame) { return static_cast<int>(frame); },
-                [&](std::uint32_t frame, int&) {
-                  order.push_back(frame);
-                  return frame < 9;
-                }),
-            "");
-  EXPECT_EQ(order.size(), 10u);
-
-  std::atomic<int> drawn{0};
-  order.clear();
-  const std::string error = RenderInOrder<int>(
-      0, 1000, 4, 8,
-      [&](std::uint32_t frame) {
-        ++drawn;
-        if (frame == 20) throw std::runtime_error("Snímek 20 selhal.");
-        return static_cast<int>(frame);
-      },
+  RenderInOrder<int>(
+      0, 100, 4, 8, [](std::uint32_t frame) { return static_cast<int>(frame); },
       [&](std::uint32_t frame, int&) {
         order.push_back(frame);
-        return true;
+        return frame < 9;
       });
-  EXPECT_EQ(error, "Snímek 20 selhal.");
-  EXPECT_LE(order.size(), 20u);
-  // Nothing is drawn far past the failure.
-  EXPECT_LT(drawn.load(), 40);
+  EXPECT_EQ(order.size(), 10u);
+
+  for (const bool writer : {false, true}) {
+    SCOPED_TRACE(writer ? "the writer throws" : "a drawing throws");
+    std::atomic<int> drawn{0};
+    order.clear();
+    std::string thrown;
+    try {
+      RenderInOrder<int>(
+          0, 1000, 4, 8,
+          [&](std::uint32_t frame) {
+            ++drawn;
+            if (!writer && frame == 20) throw std::runtime_error("Snímek 20 selhal.");
+            return static_cast<int>(frame);
+          },
+          [&](std::uint32_t frame, int&) {
+            if (writer && frame == 20) throw std::bad_alloc();
+            order.push_back(frame);
+            return true;
+          });
+    } catch (const std::runtime_error& e) {
+      thrown = e.what();
+    } catch (const std::bad_alloc&) {
+      thrown = "bad_alloc";
+    }
+    EXPECT_EQ(thrown, writer ? "bad_alloc" : "Snímek 20 selhal.");
+    EXPECT_LE(order.size(), 20u);
+    // Nothing is drawn far past the failure.
+    EXPECT_LT(drawn.load(), 40);
+  }
 }
 
 }  // namespace

@@ -599,6 +599,92 @@ TEST_F(RenderProgram, ShortOfMemoryItFailsWithALineAndNeverAborts) {
   EXPECT_EQ(saved, 4);
   EXPECT_GT(failed, 0);
 }
+
+// The same on many threads, where the workers ask for memory of their own
+// (their stacks, the density's passes, the PNG's strips, each frame) after
+// the main thread has what it needs: a render or a save that runs short on
+// any thread fails with one line naming the memory and exit 1, the file
+// that was there stays as it was and no temporary file is left; a render
+// that succeeds with the threads the system gives is the same, byte for
+// byte, as on one thread.
+TEST_F(RenderProgram, ShortOfMemoryOnItsWorkersItFailsWithALineAndKeepsTheOldFile) {
+  struct Case {
+    const char* name;
+    QStringList args;
+    QStringList outputs;  // the files it writes
+  };
+  QStringList frames;
+  for (int k = 0; k < 8; ++k) frames << QStringLiteral("f-%1.png").arg(k, 2, 10, QLatin1Char('0'));
+  const QString scattered = QStringLiteral("--scatter-x=300");
+  const std::vector<Case> cases = {
+      {"plain",
+       {scattered, QStringLiteral("--size=1536x1536"), QStringLiteral("--passes=3000000"),
+        QStringLiteral("out.png")},
+       {QStringLiteral("out.png")}},
+      {"density",
+       {scattered, QStringLiteral("--style=density"), QStringLiteral("--size=1024x1024"),
+        QStringLiteral("--passes=20000000"), QStringLiteral("out.png")},
+       {QStringLiteral("out.png")}},
+      {"frames",
+       {scattered, QStringLiteral("--size=512x512"), QStringLiteral("--passes=1000000"),
+        QStringLiteral("--animate=zoom-x=100:200"), QStringLiteral("--frames=8"),
+        QStringLiteral("f-%02d.png")},
+       frames},
+  };
+  const QByteArray old = QByteArrayLiteral("the picture that was there");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // What one thread writes without a limit.
+    QTemporaryDir alone;
+    QTemporaryDir limited;
+    ASSERT_TRUE(alone.isValid() && limited.isValid());
+    ASSERT_EQ(Render(QStringList(c.args) << QStringLiteral("--threads=1"), alone.path()).status,
+              0);
+    QStringList args;
+    for (const QString& arg : c.args) args << QLatin1Char('\'') + arg + QLatin1Char('\'');
+    int saved = 0;
+    int failed = 0;
+    for (long long limit = 150LL << 20; saved < 3 && limit <= (1500LL << 20); limit += 75LL << 20) {
+      SCOPED_TRACE(testing::Message() << "address space " << limit);
+      for (const QString& output : c.outputs) {
+        QFile file(limited.filePath(output));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(old);
+      }
+      const Finished run =
+          Shell(QStringLiteral("exec prlimit --as=%1 \"$R\" --threads=64 %2")
+                    .arg(limit)
+                    .arg(args.join(QLatin1Char(' '))),
+                limited.path());
+      ASSERT_TRUE(run.status == 0 || run.status == 1 || run.status == 2 || run.status == 127)
+          << run.status << " " << run.err.toStdString();
+      EXPECT_EQ(test::Entries(limited.path()).join(' ').toStdString(),
+                c.outputs.join(' ').toStdString())
+          << "no temporary file";
+      if (run.status == 127) continue;
+      saved += run.status == 0;
+      failed += run.status != 0;
+      if (run.status != 0) {
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("kresmar-render: "))) << run.err.toStdString();
+        EXPECT_EQ(run.err.count(QLatin1Char('\n')), 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("paměti"))) << run.err.toStdString();
+      }
+      // Each file is the old one or the whole new one; a frame may be
+      // written before another fails.
+      for (const QString& output : c.outputs) {
+        const QByteArray now = test::ReadAll(limited.filePath(output));
+        if (run.status == 0 || c.outputs.size() == 1) {
+          EXPECT_EQ(now, run.status == 0 ? test::ReadAll(alone.filePath(output)) : old)
+              << output.toStdString();
+        } else if (now != old) {
+          EXPECT_EQ(now, test::ReadAll(alone.filePath(output))) << output.toStdString();
+        }
+      }
+    }
+    EXPECT_EQ(saved, 3);
+    EXPECT_GT(failed, 0);
+  }
+}
 #endif
 
 // SIGTERM, SIGINT and SIGHUP end the renderer with 128 + the signal's

@@ -4,13 +4,11 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <mutex>
 #include <optional>
-#include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
+
+#include "engine/worker_group.h"
 
 namespace kresmar {
 
@@ -20,12 +18,14 @@ namespace kresmar {
 // false to stop. A worker starts a frame only while fewer than `inFlight`
 // frames wait to be handed on or are being drawn, so at most `inFlight`
 // results exist at once besides the one being delivered, whatever `count`
-// is. A `render` that throws stops the work; the result is then the
-// exception's text, otherwise empty.
+// is. A `render` or `deliver` that throws stops the work, and once every
+// worker has ended the first such exception is thrown here. When the
+// system gives fewer threads than asked for, those it gives draw every
+// frame; when it gives none, the calling thread draws them.
 template <typename Result, typename Render, typename Deliver>
-std::string RenderInOrder(std::uint32_t first, std::uint32_t count, unsigned threads,
-                          std::size_t inFlight, Render render, Deliver deliver) {
-  if (count == 0) return {};
+void RenderInOrder(std::uint32_t first, std::uint32_t count, unsigned threads,
+                   std::size_t inFlight, Render render, Deliver deliver) {
+  if (count == 0) return;
   if (inFlight == 0) inFlight = 1;
   if (threads == 0) threads = 1;
   if (threads > count) threads = count;
@@ -37,13 +37,16 @@ std::string RenderInOrder(std::uint32_t first, std::uint32_t count, unsigned thr
   std::uint32_t next = 0;       // the next frame to start, from `first`
   std::uint32_t delivered = 0;  // frames handed on
   bool stop = false;
-  std::string error;
 
-  const auto fail = [&](std::string message) {
-    std::lock_guard lock(mutex);
-    if (error.empty()) error = message.empty() ? std::string("?") : std::move(message);
-    stop = true;
+  const auto halt = [&] {
+    {
+      std::lock_guard lock(mutex);
+      stop = true;
+    }
+    roomFreed.notify_all();
+    resultDone.notify_all();
   };
+  WorkerGroup workers(halt);
   const auto work = [&] {
     for (;;) {
       std::uint32_t frame = 0;
@@ -53,28 +56,23 @@ std::string RenderInOrder(std::uint32_t first, std::uint32_t count, unsigned thr
         if (stop || next >= count) return;
         frame = next++;
       }
-      try {
-        Result result = render(first + frame);
+      Result result = render(first + frame);
+      {
         std::lock_guard lock(mutex);
         ready[frame % inFlight].emplace(std::move(result));
-      } catch (const std::exception& e) {
-        fail(e.what());
-      } catch (...) {
-        fail({});
       }
       resultDone.notify_all();
     }
   };
-
-  std::vector<std::thread> workers;
   for (unsigned i = 0; i < threads; ++i) {
-    try {
-      workers.emplace_back(work);
-    } catch (const std::system_error& e) {
-      // Fewer threads than asked for still draw every frame.
-      if (workers.empty()) return e.what();
-      break;
+    if (!workers.Start(work)) break;
+  }
+  if (workers.Started() == 0) {
+    for (std::uint32_t frame = 0; frame < count; ++frame) {
+      Result result = render(first + frame);
+      if (!deliver(first + frame, result)) break;
     }
+    return;
   }
 
   for (std::uint32_t frame = 0; frame < count; ++frame) {
@@ -86,12 +84,7 @@ std::string RenderInOrder(std::uint32_t first, std::uint32_t count, unsigned thr
       result.emplace(std::move(*ready[frame % inFlight]));
       ready[frame % inFlight].reset();
     }
-    bool carryOn = false;
-    try {
-      carryOn = deliver(first + frame, *result);
-    } catch (const std::exception& e) {
-      fail(e.what());
-    }
+    const bool carryOn = deliver(first + frame, *result);
     {
       std::lock_guard lock(mutex);
       ++delivered;
@@ -100,13 +93,8 @@ std::string RenderInOrder(std::uint32_t first, std::uint32_t count, unsigned thr
     roomFreed.notify_all();
     if (!carryOn) break;
   }
-  {
-    std::lock_guard lock(mutex);
-    stop = true;
-  }
-  roomFreed.notify_all();
-  for (std::thread& worker : workers) worker.join();
-  return error;
+  halt();
+  workers.Finish();
 }
 
 }  // namespace kresmar

@@ -51,6 +51,9 @@ using FrameProgress = std::function<void(std::uint64_t done, std::uint64_t total
 // Draws the job's frames and writes them. Empty when everything was
 // written, else one line (Czech) saying what failed; a video is then not
 // there under its name at all, and of PNG frames only whole ones are.
+// Memory or a thread the system refuses outside what a frame reports
+// itself (std::bad_alloc, std::system_error) is thrown on the calling
+// thread, once every worker has ended, with the same files left.
 std::string RunAnimationJob(const AnimationJob& job, const FrameProgress& progress = {});
 
 // Puts the PNG frames that `pattern` names, from the lowest number there to

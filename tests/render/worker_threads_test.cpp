@@ -1,0 +1,250 @@
+// The renderer's worker threads when the system gives fewer threads than
+// asked for, or when a worker runs short of memory. Both are made so on
+// purpose in this test program alone: it puts its own pthread_create and
+// operator new in place of the system's, which refuse when a test says so.
+// With the threads there are, every picture is the same; a worker short of
+// memory fails the work on the thread that started it, never the program.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "canvas/strip_png.h"
+#include "engine/formulas.h"
+#include "engine/recipe.h"
+#include "render/animation.h"
+#include "render/density.h"
+#include "render/frame_scheduler.h"
+#include "render/render_animation.h"
+#include "render/render_figure.h"
+#include "support/file_util.h"
+#include "support/sanitizers.h"
+
+// The sanitizer has its own thread creation and allocator, which these
+// would replace.
+#if defined(__linux__) && !KRESMAR_TEST_ASAN
+#define KRESMAR_INJECTED 1
+#include <dlfcn.h>
+#include <pthread.h>
+
+#include <cerrno>
+
+namespace {
+// Threads pthread_create still gives; below 0, any number.
+std::atomic<int> threadsLeft{-1};
+// operator new fails on every thread but `starter`.
+std::atomic<bool> workersShort{false};
+std::thread::id starter;
+}  // namespace
+
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes,
+                              void* (*start)(void*), void* argument) {
+  using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+  static const auto create = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
+  for (int left = threadsLeft.load(); left >= 0;) {
+    if (left == 0) return EAGAIN;
+    if (threadsLeft.compare_exchange_weak(left, left - 1)) break;
+  }
+  return create(thread, attributes, start, argument);
+}
+
+void* operator new(std::size_t size) {
+  if (workersShort.load(std::memory_order_relaxed) && std::this_thread::get_id() != starter) {
+    throw std::bad_alloc();
+  }
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+#else
+#define KRESMAR_INJECTED 0
+#endif
+
+namespace kresmar {
+namespace {
+
+#if KRESMAR_INJECTED
+// While it lives, the system gives `threads` more threads (any number
+// when negative) and, when `short`, no memory to threads but this one.
+class Refusing {
+ public:
+  Refusing(int threads, bool workersLackMemory) {
+    starter = std::this_thread::get_id();
+    threadsLeft = threads;
+    workersShort = workersLackMemory;
+  }
+  ~Refusing() {
+    threadsLeft = -1;
+    workersShort = false;
+  }
+};
+#endif
+
+class WorkerThreads : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#if !KRESMAR_INJECTED
+    GTEST_SKIP() << "thread creation and allocation are replaced on Linux without ASan only";
+#endif
+  }
+};
+
+// A figure of scattered points (random numbers on every pass) that is
+// worth many workers.
+Recipe Figure() {
+  Recipe recipe = DefaultRecipe();
+  recipe.pictureWidth = 160;
+  recipe.pictureHeight = 120;
+  recipe.centreX = AutoCentre(160);
+  recipe.centreY = AutoCentre(120);
+  recipe.zoomX = 40;
+  recipe.zoomY = 40;
+  recipe.boxes[2] = std::string(ListTexts(Catalogue::ColourScheme)[3]);
+  recipe.boxes[6] = "3";
+  recipe.boxes[7] = "2";
+  recipe.increment1 = 0.7f;
+  recipe.increment2 = 0.013f;
+  recipe.seed = 7;
+  return recipe;
+}
+
+// Enough passes for 4 workers of the plain render and of the density one.
+constexpr std::uint64_t kPasses = 4'200'000;
+
+QImage Plain(unsigned threads) {
+  QImage image = BlankPicture(Figure());
+  RenderSettings settings;
+  settings.threads = threads;
+  RenderFigure(Figure(), kPasses, image, {}, settings);
+  return image;
+}
+
+QImage Density(unsigned threads) {
+  const auto buffer = DensityBuffer::Create(160, 120, 2);
+  DrawDensity(Figure(), kPasses, *buffer, {}, threads);
+  return buffer->Picture(Figure().background, {}, threads);
+}
+
+QByteArray Png(const QImage& image, unsigned threads) {
+  QByteArray bytes;
+  QBuffer out(&bytes);
+  out.open(QIODevice::WriteOnly);
+  if (!WriteStripPng(out, image, 3780, 4, threads)) return {};
+  return bytes;
+}
+
+// The frames in the order they are handed on; each result is memory the
+// worker asks for.
+std::vector<std::uint32_t> Frames(unsigned threads) {
+  std::vector<std::uint32_t> order;
+  RenderInOrder<std::vector<std::uint32_t>>(
+      3, 30, threads, 2 * threads,
+      [](std::uint32_t frame) { return std::vector<std::uint32_t>{frame * 2}; },
+      [&](std::uint32_t frame, std::vector<std::uint32_t>& result) {
+        EXPECT_EQ(result, std::vector<std::uint32_t>{frame * 2});
+        order.push_back(frame);
+        return true;
+      });
+  return order;
+}
+
+TEST_F(WorkerThreads, WithFewerThreadsThanAskedForEveryPictureIsTheSame) {
+#if KRESMAR_INJECTED
+  const QImage plain = Plain(1);
+  const QImage density = Density(1);
+  const QByteArray png = Png(plain, 1);
+  ASSERT_FALSE(png.isEmpty());
+  const std::vector<std::uint32_t> frames = Frames(1);
+  ASSERT_EQ(frames.size(), 30u);
+  {
+    const Refusing none(0, false);
+    EXPECT_THROW(std::thread([] {}).join(), std::system_error);
+  }
+  // None at all, one, and some of the four each asks for.
+  for (const int given : {0, 1, 3}) {
+    SCOPED_TRACE(testing::Message() << given << " threads given");
+    {
+      const Refusing refusing(given, false);
+      EXPECT_EQ(Plain(4), plain);
+    }
+    {
+      // The drawing takes those there are; its picture's bands none.
+      const Refusing refusing(given, false);
+      EXPECT_EQ(Density(4), density);
+    }
+    {
+      const Refusing refusing(given, false);
+      EXPECT_EQ(Png(plain, 4), png);
+    }
+    {
+      const Refusing refusing(given, false);
+      EXPECT_EQ(Frames(4), frames);
+    }
+  }
+#endif
+}
+
+TEST_F(WorkerThreads, AWorkerShortOfMemoryFailsTheWorkOnTheThreadThatStartedIt) {
+#if KRESMAR_INJECTED
+  const QImage plain = Plain(1);
+  // Strips enough for every worker to take some.
+  QImage tall(2048, 1024, QImage::Format_RGB32);
+  tall.fill(0x336699);
+  const QByteArray tallPng = Png(tall, 1);
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const Refusing refusing(-1, true);
+  {
+    bool workerFailed = false;
+    std::thread([&] {
+      try {
+        const std::vector<char> memory(16);
+        EXPECT_EQ(memory.size(), 16u);
+      } catch (const std::bad_alloc&) {
+        workerFailed = true;
+      }
+    }).join();
+    ASSERT_TRUE(workerFailed);
+  }
+  // The plain render's workers allocate nothing of their own, and the PNG's
+  // writer may have compressed every strip itself: the result is whole, or
+  // the shortage is reported here.
+  try {
+    EXPECT_EQ(Plain(4), plain);
+  } catch (const std::bad_alloc&) {
+  }
+  const QByteArray png = Png(tall, 8);
+  if (!png.isEmpty()) {
+    EXPECT_EQ(png, tallPng);
+  }
+  EXPECT_THROW(Density(4), std::bad_alloc);
+  EXPECT_THROW(Frames(4), std::bad_alloc);
+
+  AnimationJob job;
+  job.base = Figure();
+  job.base.passes = 3000;
+  job.animation = {{{AnimatedSetting::ZoomX, 20, 40}}, 6, false, Easing::Linear};
+  job.format = MovieFormat::Frames;
+  job.output = dir.filePath(QStringLiteral("f-%02d.png"));
+  job.last = 5;
+  job.threads = 3;
+  EXPECT_THROW(RunAnimationJob(job), std::bad_alloc);
+  EXPECT_TRUE(test::Entries(dir.path()).isEmpty());
+#endif
+}
+
+}  // namespace
+}  // namespace kresmar

@@ -78,7 +78,8 @@ namespace {
 
 #if KRESMAR_INJECTED
 // While it lives, the system gives `threads` more threads (any number
-// when negative) and, when `short`, no memory to threads but this one.
+// when negative) and, with `workersLackMemory`, no memory to any thread
+// but this one.
 class Refusing {
  public:
   Refusing(int threads, bool workersLackMemory) {
@@ -89,16 +90,6 @@ class Refusing {
   ~Refusing() {
     threadsLeft = -1;
     workersShort = false;
-  }
-};
-#endif
-
-class WorkerThreads : public ::testing::Test {
- protected:
-  void SetUp() override {
-#if !KRESMAR_INJECTED
-    GTEST_SKIP() << "thread creation and allocation are replaced on Linux without ASan only";
-#endif
   }
 };
 
@@ -160,6 +151,17 @@ std::vector<std::uint32_t> Frames(unsigned threads) {
       });
   return order;
 }
+
+#endif
+
+class WorkerThreads : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#if !KRESMAR_INJECTED
+    GTEST_SKIP() << "thread creation and allocation are replaced on Linux without ASan only";
+#endif
+  }
+};
 
 TEST_F(WorkerThreads, WithFewerThreadsThanAskedForEveryPictureIsTheSame) {
 #if KRESMAR_INJECTED

@@ -98,7 +98,8 @@ std::string ReadSweep(std::string_view text, Sweep& sweep) {
   }
   if (setting == AnimatedSetting::Passes &&
       !(from >= 0 && to >= 0 && from <= kMaxSweptPasses && to <= kMaxSweptPasses)) {
-    return "počet průchodů musí zůstat od 0 do 9007199254740992";
+    return "počet průchodů musí zůstat od 0 do " +
+           std::to_string(static_cast<std::uint64_t>(kMaxSweptPasses));
   }
   sweep = {setting, from, to};
   return {};
@@ -439,7 +440,7 @@ std::string AnimationHelpText() {
                         increment-1, increment-2, zoom-x, zoom-y, centre-x,
                         centre-y, scatter-x, scatter-y, start-c1, start-c2
                         (počáteční hodnoty čítačů) a passes (obrazec roste)
-  --frames N            počet snímků (1 až 1000000, výchozí 60)
+  --frames N            počet snímků (1 až )" + std::to_string(kMaxFrames) + R"(, výchozí 60)
   --loop                smyčka: krok je (DO − OD) / N, snímek po posledním by byl
                         opět první; start-c1 nebo start-c2 od 0 do 360 se uzavře
                         přesně

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <numeric>
 #include <system_error>
 
@@ -19,6 +20,12 @@ namespace kresmar {
 namespace {
 
 std::string Quoted(std::string_view text) { return "„" + std::string(text) + "“"; }
+
+// What a 64-bit count (a seed, passes) takes.
+std::string WholeNumberExpected() {
+  return "čeká se celé číslo od 0 do " +
+         std::to_string(std::numeric_limits<std::uint64_t>::max());
+}
 
 // A decimal number such as 12, -0.5 or 1e3 and nothing else; it must be
 // finite. The value is what the window's box would read from the same text.
@@ -190,14 +197,14 @@ const std::vector<KnownOption>& Options() {
       {"--seed", true, kSetting,
        [](std::string_view value, RenderOptions& o) -> std::string {
          std::uint64_t seed = 0;
-         if (!ParseExact(value, seed)) return "čeká se celé číslo od 0 do 18446744073709551615";
+         if (!ParseExact(value, seed)) return WholeNumberExpected();
          o.settings.seed = seed;
          return {};
        }},
       {"--passes", true, kSetting,
        [](std::string_view value, RenderOptions& o) -> std::string {
          std::uint64_t passes = 0;
-         if (!ParseExact(value, passes)) return "čeká se celé číslo od 0 do 18446744073709551615";
+         if (!ParseExact(value, passes)) return WholeNumberExpected();
          o.passes = passes;
          return {};
        }},
@@ -639,7 +646,8 @@ Nastavení (bez nich platí výchozí nastavení programu po spuštění):
                         X, Y, odchylky a kroky se čtou jako v jejich polích okna:
                         číslo na začátku textu, mezery se přeskakují, také &H10
                         a &O17; text bez čísla je 0
-  --size ŠxV            velikost obrázku v bodech, nejvýše 32767 na stranu,
+  --size ŠxV            velikost obrázku v bodech, nejvýše )" +
+         std::to_string(kCanvasMaxSide) + R"( na stranu,
                         pokud na obrázek stačí paměť (nejvýše tři čtvrtiny
                         operační paměti)
   --background BARVA    barva pozadí: číslo červená + 256 × zelená + 65536 × modrá,
@@ -655,7 +663,8 @@ Nastavení (bez nich platí výchozí nastavení programu po spuštění):
 Kreslení:
   --passes N            počet průchodů. Bez volby s --recipe počet z receptu,
                         jinak jeden celý cyklus: dokud nejsou oba čítače ve stejném
-                        průchodu opět na 0 (nejvýše 100000000 průchodů)
+                        průchodu opět na 0 (nejvýše )" +
+         std::to_string(kCycleLimit) + R"( průchodů)
   --seed N              semínko náhodné posloupnosti (odchylka, barvy 4); bez volby
                         semínko z receptu, jinak 1
   --threads N           počet vláken, od 1 do 1024; bez volby všechna jádra, která
@@ -671,7 +680,7 @@ Kontrola a výstup:
   --strict              recept s Changed 1 je chyba: nic se nekreslí ani neuloží
   --quiet               bez ukazatele průběhu a bez varování
   --dpi N               rozlišení zapsané do obrázku pro tisk, v bodech na palec
-                        (1 až 100000; bez volby 96 jako v okně)
+                        (1 až )" + std::to_string(kMaxDpi) + R"(; bez volby 96 jako v okně)
   --compression N       komprese PNG od 0 (nejrychlejší, největší soubor) do 9
                         (nejmenší soubor, nejpomalejší); bez volby 4
   --format png|bmp      formát výstupu: pro VÝSTUP - a pro soubor bez přípony

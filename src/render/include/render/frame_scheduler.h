@@ -22,7 +22,7 @@ namespace kresmar {
 // worker has ended the first such exception is thrown here. When the
 // system gives fewer threads than asked for, those it gives draw every
 // frame; when it gives none, the calling thread draws them.
-template <typename Result, typename Render, typename Deliver>
+template <typename Drawn, typename Render, typename Deliver>
 void RenderInOrder(std::uint32_t first, std::uint32_t count, unsigned threads,
                    std::size_t inFlight, Render render, Deliver deliver) {
   if (count == 0) return;
@@ -33,7 +33,7 @@ void RenderInOrder(std::uint32_t first, std::uint32_t count, unsigned threads,
   std::mutex mutex;
   std::condition_variable roomFreed;   // a result was handed on, or stop
   std::condition_variable resultDone;  // a result is ready, or stop
-  std::vector<std::optional<Result>> ready(inFlight);
+  std::vector<std::optional<Drawn>> ready(inFlight);
   std::uint32_t next = 0;       // the next frame to start, from `first`
   std::uint32_t delivered = 0;  // frames handed on
   bool stop = false;
@@ -56,7 +56,7 @@ void RenderInOrder(std::uint32_t first, std::uint32_t count, unsigned threads,
         if (stop || next >= count) return;
         frame = next++;
       }
-      Result result = render(first + frame);
+      Drawn result = render(first + frame);
       {
         std::lock_guard lock(mutex);
         ready[frame % inFlight].emplace(std::move(result));
@@ -69,14 +69,14 @@ void RenderInOrder(std::uint32_t first, std::uint32_t count, unsigned threads,
   }
   if (workers.Started() == 0) {
     for (std::uint32_t frame = 0; frame < count; ++frame) {
-      Result result = render(first + frame);
+      Drawn result = render(first + frame);
       if (!deliver(first + frame, result)) break;
     }
     return;
   }
 
   for (std::uint32_t frame = 0; frame < count; ++frame) {
-    std::optional<Result> result;
+    std::optional<Drawn> result;
     {
       std::unique_lock lock(mutex);
       resultDone.wait(lock, [&] { return stop || ready[frame % inFlight].has_value(); });

@@ -24,6 +24,7 @@
 #include "render/memory_limit.h"
 #include "render/render_figure.h"
 #include "support/file_util.h"
+#include "support/sanitizers.h"
 
 namespace kresmar {
 namespace {
@@ -196,7 +197,7 @@ TEST_F(RenderProgram, RefusesAnUnwritableFolderAndAnImageTooLargeForMemory) {
   }
   QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-#if defined(__SANITIZE_ADDRESS__)
+#if KRESMAR_TEST_ASAN
   GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
 #endif
   // The program with its libraries (FFmpeg's among them) maps about 300 MB
@@ -568,7 +569,7 @@ TEST_F(RenderProgram, TakesFileNamesAsTheyAreAndWritesIntoPipesAndDevices) {
   }
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !KRESMAR_TEST_ASAN
 // Under address space limits from too little to enough, the renderer ends
 // with a line of its own and exit 1, or saves, and never aborts; a file it
 // began does not stay. (Below some limit the system cannot even load it:

@@ -1,5 +1,6 @@
 #include "render/render_figure.h"
 
+#include <QRgba64>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -519,6 +520,21 @@ QImage BlankPicture(const Recipe& recipe) {
   QImage image(width, height, QImage::Format_RGB32);
   if (!image.isNull()) image.fill(CanvasPixel(recipe.background));
   return image;
+}
+
+QImage DeepPicture(const QImage& picture) {
+  QImage deep(picture.width(), picture.height(), QImage::Format_RGBX64);
+  if (deep.isNull()) return deep;
+  for (int y = 0; y < picture.height(); ++y) {
+    const auto* in = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+    auto* out = reinterpret_cast<QRgba64*>(deep.scanLine(y));
+    for (int x = 0; x < picture.width(); ++x) {
+      out[x] = QRgba64::fromRgba64(static_cast<quint16>(qRed(in[x]) * 257),
+                                   static_cast<quint16>(qGreen(in[x]) * 257),
+                                   static_cast<quint16>(qBlue(in[x]) * 257), 65535);
+    }
+  }
+  return deep;
 }
 
 Recipe RenderFigure(const Recipe& recipe, std::uint64_t passes, QImage& image,

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "engine/formulas.h"
@@ -180,6 +181,24 @@ TEST(RenderFigure, EveryThreadCountDrawsTheReferencePicture) {
       EXPECT_TRUE(part.image == ReferencePicture(figure.recipe, figure.referencePasses))
           << "reference";
     }
+  }
+}
+
+// The picture at 16 bits a channel is Qt's own conversion, bit for bit:
+// every 8-bit value of each channel, beside the others.
+TEST(RenderFigure, TheDeepPictureIsQtsConversionOfIt) {
+  QImage picture(256, 3, QImage::Format_RGB32);
+  for (int v = 0; v < 256; ++v) {
+    picture.setPixel(v, 0, qRgb(v, 255 - v, v / 2));
+    picture.setPixel(v, 1, qRgb(v / 3, v, 255 - v));
+    picture.setPixel(v, 2, qRgb(255 - v, (v * 7) % 256, v));
+  }
+  const QImage deep = DeepPicture(picture);
+  EXPECT_EQ(deep.format(), QImage::Format_RGBX64);
+  const QImage qt = picture.convertToFormat(QImage::Format_RGBX64);
+  ASSERT_EQ(deep.size(), qt.size());
+  for (int y = 0; y < 3; ++y) {
+    EXPECT_EQ(std::memcmp(deep.constScanLine(y), qt.constScanLine(y), 256 * 8), 0) << y;
   }
 }
 

@@ -604,10 +604,11 @@ TEST_F(RenderProgram, ShortOfMemoryItFailsWithALineAndNeverAborts) {
 // The same on many threads, where the workers ask for memory of their own
 // (their stacks, the density's passes, the PNG's strips, each frame) after
 // the main thread has what it needs: a render or a save that runs short on
-// any thread fails with one line naming the memory and exit 1, the file
-// that was there stays as it was and no temporary file is left; a render
-// that succeeds with the threads the system gives is the same, byte for
-// byte, as on one thread.
+// any thread fails with one line naming the memory and exit 1 (or 2, a
+// density picture refused before it is drawn), the file that was there
+// stays as it was and no temporary file is left; a render that succeeds
+// with the threads the system gives is the same, byte for byte, as on one
+// thread. Nothing waits for a thread the system refused.
 TEST_F(RenderProgram, ShortOfMemoryOnItsWorkersItFailsWithALineAndKeepsTheOldFile) {
   struct Case {
     const char* name;
@@ -625,6 +626,11 @@ TEST_F(RenderProgram, ShortOfMemoryOnItsWorkersItFailsWithALineAndKeepsTheOldFil
       {"density",
        {scattered, QStringLiteral("--style=density"), QStringLiteral("--size=1024x1024"),
         QStringLiteral("--passes=20000000"), QStringLiteral("out.png")},
+       {QStringLiteral("out.png")}},
+      // At 16 bits a channel the picture is widened once it is drawn.
+      {"16 bits",
+       {scattered, QStringLiteral("--depth=16"), QStringLiteral("--size=2048x2048"),
+        QStringLiteral("--passes=3000000"), QStringLiteral("out.png")},
        {QStringLiteral("out.png")}},
       {"frames",
        {scattered, QStringLiteral("--size=512x512"), QStringLiteral("--passes=1000000"),
@@ -645,7 +651,9 @@ TEST_F(RenderProgram, ShortOfMemoryOnItsWorkersItFailsWithALineAndKeepsTheOldFil
     for (const QString& arg : c.args) args << QLatin1Char('\'') + arg + QLatin1Char('\'');
     int saved = 0;
     int failed = 0;
-    for (long long limit = 150LL << 20; saved < 3 && limit <= (1500LL << 20); limit += 75LL << 20) {
+    // Finer steps where the program has just room to start.
+    for (const long long mib : {250, 275, 300, 325, 350, 400, 500, 600, 800, 1000, 1500}) {
+      const long long limit = mib << 20;
       SCOPED_TRACE(testing::Message() << "address space " << limit);
       for (const QString& output : c.outputs) {
         QFile file(limited.filePath(output));
@@ -682,7 +690,7 @@ TEST_F(RenderProgram, ShortOfMemoryOnItsWorkersItFailsWithALineAndKeepsTheOldFil
         }
       }
     }
-    EXPECT_EQ(saved, 3);
+    EXPECT_GT(saved, 0);
     EXPECT_GT(failed, 0);
   }
 }

@@ -14,6 +14,13 @@ namespace kresmar {
 // when it cannot be allocated. The sides must be at most 32767.
 QImage BlankPicture(const Recipe& recipe);
 
+// A picture from BlankPicture at 16 bits a channel (Format_RGBX64), each
+// 8-bit value times 257 exactly, as QImage::convertToFormat gives it; null
+// when it cannot be allocated. Worked out on the calling thread: Qt's own
+// conversion of a large image hands its rows to threads of Qt's pool, and
+// when the system refuses such a thread it waits for those rows for ever.
+QImage DeepPicture(const QImage& picture);
+
 struct RenderSettings {
   // Threads that work out and plot the passes (at least 1). A small render
   // takes fewer, so that starting them never costs more than they save.

@@ -77,27 +77,6 @@ struct PassState {
   }
 };
 
-// Runs `work(band, first, end)` over the rows 0 to `rows` in as many bands
-// as there are threads, each band on a thread of its own. The bands the
-// system gives no thread for are worked here, after the first.
-template <typename Work>
-void InBands(int rows, unsigned threads, const Work& work) {
-  const int bands = static_cast<int>(std::max(1u, std::min<unsigned>(threads, rows)));
-  WorkerGroup group;
-  int started = 1;
-  while (started < bands &&
-         group.Start([&work, started, rows, bands] {
-           work(started, rows * started / bands, rows * (started + 1) / bands);
-         })) {
-    ++started;
-  }
-  work(0, 0, rows / bands);
-  for (int band = started; band < bands; ++band) {
-    work(band, rows * band / bands, rows * (band + 1) / bands);
-  }
-  group.Finish();
-}
-
 }  // namespace
 
 std::optional<std::uint64_t> DensityBuffer::BytesFor(int width, int height, int supersample) {

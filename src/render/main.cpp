@@ -264,7 +264,7 @@ Result<Drawing, Refusal> Draw(const Recipe& recipe, std::uint64_t passes,
   threads.threads = options.threads ? *options.threads : UsableCores();
   result.drawn = RenderFigure(recipe, passes, image, progress, threads);
   // 16 bits a channel: each 8-bit value times 257, exactly.
-  result.image = deep ? DeepPicture(image) : image;
+  result.image = deep ? DeepPicture(image, threads.threads) : image;
   if (result.image.isNull()) return refuse(kFailed, NoMemoryFor(recipe));
   return result;
 }

@@ -522,18 +522,28 @@ QImage BlankPicture(const Recipe& recipe) {
   return image;
 }
 
-QImage DeepPicture(const QImage& picture) {
+QImage DeepPicture(const QImage& picture, unsigned threads) {
   QImage deep(picture.width(), picture.height(), QImage::Format_RGBX64);
   if (deep.isNull()) return deep;
-  for (int y = 0; y < picture.height(); ++y) {
-    const auto* in = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-    auto* out = reinterpret_cast<QRgba64*>(deep.scanLine(y));
-    for (int x = 0; x < picture.width(); ++x) {
-      out[x] = QRgba64::fromRgba64(static_cast<quint16>(qRed(in[x]) * 257),
-                                   static_cast<quint16>(qGreen(in[x]) * 257),
-                                   static_cast<quint16>(qBlue(in[x]) * 257), 65535);
+  const uchar* const in = picture.constBits();
+  const qsizetype inStride = picture.bytesPerLine();
+  uchar* const out = deep.bits();
+  const qsizetype outStride = deep.bytesPerLine();
+  const int width = picture.width();
+  // A worker's share is worth a million pixels at least.
+  const auto bands = static_cast<unsigned>(std::clamp<qsizetype>(
+      qsizetype{width} * picture.height() / (1 << 20), 1, std::max(threads, 1u)));
+  InBands(picture.height(), bands, [&](int, int first, int end) {
+    for (int y = first; y < end; ++y) {
+      const auto* from = reinterpret_cast<const QRgb*>(in + y * inStride);
+      auto* to = reinterpret_cast<QRgba64*>(out + y * outStride);
+      for (int x = 0; x < width; ++x) {
+        to[x] = QRgba64::fromRgba64(static_cast<quint16>(qRed(from[x]) * 257),
+                                    static_cast<quint16>(qGreen(from[x]) * 257),
+                                    static_cast<quint16>(qBlue(from[x]) * 257), 65535);
+      }
     }
-  }
+  });
   return deep;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "engine/formulas.h"
 #include "engine/random.h"
@@ -185,20 +186,35 @@ TEST(RenderFigure, EveryThreadCountDrawsTheReferencePicture) {
 }
 
 // The picture at 16 bits a channel is Qt's own conversion, bit for bit:
-// every 8-bit value of each channel, beside the others.
+// every 8-bit value of each channel beside the others, and a picture large
+// enough to be widened in bands on several threads.
 TEST(RenderFigure, TheDeepPictureIsQtsConversionOfIt) {
-  QImage picture(256, 3, QImage::Format_RGB32);
+  QImage values(256, 3, QImage::Format_RGB32);
   for (int v = 0; v < 256; ++v) {
-    picture.setPixel(v, 0, qRgb(v, 255 - v, v / 2));
-    picture.setPixel(v, 1, qRgb(v / 3, v, 255 - v));
-    picture.setPixel(v, 2, qRgb(255 - v, (v * 7) % 256, v));
+    values.setPixel(v, 0, qRgb(v, 255 - v, v / 2));
+    values.setPixel(v, 1, qRgb(v / 3, v, 255 - v));
+    values.setPixel(v, 2, qRgb(255 - v, (v * 7) % 256, v));
   }
-  const QImage deep = DeepPicture(picture);
-  EXPECT_EQ(deep.format(), QImage::Format_RGBX64);
-  const QImage qt = picture.convertToFormat(QImage::Format_RGBX64);
-  ASSERT_EQ(deep.size(), qt.size());
-  for (int y = 0; y < 3; ++y) {
-    EXPECT_EQ(std::memcmp(deep.constScanLine(y), qt.constScanLine(y), 256 * 8), 0) << y;
+  QImage large(2048, 1536, QImage::Format_RGB32);
+  Random random(5);
+  for (int y = 0; y < large.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(large.scanLine(y));
+    for (int x = 0; x < large.width(); ++x) {
+      line[x] = 0xFF000000u | static_cast<QRgb>(random.Next() * 0x1000000);
+    }
+  }
+  for (const auto& [picture, threads] : {std::pair{values, 1u}, std::pair{large, 4u}}) {
+    SCOPED_TRACE(testing::Message() << picture.width() << " × " << picture.height());
+    const QImage deep = DeepPicture(picture, threads);
+    EXPECT_EQ(deep.format(), QImage::Format_RGBX64);
+    const QImage qt = picture.convertToFormat(QImage::Format_RGBX64);
+    ASSERT_EQ(deep.size(), qt.size());
+    for (int y = 0; y < qt.height(); ++y) {
+      ASSERT_EQ(std::memcmp(deep.constScanLine(y), qt.constScanLine(y),
+                            static_cast<std::size_t>(qt.width()) * 8),
+                0)
+          << y;
+    }
   }
 }
 

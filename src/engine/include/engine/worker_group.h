@@ -1,6 +1,7 @@
 // Worker threads that one thread starts and waits for. Plain C++.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <functional>
@@ -94,5 +95,29 @@ class WorkerGroup {
   std::atomic<bool> failed_{false};
   std::exception_ptr failure_;
 };
+
+// Runs `work(band, first, end)` over the rows 0 to `rows` in as many bands
+// as there are threads (no more than rows), each band on a thread of its
+// own; the bands the system gives no thread for are worked on the calling
+// thread, after the first. What a band throws is thrown here once all have
+// ended.
+template <typename Work>
+void InBands(int rows, unsigned threads, const Work& work) {
+  const int bands = static_cast<int>(
+      std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(std::max(rows, 0)))));
+  WorkerGroup group;
+  int started = 1;
+  while (started < bands &&
+         group.Start([&work, started, rows, bands] {
+           work(started, rows * started / bands, rows * (started + 1) / bands);
+         })) {
+    ++started;
+  }
+  work(0, 0, rows / bands);
+  for (int band = started; band < bands; ++band) {
+    work(band, rows * band / bands, rows * (band + 1) / bands);
+  }
+  group.Finish();
+}
 
 }  // namespace kresmar

@@ -16,10 +16,11 @@ QImage BlankPicture(const Recipe& recipe);
 
 // A picture from BlankPicture at 16 bits a channel (Format_RGBX64), each
 // 8-bit value times 257 exactly, as QImage::convertToFormat gives it; null
-// when it cannot be allocated. Worked out on the calling thread: Qt's own
-// conversion of a large image hands its rows to threads of Qt's pool, and
-// when the system refuses such a thread it waits for those rows for ever.
-QImage DeepPicture(const QImage& picture);
+// when it cannot be allocated. Worked out in bands of rows on up to
+// `threads` threads of our own: Qt's conversion of a large image hands its
+// rows to threads of Qt's pool, and when the system refuses such a thread
+// it waits for those rows for ever.
+QImage DeepPicture(const QImage& picture, unsigned threads = 1);
 
 struct RenderSettings {
   // Threads that work out and plot the passes (at least 1). A small render

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "canvas/pixel_rules.h"
 #include "engine/numbers.h"
@@ -263,17 +265,48 @@ void Canvas::SetBackgroundColor(std::int32_t colour) {
   update();
 }
 
-CanvasResult Canvas::ShowPicture(const QImage& picture) {
+PictureLayersResult Canvas::MakePictureLayers(QImage picture, bool screenLayer) {
+  const auto shortOfMemory = [] {
+    return Unexpected(QStringLiteral("Na obrázek této velikosti není dost paměti."));
+  };
+  if (picture.isNull()) return PictureLayers();
+  try {
+    PictureLayers layers;
+    // The same format gives the same pixels back, shared with `picture`
+    // until it is let go here.
+    layers.persistent_ = picture.convertToFormat(QImage::Format_RGB32);
+    picture = QImage();
+    // Pixels shared with the caller's image would be copied at the first
+    // point drawn, when nothing could report it.
+    if (!layers.persistent_.isDetached()) layers.persistent_ = layers.persistent_.copy();
+    if (layers.persistent_.isNull()) return shortOfMemory();
+    if (screenLayer) {
+      layers.screen_ = layers.persistent_.copy();
+      if (layers.screen_.isNull()) return shortOfMemory();
+    }
+    return layers;
+  } catch (const std::bad_alloc&) {
+    return shortOfMemory();
+  }
+}
+
+CanvasResult Canvas::ShowPicture(PictureLayers&& layers) {
   WriteHeldPoint();
-  if (picture.size() != persistent_.size()) {
+  if (layers.persistent_.size() != persistent_.size()) {
     return Unexpected(QStringLiteral("Obrázek má jinou velikost než plocha."));
   }
-  QImage persistent = picture.convertToFormat(persistent_.format());
+  PictureLayers taken = std::move(layers);
   QImage screen;
-  if (!screen_.isNull()) screen = persistent.copy();
-  const CanvasResult taken = TakeLayers(persistent, screen);
-  if (taken) update();
-  return taken;
+  if (!persistentMode_) {
+    screen = taken.HasScreenLayer() ? std::move(taken.screen_) : taken.persistent_.copy();
+  }
+  // The old images go with `taken`.
+  persistent_.swap(taken.persistent_);
+  screen_.swap(screen);
+  CacheTarget();
+  ResetTiles();
+  update();
+  return {};
 }
 
 CanvasResult Canvas::TakeLayers(QImage& persistent, QImage& screen) {

@@ -323,6 +323,72 @@ TEST_F(CanvasTest, SetSizeWithModeOffKeepsBothLayers) {
   EXPECT_EQ(canvas.ScreenImage(), canvas.PersistentImage());
 }
 
+// A picture made ready ahead comes on both layers as if it had been drawn
+// there, in either mode and from any image format; the drawing goes on from
+// it on the layer of the mode.
+TEST_F(CanvasTest, AShownPictureIsOnBothLayersInEitherMode) {
+  QImage picture = Filled(64, 48, qRgb(10, 20, 30));
+  picture.setPixel(3, 4, qRgb(255, 0, 0));
+  const struct {
+    bool mode;
+    bool screenLayer;
+    QImage::Format format;
+  } cases[] = {
+      {true, false, QImage::Format_RGB32},
+      {false, true, QImage::Format_RGB32},
+      // No screen layer made for the mode off: one is copied at the showing.
+      {false, false, QImage::Format_RGB32},
+      // A screen layer the mode on has no use for.
+      {true, true, QImage::Format_ARGB32},
+      {false, true, QImage::Format_RGB888},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mode << c.screenLayer << c.format);
+    canvas.SetPersistentMode(c.mode);
+    canvas.PlotPoint(1, 1, kGreen);  // a drawing of its own, on the mode's layer
+    PictureLayersResult layers =
+        Canvas::MakePictureLayers(picture.convertToFormat(c.format), c.screenLayer);
+    ASSERT_TRUE(layers.has_value()) << layers.error().toStdString();
+    EXPECT_EQ(layers->Size(), QSize(64, 48));
+    EXPECT_EQ(layers->HasScreenLayer(), c.screenLayer);
+    ASSERT_TRUE(canvas.ShowPicture(std::move(*layers)).has_value());
+    EXPECT_EQ(canvas.PersistentMode(), c.mode);
+    EXPECT_EQ(canvas.PersistentImage(), picture);
+    EXPECT_EQ(canvas.ScreenImage(), picture);
+    canvas.PlotPoint(5, 5, kBlue);
+    EXPECT_EQ(canvas.ScreenImage().pixel(5, 5), qRgb(0, 0, 255));
+    EXPECT_EQ(canvas.PersistentImage().pixel(5, 5),
+              c.mode ? qRgb(0, 0, 255) : qRgb(10, 20, 30));
+    canvas.SetPersistentMode(true);
+    canvas.SetBackgroundColor(0);
+  }
+}
+
+// Layers of another size than the drawing area, or of no picture, are
+// refused and change nothing.
+TEST_F(CanvasTest, PictureLayersOfAnotherSizeChangeNothing) {
+  canvas.PlotPoint(3, 3, kRed);
+  canvas.SetPersistentMode(false);
+  canvas.PlotPoint(4, 4, kGreen);
+  const QImage persistent = canvas.PersistentImage().copy();
+  const QImage screen = canvas.ScreenImage();
+  for (const QImage& picture :
+       {Filled(63, 48, qRgb(9, 9, 9)), Filled(64, 49, qRgb(9, 9, 9)), QImage()}) {
+    SCOPED_TRACE(testing::Message() << picture.width() << "x" << picture.height());
+    PictureLayersResult layers = Canvas::MakePictureLayers(picture, true);
+    ASSERT_TRUE(layers.has_value());
+    const CanvasResult shown = canvas.ShowPicture(std::move(*layers));
+    ASSERT_FALSE(shown.has_value());
+    EXPECT_EQ(shown.error(), QStringLiteral("Obrázek má jinou velikost než plocha."));
+    EXPECT_EQ(canvas.PersistentImage(), persistent);
+    EXPECT_EQ(canvas.ScreenImage(), screen);
+    EXPECT_EQ(canvas.size(), QSize(64, 48));
+  }
+  // Still drawn on, on the screen layer.
+  canvas.PlotPoint(6, 6, kBlue);
+  EXPECT_EQ(canvas.ScreenImage().pixel(6, 6), qRgb(0, 0, 255));
+}
+
 TEST_F(CanvasTest, SizeRoundsToWholePixelsAtLeastOne) {
   const struct {
     float outer;

@@ -4,6 +4,7 @@
 // other files.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -19,17 +20,24 @@
 #if !defined(_WIN32)
 #include <unistd.h>
 #endif
+#if defined(__linux__)
+#include <sys/resource.h>
+
+#include <fstream>
+#endif
+#include <QDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "canvas/canvas.h"
 #include "canvas/picture_file.h"
 #include "engine/formulas.h"
 #include "engine/recipe.h"
-#include <QTest>
+#include "support/sanitizers.h"
 #include "ui/controls/controls.h"
 #include "ui/main/main_window.h"
 #include "ui/main/open_picture.h"
@@ -459,6 +467,179 @@ TEST_F(OpenPictureTest, RefusesFilesItCannotGoOnFromAndChangesNothing) {
     }
   }
 }
+
+#if defined(__linux__)
+// While it lives, the process's address space may grow by `room` bytes at
+// most; the limit goes back to what it was at its end.
+class AddressSpaceLimit {
+ public:
+  explicit AddressSpaceLimit(std::size_t room) {
+    getrlimit(RLIMIT_AS, &before_);
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    if (pages <= 0) return;
+    rlimit low = before_;
+    low.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + room;
+    limited_ = low.rlim_cur <= before_.rlim_max && setrlimit(RLIMIT_AS, &low) == 0;
+  }
+  ~AddressSpaceLimit() {
+    if (limited_) setrlimit(RLIMIT_AS, &before_);
+  }
+  bool Limited() const { return limited_; }
+
+ private:
+  rlimit before_{};
+  bool limited_ = false;
+};
+
+// A picture drawn with "Auto redraw" off needs a second layer of its size.
+// When the memory for it is not there, the open is refused whole, with the
+// reason, and the window is as it was, drawing or not: its settings, its
+// pixels, its drawing state. Once the memory is back, the picture opens.
+TEST_F(OpenPictureTest, APictureWhoseLayersFindNoMemoryIsRefusedAndChangesNothing) {
+  if (test::kAddressSanitizer) {
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+  }
+  // Large enough that reading the file and the message fit in the room the
+  // limit leaves, and one more image of the picture's size does not; and
+  // above the largest size the C library still takes from its heap (32 MiB
+  // with glibc), so that each image is a mapping of its own, which the
+  // limit counts, and not a part of freed memory used again.
+  constexpr int kSide = 4096;
+  constexpr std::size_t kImage = std::size_t{kSide} * kSide * 4;
+  a_->Params().PictureWidth = kSide;
+  a_->Params().PictureHeight = kSide;
+  a_->Inicializace();
+  DrawPasses(*a_, 2000);
+  AnswerNextMessage(QMessageBox::Yes);
+  Child<CheckBox>(*a_, QStringLiteral("Check2"))->SetValue(0);
+  ASSERT_FALSE(a_->DrawingCanvas()->PersistentMode());
+  DrawPasses(*a_, 1000);
+  const QString saved = Save(*a_, QStringLiteral("large.png"));
+  const WindowState atSave = StateOf(*a_);
+  // The window goes on, so that an open that took anything of the picture
+  // shows.
+  DrawPasses(*a_, 1000);
+  Child<ComboBox>(*a_, QStringLiteral("Combo7"))->SetText(QStringLiteral("7"));
+  const QString expected = QStringLiteral("Obrázek nelze otevřít.\n%1\nNa obrázek této velikosti "
+                                          "není dost paměti.")
+                               .arg(QDir::toNativeSeparators(saved));
+
+  for (const bool drawing : {false, true}) {
+    SCOPED_TRACE(drawing ? "while drawing" : "stopped");
+    const WindowState before = StateOf(*a_);
+    const std::shared_ptr<QString> message = AnswerNextMessage();
+    bool limited = false;
+    const auto openShortOfMemory = [&] {
+      AddressSpaceLimit limit(kImage + kImage / 2);
+      limited = limit.Limited();
+      if (limited) a_->OpenPicture(saved);
+    };
+    if (drawing) {
+      // Opened from inside the loop, which draws on after the message.
+      QTimer opener;
+      opener.setSingleShot(true);
+      QTimer stopper;
+      stopper.setInterval(0);
+      quint64 at = 0;
+      quint64 passesAfter = 0;
+      QObject::connect(&opener, &QTimer::timeout, [&] {
+        openShortOfMemory();
+        at = a_->PassCount();
+        stopper.start();
+      });
+      QObject::connect(&stopper, &QTimer::timeout, [&] {
+        passesAfter = a_->PassCount() - at;
+        if (passesAfter >= 1000) {
+          stopper.stop();
+          Child<QPushButton>(*a_, QStringLiteral("Command2"))->click();
+        }
+      });
+      opener.start(0);
+      Child<QPushButton>(*a_, QStringLiteral("Command1"))->click();
+      if (!limited) GTEST_SKIP() << "cannot lower the address space limit";
+      EXPECT_GE(passesAfter, 1000u) << "the drawing stopped";
+    } else {
+      openShortOfMemory();
+      if (!limited) GTEST_SKIP() << "cannot lower the address space limit";
+      const WindowState after = StateOf(*a_);
+      EXPECT_EQ(after.texts, before.texts);
+      EXPECT_EQ(after.values, before.values);
+      EXPECT_TRUE(after.persistent == before.persistent);
+      EXPECT_TRUE(after.screen == before.screen);
+      EXPECT_TRUE(after.recipe == before.recipe) << WriteRecipe(after.recipe);
+      EXPECT_TRUE(after == before);
+    }
+    EXPECT_EQ(message->toStdString(), expected.toStdString());
+  }
+
+  // The switch of "Auto redraw" came after the first pass: the note.
+  const std::shared_ptr<QString> note = AnswerNextMessage();
+  a_->OpenPicture(saved);
+  EXPECT_EQ(*note, ChangedPictureNote());
+  const WindowState opened = StateOf(*a_);
+  EXPECT_EQ(opened.texts, atSave.texts);
+  EXPECT_EQ(opened.values, atSave.values);
+  EXPECT_TRUE(opened.persistent == atSave.persistent);
+  // The screen shows the picture: what was drawn with the mode off is not
+  // in it.
+  EXPECT_TRUE(opened.screen == atSave.persistent);
+  EXPECT_TRUE(opened.recipe == atSave.recipe);
+  EXPECT_EQ(opened.draws, atSave.draws);
+}
+
+// A picture opened while drawing waits for the loop to leave. Should the
+// canvas's size have changed meanwhile ("Reset" in the same dispatch) and
+// the picture's size find no memory then, the picture is refused whole: the
+// window keeps the settings it has.
+TEST_F(OpenPictureTest, APictureThatWaitedForTheLoopIsRefusedWholeWhenItsSizeFindsNoMemory) {
+  if (test::kAddressSanitizer) {
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+  }
+  // As large as above, for the same reason.
+  constexpr int kSide = 4096;
+  constexpr std::size_t kImage = std::size_t{kSide} * kSide * 4;
+  ASSERT_NO_FATAL_FAILURE(MakeSettings(*a_));
+  a_->Params().PictureWidth = kSide;
+  a_->Params().PictureHeight = kSide;
+  a_->Inicializace();
+  DrawPasses(*a_, 1000);
+  const QString saved = Save(*a_, QStringLiteral("large.png"));
+  a_.reset();
+
+  std::unique_ptr<MainWindow> b = NewWindow(5);
+  const std::shared_ptr<QString> message = AnswerNextMessage();
+  std::optional<AddressSpaceLimit> limit;
+  WindowState afterReset;
+  QTimer opener;
+  opener.setInterval(0);
+  QObject::connect(&opener, &QTimer::timeout, [&] {
+    if (b->PassCount() < 100) return;
+    opener.stop();
+    b->OpenPicture(saved);
+    Child<QAction>(*b, QStringLiteral("MenuReset"))->trigger();
+    afterReset = StateOf(*b);
+    // From here to the loop's end, the canvas cannot grow to the picture.
+    limit.emplace(kImage / 2);
+  });
+  opener.start();
+  Child<QPushButton>(*b, QStringLiteral("Command1"))->click();  // returns once the loop has left
+  const bool limited = limit && limit->Limited();
+  limit.reset();
+  if (!limited) GTEST_SKIP() << "cannot lower the address space limit";
+  EXPECT_EQ(message->toStdString(),
+            QStringLiteral("Obrázek nelze otevřít.\n%1\nNa obrázek této velikosti není dost "
+                           "paměti.")
+                .arg(QDir::toNativeSeparators(saved))
+                .toStdString());
+  const WindowState after = StateOf(*b);
+  EXPECT_EQ(after.texts, afterReset.texts);
+  EXPECT_EQ(after.values, afterReset.values);
+  EXPECT_EQ(b->DrawingCanvas()->size(), QSize(640, 480));
+  EXPECT_EQ(after.recipe.pictureWidth, 640);
+  EXPECT_TRUE(Child<QPushButton>(*b, QStringLiteral("Command1"))->isEnabled());
+}
+#endif
 
 TEST(PictureDrag, TakesOneRegularPngFileOnly) {
   QTemporaryDir dir;

@@ -12,7 +12,9 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QUrl>
+#include <cassert>
 #include <charconv>
+#include <utility>
 
 #include "canvas/canvas.h"
 #include "canvas/picture_file.h"
@@ -142,39 +144,50 @@ void MainWindow::OpenPicture(const QString& fileName) {
 }
 
 void MainWindow::OpenPicture(const FileName& fileName) {
+  const QString shownName = QDir::toNativeSeparators(fileName.Text());
   PictureOpenResult read = ReadPictureToOpen(fileName);
-  // The canvas takes the new size first: should its memory not be there,
-  // nothing else has changed.
-  if (read) {
-    const CanvasResult sized =
-        canvas_->SetSize(read->recipe.pictureWidth, read->recipe.pictureHeight);
-    if (!sized) read = Unexpected(sized.error());
-  }
-  if (!read) {
-    ShowMessage(QMessageBox::Critical, QStringLiteral("Chyba"),
-                QStringLiteral("Obrázek nelze otevřít.\n%1\n%2")
-                    .arg(QDir::toNativeSeparators(fileName.Text()), read.error()));
-    return;
-  }
+  if (!read) return ShowOpenRefusal(shownName, read.error());
+  // What needs memory comes first, so that a picture that cannot have it
+  // leaves the window as it was: the layers for the canvas (a screen layer
+  // too when the picture was drawn with "Auto redraw" off), then the
+  // canvas's new size.
+  PictureLayersResult layers =
+      Canvas::MakePictureLayers(std::move(read->image), !read->recipe.autoRedraw);
+  if (!layers) return ShowOpenRefusal(shownName, layers.error());
+  auto picture = std::make_shared<PictureToShow>(
+      PictureToShow{shownName, std::move(read->recipe), std::move(*layers)});
+  const CanvasResult sized =
+      canvas_->SetSize(picture->recipe.pictureWidth, picture->recipe.pictureHeight);
+  if (!sized) return ShowOpenRefusal(shownName, sized.error());
   StopClicked();
   if (loopRunning_) {
     // The pass in hand still plots its point; the picture comes once the
     // loop has left, so that no pass of the old drawing follows it.
-    pendingPicture_ = std::make_shared<PictureToOpen>(std::move(*read));
+    pendingPicture_ = std::move(picture);
     return;
   }
-  ApplyPicture(*read);
+  ApplyPicture(*picture);
+}
+
+void MainWindow::ShowOpenRefusal(const QString& fileName, const QString& reason) {
+  ShowMessage(QMessageBox::Critical, QStringLiteral("Chyba"),
+              QStringLiteral("Obrázek nelze otevřít.\n%1\n%2").arg(fileName, reason));
 }
 
 void MainWindow::ApplyPendingPicture() {
   if (!pendingPicture_) return;
-  const std::shared_ptr<PictureToOpen> picture = std::move(pendingPicture_);
+  const std::shared_ptr<PictureToShow> picture = std::move(pendingPicture_);
   pendingPicture_.reset();
   if (!ending_) ApplyPicture(*picture);
 }
 
-void MainWindow::ApplyPicture(const PictureToOpen& picture) {
+void MainWindow::ApplyPicture(PictureToShow& picture) {
   const Recipe& recipe = picture.recipe;
+  // The canvas took the picture's size when it was opened. Should the loop
+  // have changed it again before it left ("Reset", the picture size), it
+  // takes it once more before any setting changes.
+  const CanvasResult sized = canvas_->SetSize(recipe.pictureWidth, recipe.pictureHeight);
+  if (!sized) return ShowOpenRefusal(picture.fileName, sized.error());
   // The counter dialog shows the settings it loaded; it loads them again
   // when it is next opened.
   if (form2_ != nullptr) form2_->close();
@@ -216,9 +229,10 @@ void MainWindow::ApplyPicture(const PictureToOpen& picture) {
   openingPicture_ = false;
 
   canvas_->SetBackgroundColor(recipe.background);
-  // The size is the canvas's, checked above. Should the copy for the canvas
-  // not get its memory, the canvas keeps what it showed.
-  (void)canvas_->ShowPicture(picture.image);
+  // The layers are of the canvas's size, made sure of above, and were made
+  // with their memory: the canvas takes them as they are.
+  [[maybe_unused]] const CanvasResult shown = canvas_->ShowPicture(std::move(picture.layers));
+  assert(shown.has_value());
 
   ResumeAtSave(recipe, params_, state_, random_);
   // Last, so that the changes above count as the picture's own.

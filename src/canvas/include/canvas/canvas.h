@@ -29,6 +29,29 @@ namespace kresmar {
 // picture files' result, so that a save's result passes through as it is.
 using CanvasResult = PictureResult;
 
+// A picture made ready for the canvas's layers ahead of showing it
+// (Canvas::MakePictureLayers), so that showing it takes no memory: its
+// images own their pixels, and it can be moved but not copied.
+class PictureLayers {
+ public:
+  PictureLayers() = default;
+  PictureLayers(PictureLayers&&) noexcept = default;
+  PictureLayers& operator=(PictureLayers&&) noexcept = default;
+  PictureLayers(const PictureLayers&) = delete;
+  PictureLayers& operator=(const PictureLayers&) = delete;
+
+  QSize Size() const { return persistent_.size(); }
+  // Whether a screen layer was made, for the persistent mode off.
+  bool HasScreenLayer() const { return !screen_.isNull(); }
+
+ private:
+  friend class Canvas;
+  QImage persistent_;
+  QImage screen_;
+};
+
+using PictureLayersResult = Result<PictureLayers, QString>;
+
 class Canvas : public QWidget {
   Q_OBJECT
  public:
@@ -76,10 +99,20 @@ class Canvas : public QWidget {
   // Stores the colour and fills both layers with it, whatever the mode.
   void SetBackgroundColor(std::int32_t colour);
 
-  // Puts a picture of the drawing area's size on both layers, as if it had
-  // been drawn there. A picture of another size changes nothing and is
-  // refused with the reason, in Czech.
-  CanvasResult ShowPicture(const QImage& picture);
+  // Makes the layers for showing `picture`: the persistent image, and a
+  // screen layer when `screenLayer` (the persistent mode will be off). The
+  // picture's pixels are taken over where it holds them alone, so pass it
+  // with std::move to spare a copy. When the memory is not there, the reason
+  // comes back in Czech. A null picture gives empty layers, which no canvas
+  // takes. Changes no canvas.
+  static PictureLayersResult MakePictureLayers(QImage picture, bool screenLayer);
+  // Puts a picture made ready by MakePictureLayers on both layers, as if it
+  // had been drawn there, and takes no memory for it. Layers of another size
+  // than the drawing area change nothing and are refused with the reason, in
+  // Czech. With the mode off and no screen layer made, the screen layer
+  // becomes a copy of the picture, or shows the persistent image should the
+  // copy not get its memory (as when the mode goes off).
+  CanvasResult ShowPicture(PictureLayers&& layers);
 
   // Writes the persistent image as a 24-bit BMP under exactly this name
   // (no suffix added), replacing an existing file only once the new one is

@@ -35,7 +35,7 @@ class PictureButton;
 class ScrollBar;
 class Slider;
 class TextBox;
-struct PictureToOpen;
+struct PictureToShow;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -97,12 +97,14 @@ class MainWindow : public QMainWindow {
   Recipe RecipeSettings() const;
   void Load();
   // Opening pictures (open_picture.cpp).
-  void ApplyPicture(const PictureToOpen& picture);
+  void ApplyPicture(PictureToShow& picture);
   void ApplyPendingPicture();
   void AcceptPictureDrops();
   // Takes a drag or drop of files for the window; false for other drags.
   bool PictureDragEvent(QEvent* event);
   void ShowMessage(int icon, const QString& title, const QString& text);
+  // The message of a picture that cannot be opened, and why.
+  void ShowOpenRefusal(const QString& fileName, const QString& reason);
 
   // Handlers.
   void SwapEnabled(QPushButton* off, QPushButton* on);
@@ -156,7 +158,7 @@ class MainWindow : public QMainWindow {
   QTimer* refreshTimer_ = nullptr;  // runs while the loop runs
   quint64 passCount_ = 0;
   // A picture opened while the loop ran, applied once it has left.
-  std::shared_ptr<PictureToOpen> pendingPicture_;
+  std::shared_ptr<PictureToShow> pendingPicture_;
   bool openingPicture_ = false;
 
   // Drawing area.

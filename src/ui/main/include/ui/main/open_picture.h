@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QString>
 
+#include "canvas/canvas.h"
 #include "canvas/system_file.h"
 #include "engine/recipe.h"
 #include "engine/result.h"
@@ -17,6 +18,14 @@ namespace kresmar {
 struct PictureToOpen {
   Recipe recipe;  // holds the state at the save
   QImage image;   // the picture's own pixels, the size of its drawing area
+};
+
+// A picture the window has read and made ready for its canvas, kept so
+// until the window takes it on.
+struct PictureToShow {
+  QString fileName;  // as the messages name it
+  Recipe recipe;
+  PictureLayers layers;
 };
 
 // The picture, or why the file was refused: in Czech, for the user.

@@ -101,6 +101,7 @@ struct Strip {
   uLong length = 0;
   bool ok = false;
   bool finished = false;  // encoded, well or not
+  bool retried = false;   // encoded a second time by the writer
 };
 
 void EncodeStripIn(const QImage& image, int first, bool last, int level, Strip& strip) {
@@ -244,6 +245,19 @@ bool WriteStripPng(QIODevice& out, const QImage& image, int dotsPerMetre, int le
         }
         if (!strip.finished) {
           changed.wait(lock);
+          continue;
+        }
+        if (!strip.ok && !strip.retried) {
+          // A strip that ran out of memory is encoded once more here, into
+          // the same bytes. A worker's memory comes from the allocator's
+          // arena of its own thread, which a limit on the address space
+          // may refuse while this thread's still has room.
+          strip = Strip{};
+          strip.retried = true;
+          lock.unlock();
+          EncodeStrip(image, written * kStripRows, written == strips - 1, level, strip);
+          lock.lock();
+          strip.finished = true;
           continue;
         }
         if (!strip.ok) {

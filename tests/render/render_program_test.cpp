@@ -620,7 +620,7 @@ TEST_F(RenderProgram, ShortOfMemoryOnItsWorkersItFailsWithALineAndKeepsTheOldFil
   const QString scattered = QStringLiteral("--scatter-x=300");
   const std::vector<Case> cases = {
       {"plain",
-       {scattered, QStringLiteral("--size=1536x1536"), QStringLiteral("--passes=3000000"),
+       {scattered, QStringLiteral("--size=4096x4096"), QStringLiteral("--passes=3000000"),
         QStringLiteral("out.png")},
        {QStringLiteral("out.png")}},
       {"density",
@@ -629,7 +629,7 @@ TEST_F(RenderProgram, ShortOfMemoryOnItsWorkersItFailsWithALineAndKeepsTheOldFil
        {QStringLiteral("out.png")}},
       // At 16 bits a channel the picture is widened once it is drawn.
       {"16 bits",
-       {scattered, QStringLiteral("--depth=16"), QStringLiteral("--size=2048x2048"),
+       {scattered, QStringLiteral("--depth=16"), QStringLiteral("--size=3072x3072"),
         QStringLiteral("--passes=3000000"), QStringLiteral("out.png")},
        {QStringLiteral("out.png")}},
       {"frames",

@@ -221,17 +221,14 @@ TEST_F(WorkerThreads, AWorkerShortOfMemoryFailsTheWorkOnTheThreadThatStartedIt) 
     }).join();
     ASSERT_TRUE(workerFailed);
   }
-  // The plain render's workers allocate nothing of their own, and the PNG's
-  // writer may have compressed every strip itself: the result is whole, or
-  // the shortage is reported here.
+  // The plain render's workers allocate nothing of their own: the picture
+  // is whole, or the shortage is reported here.
   try {
     EXPECT_EQ(Plain(4), plain);
   } catch (const std::bad_alloc&) {
   }
-  const QByteArray png = Png(tall, 8);
-  if (!png.isEmpty()) {
-    EXPECT_EQ(png, tallPng);
-  }
+  // The PNG's writer encodes again each strip a worker could not.
+  EXPECT_EQ(Png(tall, 8), tallPng);
   EXPECT_THROW(Density(4), std::bad_alloc);
   EXPECT_THROW(Frames(4), std::bad_alloc);
 

@@ -1,18 +1,18 @@
 #include "canvas/system_file.h"
 
+#include "canvas/temporary_files.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
 #if !defined(_WIN32)
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -126,50 +126,11 @@ void ReplacingFile::Cancel() {
   parts_.reset();
 }
 
-void RemovePendingTemporaryFile() noexcept {}
-
 #else  // POSIX
 
 namespace {
 
 QString SystemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
-// The temporary file of the save under way, for a signal handler to remove.
-// The name is in place before the flag is set, and the flag is cleared
-// before the name changes.
-constexpr std::size_t kPendingNameSize = 8192;
-char gPendingName[kPendingNameSize];
-std::atomic<bool> gPending{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-void SetPending(const QByteArray& name) {
-  gPending.store(false);
-  if (static_cast<std::size_t>(name.size()) >= kPendingNameSize) return;
-  std::memcpy(gPendingName, name.constData(), static_cast<std::size_t>(name.size()) + 1);
-  gPending.store(true);
-}
-
-void ClearPending() { gPending.store(false); }
-
-// Holds off signals while a temporary file comes or goes together with its
-// record, so that a handler never finds one without the other.
-class SignalsHeld {
- public:
-  SignalsHeld() {
-    sigset_t all;
-    sigfillset(&all);
-    held_ = pthread_sigmask(SIG_BLOCK, &all, &before_) == 0;
-  }
-  ~SignalsHeld() {
-    if (held_) pthread_sigmask(SIG_SETMASK, &before_, nullptr);
-  }
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  sigset_t before_{};
-  bool held_ = false;
-};
 
 // The file a name leads to: symbolic links followed, a relative one from
 // the folder the link is in, as the system follows them (at most 40).
@@ -211,16 +172,16 @@ QByteArray FolderPart(const QByteArray& path) {
 }
 
 // A new file next to `target`, named after it with six more characters and
-// recorded for a signal handler; its descriptor, or -1 with errno.
-int MakeTemporary(const QByteArray& target, QByteArray& name) {
-  const SignalsHeld held;
+// recorded in `record`; its descriptor, or -1 with errno.
+int MakeTemporary(const QByteArray& target, QByteArray& name, TemporaryFileRecord& record) {
+  const TemporaryFileStep step;
   static constexpr char kLetters[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = target + '.';
     for (int i = 0; i < 6; ++i) name += kLetters[QRandomGenerator::global()->bounded(62)];
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) SetPending(name);
+    if (fd >= 0) record.Record(name.constData());
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
@@ -278,12 +239,13 @@ QString ProbeFolder(const FileName& name) {
   int error = 0;
   if (!Resolve(name.Bytes(), target, error)) return SystemError(error);
   QByteArray probe;
-  const int fd = MakeTemporary(target, probe);
+  TemporaryFileRecord record;
+  const int fd = MakeTemporary(target, probe, record);
   if (fd < 0) return SystemError(errno);
   ::close(fd);
-  const SignalsHeld held;
+  const TemporaryFileStep step;
   ::unlink(probe.constData());
-  ClearPending();
+  record.Forget();
   return {};
 }
 
@@ -292,6 +254,7 @@ struct ReplacingFile::Parts {
   int fd = -1;
   QByteArray target;
   QByteArray temporary;  // empty when written directly
+  TemporaryFileRecord record;
 };
 
 ReplacingFile::ReplacingFile(FileName name, PipeReader reader)
@@ -321,7 +284,7 @@ bool ReplacingFile::Open() {
       if (flags >= 0) fcntl(parts->fd, F_SETFL, flags & ~O_NONBLOCK);
     }
   } else {
-    parts->fd = MakeTemporary(parts->target, parts->temporary);
+    parts->fd = MakeTemporary(parts->target, parts->temporary, parts->record);
     // The new file keeps the old one's permissions.
     if (parts->fd >= 0 && exists) fchmod(parts->fd, st.st_mode & 07777);
   }
@@ -357,13 +320,13 @@ bool ReplacingFile::Commit() {
   }
   parts.fd = -1;
   if (!parts.temporary.isEmpty()) {
-    const SignalsHeld held;
+    const TemporaryFileStep step;
     if (done && ::rename(parts.temporary.constData(), parts.target.constData()) != 0) {
       error_ = SystemError(errno);
       done = false;
     }
     if (!done) ::unlink(parts.temporary.constData());
-    ClearPending();
+    parts.record.Forget();
   }
   parts_.reset();
   return done;
@@ -375,15 +338,11 @@ void ReplacingFile::Cancel() {
   parts.file.close();
   if (parts.fd >= 0) ::close(parts.fd);
   if (!parts.temporary.isEmpty()) {
-    const SignalsHeld held;
+    const TemporaryFileStep step;
     ::unlink(parts.temporary.constData());
-    ClearPending();
+    parts.record.Forget();
   }
   parts_.reset();
-}
-
-void RemovePendingTemporaryFile() noexcept {
-  if (gPending.load()) ::unlink(gPendingName);
 }
 
 #endif

@@ -563,7 +563,7 @@ namespace {
 // number, as a shell reports it; a save or a video under way takes its
 // temporary file with it.
 void HandleSignals() {
-  InstallInterruptCleanup(&RemovePendingTemporaryFile);
+  InstallInterruptCleanup();
 #if defined(SIGPIPE)
   // A reader that goes away is a failed write, reported as such.
   std::signal(SIGPIPE, SIG_IGN);

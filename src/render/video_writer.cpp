@@ -1,6 +1,6 @@
 #include "render/video_writer.h"
 
-#include "interrupt_cleanup.h"
+#include "canvas/temporary_files.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -105,11 +105,13 @@ AVFilterContext* Sink(AVFilterGraph* graph) {
 }
 
 // A name for the temporary file next to `path` that nobody has, created
-// empty; empty when the folder takes none.
-std::filesystem::path CreateTemporary(const std::filesystem::path& path, std::string& error) {
+// empty and kept in `record`; empty when the folder takes none.
+std::filesystem::path CreateTemporary(const std::filesystem::path& path,
+                                      TemporaryFileRecord& record, std::string& error) {
   std::random_device device;
   std::mt19937_64 random(device());
   const std::filesystem::path folder = path.parent_path();
+  const TemporaryFileStep step;
   for (int attempt = 0; attempt < 100; ++attempt) {
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, ".%012llx.part",
@@ -123,6 +125,7 @@ std::filesystem::path CreateTemporary(const std::filesystem::path& path, std::st
 #endif
     if (file != nullptr) {
       std::fclose(file);
+      record.Record(candidate.c_str());
       return candidate;
     }
     if (errno != EEXIST) {
@@ -192,6 +195,7 @@ struct VideoWriter::State {
   VideoSettings settings;
   std::filesystem::path path;
   std::filesystem::path temporary;
+  TemporaryFileRecord record;  // of `temporary`
   AVFormatContext* format = nullptr;
   AVCodecContext* codec = nullptr;
   AVStream* stream = nullptr;
@@ -213,9 +217,10 @@ struct VideoWriter::State {
       avformat_free_context(format);
     }
     if (!finished && !temporary.empty()) {
+      const TemporaryFileStep step;
       std::error_code ignored;
       std::filesystem::remove(temporary, ignored);
-      ForgetOnInterrupt();
+      record.Forget();
     }
   }
 
@@ -380,9 +385,8 @@ std::unique_ptr<VideoWriter> VideoWriter::Open(const std::filesystem::path& path
     return nullptr;
   }
 
-  state->temporary = CreateTemporary(path, error);
+  state->temporary = CreateTemporary(path, state->record, error);
   if (state->temporary.empty()) return nullptr;
-  RemoveOnInterrupt(state->temporary);
   const std::string url = FfmpegPath(state->temporary);
   const auto failed = [&](const std::string& what, int code) {
     error = what + (code < 0 ? ": " + AvError(code) : std::string()) + ".";
@@ -526,21 +530,33 @@ bool VideoWriter::Finish(std::string& error) {
   }
   if (s.settings.kind == VideoKind::Gif && !s.settings.comment.empty()) {
     // FFmpeg's GIF writer keeps no comment: the recipe goes in afterwards.
-    const std::filesystem::path withComment = CreateTemporary(s.path, error);
+    TemporaryFileRecord commented;
+    const std::filesystem::path withComment = CreateTemporary(s.path, commented, error);
     if (withComment.empty()) return false;
     const bool copied = CopyGifWithComment(s.temporary, withComment, s.settings.comment);
-    std::error_code ignored;
-    std::filesystem::remove(copied ? s.temporary : withComment, ignored);
+    {
+      // The copy that failed goes, or else the file without the comment,
+      // which the one with it replaces.
+      const TemporaryFileStep step;
+      std::error_code ignored;
+      std::filesystem::remove(copied ? s.temporary : withComment, ignored);
+      if (copied) {
+        s.temporary = withComment;
+        s.record.Record(s.temporary.c_str());
+      }
+      commented.Forget();
+    }
     if (!copied) {
       error = "Animaci GIF nelze zapsat: zápis selhal.";
       return false;
     }
-    s.temporary = withComment;
-    RemoveOnInterrupt(s.temporary);
   }
   std::error_code renamed;
-  std::filesystem::rename(s.temporary, s.path, renamed);
-  if (!renamed) ForgetOnInterrupt();
+  {
+    const TemporaryFileStep step;
+    std::filesystem::rename(s.temporary, s.path, renamed);
+    if (!renamed) s.record.Forget();
+  }
   if (renamed) {
     error = "Video nelze uložit pod názvem „" + s.path.string() + "“: " + renamed.message() + ".";
     return false;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -186,6 +187,39 @@ TEST_F(AnimationProgram, AnInterruptedVideoLeavesNoFile) {
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 128 + signal);
     EXPECT_EQ(test::Entries(dir_.path()), QStringList());
+  }
+}
+
+// Frames are saved on several threads at once; a signal then leaves the
+// frames that were finished and none of the temporary files of the others.
+TEST_F(AnimationProgram, InterruptedFramesLeaveOnlyWholeFrames) {
+  QProcess process;
+  process.setWorkingDirectory(dir_.path());
+  process.start(QStringLiteral(KRESMAR_RENDER_PROGRAM),
+                {QStringLiteral("--size"), QStringLiteral("2048x2048"), QStringLiteral("--passes"),
+                 QStringLiteral("3000000"), QStringLiteral("--scatter-x"), QStringLiteral("1"),
+                 QStringLiteral("--threads"), QStringLiteral("4"), QStringLiteral("--animate"),
+                 QStringLiteral("start-c2=0:360"), QStringLiteral("--frames"),
+                 QStringLiteral("100000"), QStringLiteral("f-%d.png")});
+  ASSERT_TRUE(process.waitForStarted());
+  // Two saves at once, or after the first 10 s at least one, when the
+  // signal comes.
+  const QRegularExpression whole(QStringLiteral("^f-[0-9]+\\.png$"));
+  const QRegularExpression temporary(QStringLiteral("\\.png\\."));
+  qsizetype saving = 0;
+  for (int i = 0; i < 6000 && process.state() == QProcess::Running; ++i) {
+    saving = test::Entries(dir_.path()).filter(temporary).size();
+    if (saving >= 2 || (saving == 1 && i >= 1000)) break;
+    QThread::msleep(10);
+  }
+  ASSERT_GT(saving, 0);
+  kill(static_cast<pid_t>(process.processId()), SIGTERM);
+  ASSERT_TRUE(process.waitForFinished(60000));
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(process.exitCode(), 128 + SIGTERM);
+  for (const QString& name : test::Entries(dir_.path())) {
+    EXPECT_TRUE(whole.match(name).hasMatch()) << name.toStdString();
+    EXPECT_EQ(QImage(Path(name)).size(), QSize(2048, 2048)) << name.toStdString();
   }
 }
 #endif

@@ -11,6 +11,8 @@
 // file the link leads to. An existing target that is no regular file (a
 // device, a named pipe, a socket) is written into directly instead: the
 // reader on a pipe gets the picture, and a device node is never replaced.
+// The temporary file is recorded for a signal that ends the program
+// (canvas/temporary_files.h) while it exists.
 #pragma once
 
 #include <QByteArray>
@@ -94,11 +96,5 @@ class ReplacingFile {
   std::unique_ptr<Parts> parts_;
   QString error_;
 };
-
-// Removes the temporary file of the save under way, if any. Safe to call
-// from a signal handler, which then ends the program: a save cut off by a
-// signal leaves nothing behind. Does nothing where saving needs no file of
-// its own (Windows, where Qt's save file holds it).
-void RemovePendingTemporaryFile() noexcept;
 
 }  // namespace kresmar

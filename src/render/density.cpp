@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <new>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -364,24 +366,36 @@ void DrawShared(const Recipe& recipe, std::uint64_t passes, DensityBuffer& buffe
   const FigureRun run(params, state, inputs, random, passes, false);
   std::atomic<std::uint64_t> done{0};
   WorkerGroup group;
-  // Draws the share from pass `first` on; `here`: on the calling thread,
-  // which tells the progress.
-  const auto work = [&](std::uint64_t first, std::uint64_t count, bool here) {
-    ClearUpperVectorHalves();
+  struct Share {
+    std::uint64_t first;
+    std::uint64_t count;
+  };
+  // What a share needs before its first pass: the sequence moved on to it
+  // and a block of points. All the memory a share takes is had here.
+  struct Drawer {
     PassTables tables;
-    DrawingParams p;
-    RenderState s;
-    Random r(0);
-    run.StartAt(first, p, s, r);
-    std::vector<PlottedPoint> points(kBlock);
+    DrawingParams params;
+    RenderState state;
+    Random random{0};
+    std::vector<PlottedPoint> points;
+    Drawer(const FigureRun& run, const Share& share) {
+      run.StartAt(share.first, params, state, random);
+      points.resize(kBlock);
+    }
+  };
+  // Draws the share; `here`: on the calling thread, which tells the
+  // progress.
+  const auto draw = [&](const Share& share, Drawer& d, bool here) {
+    ClearUpperVectorHalves();
     constexpr std::uint64_t kReportEvery = 16 * kBlock;
     std::uint64_t reported = 0;
     // A worker that failed stops the others: the buffer is not whole.
-    for (std::uint64_t drawn = 0; drawn < count && !group.Stopping();) {
-      const std::size_t n =
-          count - drawn > kBlock ? kBlock : static_cast<std::size_t>(count - drawn);
-      RenderPasses(tables, p, s, run.Inputs(), r, points.data(), n);
-      buffer.AddShared(points.data(), n);
+    for (std::uint64_t drawn = 0; drawn < share.count && !group.Stopping();) {
+      const std::size_t n = share.count - drawn > kBlock
+                                ? kBlock
+                                : static_cast<std::size_t>(share.count - drawn);
+      RenderPasses(d.tables, d.params, d.state, run.Inputs(), d.random, d.points.data(), n);
+      buffer.AddShared(d.points.data(), n);
       drawn += n;
       done.fetch_add(n, std::memory_order_relaxed);
       if (here && progress && drawn - reported >= kReportEvery) {
@@ -390,26 +404,57 @@ void DrawShared(const Recipe& recipe, std::uint64_t passes, DensityBuffer& buffe
       }
     }
   };
-  const std::uint64_t share = passes / threads;
-  const auto firstOf = [&](unsigned i) { return share * i; };
-  const auto countOf = [&](unsigned i) { return i + 1 == threads ? passes - share * i : share; };
-  unsigned started = 0;
-  while (started < threads && group.Start([&work, first = firstOf(started),
-                                           count = countOf(started)] {
-           work(first, count, false);
-         })) {
-    ++started;
+  const auto drawHere = [&](const Share& share) {
+    Drawer d(run, share);
+    draw(share, d, true);
+  };
+  // The shares the system gives no thread for, and those whose worker could
+  // not have the memory to start: drawn on this thread, in any order (the
+  // counts add up the same).
+  std::vector<Share> here;
+  std::vector<Share> left;
+  here.reserve(threads);
+  left.reserve(threads);
+  std::mutex leftMutex;
+  std::atomic<unsigned> working{0};
+  const std::uint64_t each = passes / threads;
+  for (unsigned i = 0; i < threads; ++i) {
+    const Share share{each * i, i + 1 == threads ? passes - each * i : each};
+    if (!here.empty()) {
+      here.push_back(share);
+      continue;
+    }
+    working.fetch_add(1);
+    const bool started = group.Start([&, share] {
+      struct Leaving {
+        std::atomic<unsigned>& working;
+        ~Leaving() { working.fetch_sub(1); }
+      } leaving{working};
+      std::optional<Drawer> d;
+      try {
+        d.emplace(run, share);
+      } catch (const std::bad_alloc&) {
+        const std::lock_guard<std::mutex> lock(leftMutex);
+        left.push_back(share);  // within the capacity reserved
+        return;
+      }
+      draw(share, *d, false);
+    });
+    if (!started) {
+      working.fetch_sub(1);
+      here.push_back(share);
+    }
   }
-  // The shares the system gives no thread for are drawn here; then this
-  // thread tells the progress until the workers are done.
-  for (unsigned i = started; i < threads; ++i) work(firstOf(i), countOf(i), true);
+  for (const Share& share : here) drawHere(share);
+  // This thread tells the progress until the workers are done.
   if (progress) {
-    while (done.load(std::memory_order_relaxed) < passes && !group.Stopping()) {
+    while (working.load() > 0 && !group.Stopping()) {
       progress(done.load(std::memory_order_relaxed));
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
   }
   group.Finish();
+  for (const Share& share : left) drawHere(share);
   end.C1 = run.EndC1();
   end.C2 = run.EndC2();
   run.EndState(endParams, endRandom);

@@ -2,8 +2,9 @@
 // asked for, or when a worker runs short of memory. Both are made so on
 // purpose in this test program alone: it puts its own pthread_create and
 // operator new in place of the system's, which refuse when a test says so.
-// With the threads there are, every picture is the same; a worker short of
-// memory fails the work on the thread that started it, never the program.
+// With the threads there are, every picture is the same; what a worker has
+// no memory for is done by the thread that started it, or fails the work
+// there, never the program.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -199,9 +200,10 @@ TEST_F(WorkerThreads, WithFewerThreadsThanAskedForEveryPictureIsTheSame) {
 #endif
 }
 
-TEST_F(WorkerThreads, AWorkerShortOfMemoryFailsTheWorkOnTheThreadThatStartedIt) {
+TEST_F(WorkerThreads, WhatAWorkerHasNoMemoryForIsDoneOrFailsOnTheThreadThatStartedIt) {
 #if KRESMAR_INJECTED
   const QImage plain = Plain(1);
+  const QImage density = Density(1);
   // Strips enough for every worker to take some.
   QImage tall(2048, 1024, QImage::Format_RGB32);
   tall.fill(0x336699);
@@ -227,9 +229,12 @@ TEST_F(WorkerThreads, AWorkerShortOfMemoryFailsTheWorkOnTheThreadThatStartedIt) 
     EXPECT_EQ(Plain(4), plain);
   } catch (const std::bad_alloc&) {
   }
-  // The PNG's writer encodes again each strip a worker could not.
+  // The PNG's writer encodes again each strip a worker could not, and the
+  // density's shares whose workers could not start are drawn by the
+  // starter.
   EXPECT_EQ(Png(tall, 8), tallPng);
-  EXPECT_THROW(Density(4), std::bad_alloc);
+  EXPECT_EQ(Density(4), density);
+  // A frame that fails fails the animation.
   EXPECT_THROW(Frames(4), std::bad_alloc);
 
   AnimationJob job;

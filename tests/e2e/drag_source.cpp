@@ -3,7 +3,12 @@
 // target took it ("drop accepted") or refused it ("drop refused").
 //
 //   kresmar_drag_source FILE
+//
+// The file's URL carries the name's bytes percent-encoded, so a name that is
+// no UTF-8 comes through as the system has it.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -15,7 +20,7 @@ namespace {
 
 class DragSource : public QWidget {
  public:
-  explicit DragSource(QString file) : file_(std::move(file)) {
+  explicit DragSource(QByteArray file) : file_(std::move(file)) {
     setWindowTitle(QStringLiteral("DragSource"));
     resize(120, 120);
     move(0, 0);
@@ -25,7 +30,8 @@ class DragSource : public QWidget {
   void mousePressEvent(QMouseEvent*) override {
     auto* drag = new QDrag(this);
     auto* data = new QMimeData;
-    data->setUrls({QUrl::fromLocalFile(file_)});
+    data->setData(QStringLiteral("text/uri-list"),
+                  "file://" + file_.toPercentEncoding("/") + "\r\n");
     drag->setMimeData(data);
     const Qt::DropAction done = drag->exec(Qt::CopyAction);
     std::printf("drop %s\n", done == Qt::CopyAction ? "accepted" : "refused");
@@ -33,7 +39,7 @@ class DragSource : public QWidget {
   }
 
  private:
-  QString file_;
+  QByteArray file_;
 };
 
 }  // namespace
@@ -44,7 +50,9 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "usage: kresmar_drag_source FILE\n");
     return 2;
   }
-  DragSource source(QString::fromLocal8Bit(argv[1]));
+  QByteArray file(argv[1]);
+  if (!file.startsWith('/')) file = QFile::encodeName(QDir::currentPath()) + '/' + file;
+  DragSource source(file);
   source.show();
   return app.exec();
 }

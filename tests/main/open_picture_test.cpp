@@ -357,6 +357,22 @@ TEST_F(OpenPictureTest, OpensAPictureWhoseNameIsNotUtf8) {
   EXPECT_TRUE(read.has_value()) << read.error().toStdString();
   // The same name through a QString has lost its byte.
   EXPECT_FALSE(ReadPictureToOpen(name.Text()).has_value());
+
+  // Dropped, as a file manager sends it: the byte percent-encoded in the
+  // URL, which the window opens by its bytes.
+  const WindowState atSave = StateOf(*a_);
+  QMimeData mime;
+  mime.setData(QStringLiteral("text/uri-list"), "file://" + bytes.toPercentEncoding("/") + "\r\n");
+  EXPECT_EQ(PictureFileOfDrag(&mime).Bytes(), bytes);
+  std::unique_ptr<MainWindow> b = NewWindow(1);
+  const QPoint at = b->DrawingCanvas()->mapTo(b.get(), QPoint(10, 10));
+  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(b->DrawingCanvas(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(b->DrawingCanvas(), &drop);
+  QTRY_VERIFY(StateOf(*b).recipe == atSave.recipe);
+  EXPECT_TRUE(StateOf(*b).persistent == atSave.persistent);
   EXPECT_EQ(::unlink(bytes.constData()), 0);
 }
 #endif
@@ -667,12 +683,12 @@ TEST(PictureDrag, TakesOneRegularPngFileOnly) {
     QMimeData data;
     data.setUrls(c.urls);
     EXPECT_TRUE(DragBringsFiles(&data));
-    EXPECT_EQ(PictureFileOfDrag(&data), c.expected);
+    EXPECT_EQ(PictureFileOfDrag(&data).Text(), c.expected);
   }
   QMimeData words;
   words.setText(QStringLiteral("4 - Sin(C1) + Sin(C2)"));
   EXPECT_FALSE(DragBringsFiles(&words));
-  EXPECT_EQ(PictureFileOfDrag(&words), QString());
+  EXPECT_TRUE(PictureFileOfDrag(&words).IsEmpty());
 }
 
 // A file dragged over a box is the window's: a picture is taken, any other

@@ -118,16 +118,31 @@ PictureOpenResult ReadPictureToOpen(const FileName& fileName) {
 
 bool DragBringsFiles(const QMimeData* data) { return data != nullptr && data->hasUrls(); }
 
-QString PictureFileOfDrag(const QMimeData* data) {
+FileName LocalFileOfUrl(const QUrl& url) {
+#if defined(_WIN32)
+  return FileName::FromText(url.toLocalFile());
+#else
+  // The URL's path keeps, percent-encoded, the bytes that are no UTF-8;
+  // toLocalFile() would turn them into U+FFFD.
+  const QString host = url.host();
+  if (!host.isEmpty() && host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) != 0)
+    return FileName::FromText(url.toLocalFile());
+  return FileName::FromSystem(
+      QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+#endif
+}
+
+FileName PictureFileOfDrag(const QMimeData* data) {
   if (!DragBringsFiles(data)) return {};
   const QList<QUrl> urls = data->urls();
   if (urls.size() != 1 || !urls.front().isLocalFile()) return {};
-  const QString fileName = urls.front().toLocalFile();
-  if (!QFileInfo(fileName).isFile()) return {};
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly)) return {};
+  const FileName fileName = LocalFileOfUrl(urls.front());
+  if (KindOfFile(fileName) != FileKind::Regular) return {};
+  QFile file;
+  QString reason;
+  if (!OpenForReading(fileName, file, reason)) return {};
   const QByteArray start = file.read(8);
-  return start == QByteArray(kPngSignature, 8) ? fileName : QString();
+  return start == QByteArray(kPngSignature, 8) ? fileName : FileName();
 }
 
 QString ChangedPictureNote() {
@@ -250,7 +265,7 @@ bool MainWindow::PictureDragEvent(QEvent* event) {
     case QEvent::DragMove: {
       auto* drag = static_cast<QDragMoveEvent*>(event);
       if (!DragBringsFiles(drag->mimeData())) return false;  // text for a box
-      if (PictureFileOfDrag(drag->mimeData()).isEmpty()) {
+      if (PictureFileOfDrag(drag->mimeData()).IsEmpty()) {
         drag->ignore();
       } else {
         drag->acceptProposedAction();
@@ -260,8 +275,8 @@ bool MainWindow::PictureDragEvent(QEvent* event) {
     case QEvent::Drop: {
       auto* drop = static_cast<QDropEvent*>(event);
       if (!DragBringsFiles(drop->mimeData())) return false;
-      const QString fileName = PictureFileOfDrag(drop->mimeData());
-      if (fileName.isEmpty()) {
+      const FileName fileName = PictureFileOfDrag(drop->mimeData());
+      if (fileName.IsEmpty()) {
         drop->ignore();
         return true;
       }

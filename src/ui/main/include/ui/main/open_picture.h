@@ -12,6 +12,7 @@
 #include "engine/result.h"
 
 class QMimeData;
+class QUrl;
 
 namespace kresmar {
 
@@ -40,9 +41,13 @@ using PictureOpenResult = Result<PictureToOpen, QString>;
 PictureOpenResult ReadPictureToOpen(const FileName& fileName);
 PictureOpenResult ReadPictureToOpen(const QString& fileName);
 
+// The name of the local file a URL stands for, as the system has it (also
+// a name that is no UTF-8, on POSIX systems).
+FileName LocalFileOfUrl(const QUrl& url);
+
 // The file a drag brings when it is one regular local file that begins as a
 // PNG file; empty for anything else, which the window refuses.
-QString PictureFileOfDrag(const QMimeData* data);
+FileName PictureFileOfDrag(const QMimeData* data);
 
 // Whether a drag brings files (rather than text for a box).
 bool DragBringsFiles(const QMimeData* data);

@@ -65,7 +65,7 @@ class VideoSink {
 
   void SetPalette(std::vector<std::uint32_t> palette) { palette_ = std::move(palette); }
 
-  bool Add(const QImage& image, const std::string& recipe, std::string& error) {
+  Result<void> Add(const QImage& image, const std::string& recipe) {
     if (!writer_) {
       VideoSettings settings;
       settings.kind = KindOf(format_);
@@ -76,18 +76,16 @@ class VideoSink {
       settings.comment = recipe;
       settings.palette = palette_;
       settings.threads = threads_;
-      writer_ = VideoWriter::Open(FilePath(output_), settings, error);
-      if (!writer_) return false;
+      Result<std::unique_ptr<VideoWriter>> opened = VideoWriter::Open(FilePath(output_), settings);
+      if (!opened) return Unexpected(std::move(opened).error());
+      writer_ = std::move(*opened);
     }
-    return writer_->Write(FrameOf(image), error);
+    return writer_->Write(FrameOf(image));
   }
 
-  bool Finish(std::string& error) {
-    if (!writer_) {
-      error = "Animace nemá žádný snímek.";
-      return false;
-    }
-    return writer_->Finish(error);
+  Result<void> Finish() {
+    if (!writer_) return Unexpected("Animace nemá žádný snímek.");
+    return writer_->Finish();
   }
 
  private:
@@ -225,29 +223,41 @@ std::string RunJob(const AnimationJob& job, const FrameProgress& progress) {
     RenderInOrder<RenderedFrame>(
         job.first, count, workers, inFlight, render,
         [&](std::uint32_t, RenderedFrame& rendered) {
-          if (!palette) palette = GifPalette::Start(rendered.image.width(),
-                                                    rendered.image.height(), error);
-          if (!palette || !palette->Add(FrameOf(rendered.image), error)) return false;
+          if (!palette) {
+            Result<std::unique_ptr<GifPalette>> started =
+                GifPalette::Start(rendered.image.width(), rendered.image.height());
+            if (!started) {
+              error = std::move(started).error();
+              return false;
+            }
+            palette = std::move(*started);
+          }
+          if (Result<void> added = palette->Add(FrameOf(rendered.image)); !added) {
+            error = std::move(added).error();
+            return false;
+          }
           tick();
           return true;
         });
     if (!error.empty()) return error;
-    auto colours = palette->Finish(error);
-    if (!colours) return error;
+    Result<std::vector<std::uint32_t>> colours = palette->Finish();
+    if (!colours) return std::move(colours).error();
     sink.SetPalette(std::move(*colours));
   }
   RenderInOrder<RenderedFrame>(
       job.first, count, workers, inFlight, render,
       [&](std::uint32_t frame, RenderedFrame& rendered) {
-        if (!sink.Add(rendered.image, FrameRecipeText(rendered.recipe, job.animation, frame),
-                      error)) {
+        if (Result<void> added = sink.Add(rendered.image, FrameRecipeText(rendered.recipe,
+                                                                          job.animation, frame));
+            !added) {
+          error = std::move(added).error();
           return false;
         }
         tick();
         return true;
       });
   if (!error.empty()) return error;
-  if (!sink.Finish(error)) return error;
+  if (Result<void> finished = sink.Finish(); !finished) return std::move(finished).error();
   return {};
 #else
   return "Tato sestava programu neumí zapsat video (byla sestavena bez knihoven FFmpeg); "
@@ -338,7 +348,6 @@ std::string EncodeFrames(const QString& pattern, const QString& output, MovieFor
   VideoSink sink(output, format, fps, quality, 0);
   const std::uint64_t total = (format == MovieFormat::Gif ? 2 : 1) * numbers.size();
   std::uint64_t done = 0;
-  std::string error;
   QImage first;
   if (format == MovieFormat::Gif) {
     std::unique_ptr<GifPalette> palette;
@@ -346,18 +355,22 @@ std::string EncodeFrames(const QString& pattern, const QString& output, MovieFor
       QImage image;
       if (std::string problem = read(number, image); !problem.empty()) return problem;
       if (!palette) {
-        palette = GifPalette::Start(image.width(), image.height(), error);
-        if (!palette) return error;
+        Result<std::unique_ptr<GifPalette>> started = GifPalette::Start(image.width(),
+                                                                        image.height());
+        if (!started) return std::move(started).error();
+        palette = std::move(*started);
         first = image;
       }
       if (image.size() != first.size()) {
         return "Snímek " + Quoted(nameOf(number)) + " má jinou velikost než první snímek.";
       }
-      if (!palette->Add(FrameOf(image), error)) return error;
+      if (Result<void> added = palette->Add(FrameOf(image)); !added) {
+        return std::move(added).error();
+      }
       if (progress) progress(++done, total);
     }
-    auto colours = palette->Finish(error);
-    if (!colours) return error;
+    Result<std::vector<std::uint32_t>> colours = palette->Finish();
+    if (!colours) return std::move(colours).error();
     sink.SetPalette(std::move(*colours));
   }
   for (const std::uint32_t number : numbers) {
@@ -367,10 +380,10 @@ std::string EncodeFrames(const QString& pattern, const QString& output, MovieFor
     if (image.size() != first.size()) {
       return "Snímek " + Quoted(nameOf(number)) + " má jinou velikost než první snímek.";
     }
-    if (!sink.Add(image, recipe, error)) return error;
+    if (Result<void> added = sink.Add(image, recipe); !added) return std::move(added).error();
     if (progress) progress(++done, total);
   }
-  if (!sink.Finish(error)) return error;
+  if (Result<void> finished = sink.Finish(); !finished) return std::move(finished).error();
   return {};
 #else
   (void)output;

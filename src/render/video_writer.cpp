@@ -105,9 +105,9 @@ AVFilterContext* Sink(AVFilterGraph* graph) {
 }
 
 // A name for the temporary file next to `path` that nobody has, created
-// empty and kept in `record`; empty when the folder takes none.
-std::filesystem::path CreateTemporary(const std::filesystem::path& path,
-                                      TemporaryFileRecord& record, std::string& error) {
+// empty and kept in `record`, or why the folder takes none.
+Result<std::filesystem::path> CreateTemporary(const std::filesystem::path& path,
+                                              TemporaryFileRecord& record) {
   std::random_device device;
   std::mt19937_64 random(device());
   const std::filesystem::path folder = path.parent_path();
@@ -129,14 +129,12 @@ std::filesystem::path CreateTemporary(const std::filesystem::path& path,
       return candidate;
     }
     if (errno != EEXIST) {
-      error = "Do složky „" + (folder.empty() ? std::string(".") : folder.string()) +
-              "“ nelze zapisovat: " + std::error_code(errno, std::generic_category()).message() +
-              ".";
-      return {};
+      return Unexpected("Do složky „" + (folder.empty() ? std::string(".") : folder.string()) +
+                        "“ nelze zapisovat: " +
+                        std::error_code(errno, std::generic_category()).message() + ".");
     }
   }
-  error = "Ve složce „" + folder.string() + "“ nelze vytvořit dočasný soubor.";
-  return {};
+  return Unexpected("Ve složce „" + folder.string() + "“ nelze vytvořit dočasný soubor.");
 }
 
 // Copies the GIF `from` into `to` with a comment extension holding `text`
@@ -225,57 +223,39 @@ struct VideoWriter::State {
   }
 
   // Hands the encoder's packets to the container.
-  bool Drain(std::string& error) {
+  Result<void> Drain() {
     for (;;) {
       const int received = avcodec_receive_packet(codec, packet.get());
-      if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return true;
-      if (received < 0) {
-        error = "Kodér videa selhal: " + AvError(received) + ".";
-        return false;
-      }
+      if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return {};
+      if (received < 0) return Unexpected("Kodér videa selhal: " + AvError(received) + ".");
       av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
       packet->stream_index = stream->index;
       const int written = av_interleaved_write_frame(format, packet.get());
-      if (written < 0) {
-        error = "Video nelze zapsat: " + AvError(written) + ".";
-        return false;
-      }
+      if (written < 0) return Unexpected("Video nelze zapsat: " + AvError(written) + ".");
     }
   }
 
-  bool Encode(AVFrame* frame, std::string& error) {
+  Result<void> Encode(AVFrame* frame) {
     const int sent = avcodec_send_frame(codec, frame);
-    if (sent < 0) {
-      error = "Kodér videa selhal: " + AvError(sent) + ".";
-      return false;
-    }
-    return Drain(error);
+    if (sent < 0) return Unexpected("Kodér videa selhal: " + AvError(sent) + ".");
+    return Drain();
   }
 
   // Takes what the palette's filter has given so far to the encoder.
-  bool DrainFilter(std::string& error) {
+  Result<void> DrainFilter() {
     for (;;) {
       FramePtr mapped(av_frame_alloc());
-      if (!mapped) {
-        error = "Na snímek videa není dost paměti.";
-        return false;
-      }
+      if (!mapped) return Unexpected("Na snímek videa není dost paměti.");
       const int got = av_buffersink_get_frame(sink, mapped.get());
-      if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return true;
-      if (got < 0) {
-        error = "Barvy snímku GIF nelze vybrat: " + AvError(got) + ".";
-        return false;
-      }
-      if (!Encode(mapped.get(), error)) return false;
+      if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return {};
+      if (got < 0) return Unexpected("Barvy snímku GIF nelze vybrat: " + AvError(got) + ".");
+      if (Result<void> encoded = Encode(mapped.get()); !encoded) return encoded;
     }
   }
 
-  bool OpenGifFilter(std::string& error) {
+  Result<void> OpenGifFilter() {
     graph.reset(avfilter_graph_alloc());
-    if (!graph) {
-      error = "Na video není dost paměti.";
-      return false;
-    }
+    if (!graph) return Unexpected("Na video není dost paměti.");
     source = PixelSource(graph.get(), "in", settings.width, settings.height, settings.fps);
     AVFilterContext* paletteSource = PixelSource(graph.get(), "palette", 16, 16, settings.fps);
     AVFilterContext* use = nullptr;
@@ -286,23 +266,16 @@ struct VideoWriter::State {
                                      "dither=none", nullptr, graph.get()) >= 0 &&
         avfilter_link(source, 0, use, 0) >= 0 && avfilter_link(paletteSource, 0, use, 1) >= 0 &&
         avfilter_link(use, 0, sink, 0) >= 0 && avfilter_graph_config(graph.get(), nullptr) >= 0;
-    if (!made) {
-      error = "FFmpeg nemá filtr paletteuse, GIF nelze zapsat.";
-      return false;
-    }
+    if (!made) return Unexpected("FFmpeg nemá filtr paletteuse, GIF nelze zapsat.");
     // The palette is one 16 x 16 picture, the colours row by row; the
     // filter keeps it for every frame after it.
     FramePtr palette(av_frame_alloc());
-    if (!palette) {
-      error = "Na video není dost paměti.";
-      return false;
-    }
+    if (!palette) return Unexpected("Na video není dost paměti.");
     palette->format = kPixelFormat;
     palette->width = 16;
     palette->height = 16;
     if (av_frame_get_buffer(palette.get(), 0) < 0) {
-      error = "Na video není dost paměti.";
-      return false;
+      return Unexpected("Na video není dost paměti.");
     }
     for (int i = 0; i < 256; ++i) {
       const std::uint32_t colour =
@@ -312,19 +285,17 @@ struct VideoWriter::State {
     palette->pts = 0;
     if (av_buffersrc_add_frame(paletteSource, palette.get()) < 0 ||
         av_buffersrc_add_frame(paletteSource, nullptr) < 0) {
-      error = "Paletu GIF nelze použít.";
-      return false;
+      return Unexpected("Paletu GIF nelze použít.");
     }
-    return true;
+    return {};
   }
 };
 
 VideoWriter::VideoWriter(std::unique_ptr<State> state) : state_(std::move(state)) {}
 VideoWriter::~VideoWriter() = default;
 
-std::unique_ptr<VideoWriter> VideoWriter::Open(const std::filesystem::path& path,
-                                               const VideoSettings& settings,
-                                               std::string& error) {
+Result<std::unique_ptr<VideoWriter>> VideoWriter::Open(const std::filesystem::path& path,
+                                                       const VideoSettings& settings) {
   QuietLibraries();
   auto state = std::make_unique<State>();
   state->settings = settings;
@@ -336,8 +307,8 @@ std::unique_ptr<VideoWriter> VideoWriter::Open(const std::filesystem::path& path
   const std::filesystem::file_status target = std::filesystem::status(path, status);
   if (std::filesystem::exists(target)) {
     if (!std::filesystem::is_regular_file(target)) {
-      error = "„" + path.string() + "“ není obyčejný soubor; video se ukládá jen do souboru.";
-      return nullptr;
+      return Unexpected("„" + path.string() +
+                        "“ není obyčejný soubor; video se ukládá jen do souboru.");
     }
     if (std::filesystem::is_symlink(std::filesystem::symlink_status(path, status))) {
       const std::filesystem::path resolved = std::filesystem::canonical(path, status);
@@ -352,45 +323,48 @@ std::unique_ptr<VideoWriter> VideoWriter::Open(const std::filesystem::path& path
     case VideoKind::Mp4:
       encoder = avcodec_find_encoder_by_name("libx264");
       if (encoder == nullptr) encoder = avcodec_find_encoder(AV_CODEC_ID_H264);
-      if (encoder == nullptr) error = "FFmpeg nemá kodér H.264 (libx264), video MP4 nelze zapsat.";
+      if (encoder == nullptr) {
+        return Unexpected("FFmpeg nemá kodér H.264 (libx264), video MP4 nelze zapsat.");
+      }
       // H.264 in 4:2:0 halves both sides for the colour.
-      if (encoder != nullptr && (settings.width % 2 != 0 || settings.height % 2 != 0)) {
-        error = "Video MP4 potřebuje sudou šířku i výšku obrázku, tento má " +
-                std::to_string(settings.width) + " × " + std::to_string(settings.height) +
-                " bodů; jinou velikost zadejte volbou --size.";
-        return nullptr;
+      if (settings.width % 2 != 0 || settings.height % 2 != 0) {
+        return Unexpected("Video MP4 potřebuje sudou šířku i výšku obrázku, tento má " +
+                          std::to_string(settings.width) + " × " +
+                          std::to_string(settings.height) +
+                          " bodů; jinou velikost zadejte volbou --size.");
       }
       break;
     case VideoKind::WebM:
       formatName = "webm";
       encoder = avcodec_find_encoder_by_name("libvpx-vp9");
       if (encoder == nullptr) encoder = avcodec_find_encoder(AV_CODEC_ID_VP9);
-      if (encoder == nullptr) error = "FFmpeg nemá kodér VP9 (libvpx), video WebM nelze zapsat.";
+      if (encoder == nullptr) {
+        return Unexpected("FFmpeg nemá kodér VP9 (libvpx), video WebM nelze zapsat.");
+      }
       break;
     case VideoKind::Gif:
       formatName = "gif";
       pixels = AV_PIX_FMT_PAL8;
       encoder = avcodec_find_encoder(AV_CODEC_ID_GIF);
-      if (encoder == nullptr) error = "FFmpeg nemá kodér GIF, animaci GIF nelze zapsat.";
-      if (encoder != nullptr && (settings.width > 65535 || settings.height > 65535)) {
-        error = "GIF má nejvýše 65535 bodů na stranu.";
-        return nullptr;
+      if (encoder == nullptr) {
+        return Unexpected("FFmpeg nemá kodér GIF, animaci GIF nelze zapsat.");
+      }
+      if (settings.width > 65535 || settings.height > 65535) {
+        return Unexpected("GIF má nejvýše 65535 bodů na stranu.");
       }
       break;
   }
-  if (encoder == nullptr) return nullptr;
   const AVOutputFormat* container = av_guess_format(formatName, nullptr, nullptr);
   if (container == nullptr) {
-    error = std::string("FFmpeg neumí zapsat formát ") + formatName + ".";
-    return nullptr;
+    return Unexpected(std::string("FFmpeg neumí zapsat formát ") + formatName + ".");
   }
 
-  state->temporary = CreateTemporary(path, state->record, error);
-  if (state->temporary.empty()) return nullptr;
+  Result<std::filesystem::path> temporary = CreateTemporary(path, state->record);
+  if (!temporary) return Unexpected(std::move(temporary).error());
+  state->temporary = std::move(*temporary);
   const std::string url = FfmpegPath(state->temporary);
-  const auto failed = [&](const std::string& what, int code) {
-    error = what + (code < 0 ? ": " + AvError(code) : std::string()) + ".";
-    return nullptr;
+  const auto failed = [](const std::string& what, int code) {
+    return Unexpected(what + (code < 0 ? ": " + AvError(code) : std::string()) + ".");
   };
   if (avformat_alloc_output_context2(&state->format, container, nullptr, url.c_str()) < 0 ||
       state->format == nullptr) {
@@ -460,7 +434,9 @@ std::unique_ptr<VideoWriter> VideoWriter::Open(const std::filesystem::path& path
   if (headerWritten < 0) return failed("Video nelze zapsat", headerWritten);
 
   if (settings.kind == VideoKind::Gif) {
-    if (!state->OpenGifFilter(error)) return nullptr;
+    if (Result<void> filter = state->OpenGifFilter(); !filter) {
+      return Unexpected(std::move(filter).error());
+    }
   } else {
     state->scaler = sws_getContext(settings.width, settings.height, kPixelFormat, settings.width,
                                    settings.height, pixels,
@@ -482,57 +458,51 @@ std::unique_ptr<VideoWriter> VideoWriter::Open(const std::filesystem::path& path
   return std::unique_ptr<VideoWriter>(new VideoWriter(std::move(state)));
 }
 
-bool VideoWriter::Write(const VideoFrame& frame, std::string& error) {
+Result<void> VideoWriter::Write(const VideoFrame& frame) {
   State& s = *state_;
   const std::int64_t pts = s.frames++;
   if (s.settings.kind == VideoKind::Gif) {
     FramePtr pixels = PixelFrame(s.settings.width, s.settings.height, frame, pts);
-    if (!pixels) {
-      error = "Na snímek videa není dost paměti.";
-      return false;
-    }
+    if (!pixels) return Unexpected("Na snímek videa není dost paměti.");
     if (const int added = av_buffersrc_add_frame(s.source, pixels.get()); added < 0) {
-      error = "Barvy snímku GIF nelze vybrat: " + AvError(added) + ".";
-      return false;
+      return Unexpected("Barvy snímku GIF nelze vybrat: " + AvError(added) + ".");
     }
-    return s.DrainFilter(error);
+    return s.DrainFilter();
   }
   if (const int writable = av_frame_make_writable(s.converted.get()); writable < 0) {
-    error = "Na snímek videa není dost paměti.";
-    return false;
+    return Unexpected("Na snímek videa není dost paměti.");
   }
   const std::uint8_t* planes[1] = {frame.pixels};
   const int strides[1] = {static_cast<int>(frame.stride)};
   sws_scale(s.scaler, planes, strides, 0, s.settings.height, s.converted->data,
             s.converted->linesize);
   s.converted->pts = pts;
-  return s.Encode(s.converted.get(), error);
+  return s.Encode(s.converted.get());
 }
 
-bool VideoWriter::Finish(std::string& error) {
+Result<void> VideoWriter::Finish() {
   State& s = *state_;
   if (s.settings.kind == VideoKind::Gif) {
-    if (av_buffersrc_add_frame(s.source, nullptr) < 0 || !s.DrainFilter(error)) {
-      if (error.empty()) error = "Animaci GIF nelze dokončit.";
-      return false;
+    if (av_buffersrc_add_frame(s.source, nullptr) < 0) {
+      return Unexpected("Animaci GIF nelze dokončit.");
     }
+    if (Result<void> drained = s.DrainFilter(); !drained) return drained;
   }
-  if (!s.Encode(nullptr, error)) return false;
+  if (Result<void> encoded = s.Encode(nullptr); !encoded) return encoded;
   if (const int trailer = av_write_trailer(s.format); trailer < 0) {
-    error = "Video nelze zapsat: " + AvError(trailer) + ".";
-    return false;
+    return Unexpected("Video nelze zapsat: " + AvError(trailer) + ".");
   }
   const int pending = s.format->pb->error;
   const int closed = avio_closep(&s.format->pb);
   if (pending < 0 || closed < 0) {
-    error = "Video nelze zapsat: " + AvError(pending < 0 ? pending : closed) + ".";
-    return false;
+    return Unexpected("Video nelze zapsat: " + AvError(pending < 0 ? pending : closed) + ".");
   }
   if (s.settings.kind == VideoKind::Gif && !s.settings.comment.empty()) {
     // FFmpeg's GIF writer keeps no comment: the recipe goes in afterwards.
     TemporaryFileRecord commented;
-    const std::filesystem::path withComment = CreateTemporary(s.path, commented, error);
-    if (withComment.empty()) return false;
+    Result<std::filesystem::path> made = CreateTemporary(s.path, commented);
+    if (!made) return Unexpected(std::move(made).error());
+    const std::filesystem::path withComment = std::move(*made);
     const bool copied = CopyGifWithComment(s.temporary, withComment, s.settings.comment);
     {
       // The copy that failed goes, or else the file without the comment,
@@ -546,10 +516,7 @@ bool VideoWriter::Finish(std::string& error) {
       }
       commented.Forget();
     }
-    if (!copied) {
-      error = "Animaci GIF nelze zapsat: zápis selhal.";
-      return false;
-    }
+    if (!copied) return Unexpected("Animaci GIF nelze zapsat: zápis selhal.");
   }
   std::error_code renamed;
   {
@@ -558,11 +525,11 @@ bool VideoWriter::Finish(std::string& error) {
     if (!renamed) s.record.Forget();
   }
   if (renamed) {
-    error = "Video nelze uložit pod názvem „" + s.path.string() + "“: " + renamed.message() + ".";
-    return false;
+    return Unexpected("Video nelze uložit pod názvem „" + s.path.string() + "“: " +
+                      renamed.message() + ".");
   }
   s.finished = true;
-  return true;
+  return {};
 }
 
 struct GifPalette::State {
@@ -577,16 +544,13 @@ struct GifPalette::State {
 GifPalette::GifPalette(std::unique_ptr<State> state) : state_(std::move(state)) {}
 GifPalette::~GifPalette() = default;
 
-std::unique_ptr<GifPalette> GifPalette::Start(int width, int height, std::string& error) {
+Result<std::unique_ptr<GifPalette>> GifPalette::Start(int width, int height) {
   QuietLibraries();
   auto state = std::make_unique<State>();
   state->width = width;
   state->height = height;
   state->graph.reset(avfilter_graph_alloc());
-  if (!state->graph) {
-    error = "Na paletu GIF není dost paměti.";
-    return nullptr;
-  }
+  if (!state->graph) return Unexpected("Na paletu GIF není dost paměti.");
   state->source = PixelSource(state->graph.get(), "in", width, height, 30);
   state->sink = Sink(state->graph.get());
   AVFilterContext* generate = nullptr;
@@ -598,30 +562,25 @@ std::unique_ptr<GifPalette> GifPalette::Start(int width, int height, std::string
                     avfilter_link(state->source, 0, generate, 0) >= 0 &&
                     avfilter_link(generate, 0, state->sink, 0) >= 0 &&
                     avfilter_graph_config(state->graph.get(), nullptr) >= 0;
-  if (!made) {
-    error = "FFmpeg nemá filtr palettegen, GIF nelze zapsat.";
-    return nullptr;
-  }
+  if (!made) return Unexpected("FFmpeg nemá filtr palettegen, GIF nelze zapsat.");
   return std::unique_ptr<GifPalette>(new GifPalette(std::move(state)));
 }
 
-bool GifPalette::Add(const VideoFrame& frame, std::string& error) {
+Result<void> GifPalette::Add(const VideoFrame& frame) {
   State& s = *state_;
   FramePtr pixels = PixelFrame(s.width, s.height, frame, s.frames++);
   if (!pixels || av_buffersrc_add_frame(s.source, pixels.get()) < 0) {
-    error = "Na paletu GIF není dost paměti.";
-    return false;
+    return Unexpected("Na paletu GIF není dost paměti.");
   }
-  return true;
+  return {};
 }
 
-std::optional<std::vector<std::uint32_t>> GifPalette::Finish(std::string& error) {
+Result<std::vector<std::uint32_t>> GifPalette::Finish() {
   State& s = *state_;
   FramePtr palette(av_frame_alloc());
   if (!palette || av_buffersrc_add_frame(s.source, nullptr) < 0 ||
       av_buffersink_get_frame(s.sink, palette.get()) < 0 || palette->width * palette->height != 256) {
-    error = "Paletu GIF nelze vybrat.";
-    return std::nullopt;
+    return Unexpected("Paletu GIF nelze vybrat.");
   }
   std::vector<std::uint32_t> colours(256);
   for (int i = 0; i < 256; ++i) {

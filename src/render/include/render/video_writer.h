@@ -44,19 +44,20 @@ struct VideoFrame {
 
 class VideoWriter {
  public:
-  // Starts a video that will be called `path`. Empty, with the reason in
-  // `error` (Czech, one line), when it cannot start: an encoder missing, a
-  // size the format cannot take, a folder that takes no file.
-  static std::unique_ptr<VideoWriter> Open(const std::filesystem::path& path,
-                                           const VideoSettings& settings, std::string& error);
+  // Starts a video that will be called `path`, or says why it cannot start
+  // (Czech, one line): an encoder missing, a size the format cannot take, a
+  // folder that takes no file.
+  static Result<std::unique_ptr<VideoWriter>> Open(const std::filesystem::path& path,
+                                                   const VideoSettings& settings);
   ~VideoWriter();  // unfinished: the temporary file is removed
   VideoWriter(const VideoWriter&) = delete;
   VideoWriter& operator=(const VideoWriter&) = delete;
 
-  // The next frame, of the size the video was opened with.
-  bool Write(const VideoFrame& frame, std::string& error);
+  // The next frame, of the size the video was opened with. Each failure
+  // here and in Finish is one line (Czech).
+  Result<void> Write(const VideoFrame& frame);
   // Ends the video and puts it under its name.
-  bool Finish(std::string& error);
+  Result<void> Finish();
 
   struct State;
 
@@ -68,14 +69,16 @@ class VideoWriter {
 // The palette of a GIF, chosen from every frame it will show.
 class GifPalette {
  public:
-  static std::unique_ptr<GifPalette> Start(int width, int height, std::string& error);
+  // The palette's filter for frames of this size, or why FFmpeg has none
+  // (Czech, one line, as every failure here).
+  static Result<std::unique_ptr<GifPalette>> Start(int width, int height);
   ~GifPalette();
   GifPalette(const GifPalette&) = delete;
   GifPalette& operator=(const GifPalette&) = delete;
 
-  bool Add(const VideoFrame& frame, std::string& error);
+  Result<void> Add(const VideoFrame& frame);
   // At most 256 colours 0xffRRGGBB.
-  std::optional<std::vector<std::uint32_t>> Finish(std::string& error);
+  Result<std::vector<std::uint32_t>> Finish();
 
   struct State;
 

@@ -565,13 +565,13 @@ Result<DensityPicture> RenderDensityPicture(
     const std::function<void(std::uint64_t done)>& progress) {
   const int width = static_cast<int>(CanvasAreaSide(recipe.pictureWidth));
   const int height = static_cast<int>(CanvasAreaSide(recipe.pictureHeight));
-  if (std::string problem =
+  if (Result<void> fits =
           DensityMemoryProblem(width, height, settings.supersample, RenderMemoryLimit());
-      !problem.empty()) {
-    return Unexpected(std::move(problem));
+      !fits) {
+    return Unexpected(std::move(fits).error());
   }
   const auto noMemory = [&] {
-    return Unexpected(DensityMemoryProblem(width, height, settings.supersample, 0));
+    return Unexpected(DensityMemoryProblem(width, height, settings.supersample, 0).error());
   };
   const std::unique_ptr<DensityBuffer> buffer =
       DensityBuffer::Create(width, height, settings.supersample);

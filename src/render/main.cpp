@@ -113,28 +113,29 @@ class ProgressBar {
 };
 
 // Whether the output can be written: its folder exists and takes a new file,
-// and the name itself is no folder. Empty when it can, else why not. A
+// and the name itself is no folder. A success when it can, else why not. A
 // device or a pipe is written into as it is.
-std::string CheckOutput(const std::string& output) {
+Result<void> CheckOutput(const std::string& output) {
   const FileName name = NameOf(output);
   switch (KindOfTarget(name)) {
     case TargetKind::Folder:
-      return "Výstup " + QuotedName(output) + " je složka.";
+      return Unexpected("Výstup " + QuotedName(output) + " je složka.");
     case TargetKind::NoFolder:
-      return "Složka " + Quoted(QDir::toNativeSeparators(FolderOf(name))) + " neexistuje.";
+      return Unexpected("Složka " + Quoted(QDir::toNativeSeparators(FolderOf(name))) +
+                        " neexistuje.");
     case TargetKind::Special:
       return {};
     case TargetKind::NewOrRegular:
       break;
   }
   if (const QString problem = ProbeFolder(name); !problem.isEmpty()) {
-    return "Do složky " + Quoted(QDir::toNativeSeparators(FolderOf(name))) +
-           " nelze zapisovat: " + Utf8(problem);
+    return Unexpected("Do složky " + Quoted(QDir::toNativeSeparators(FolderOf(name))) +
+                      " nelze zapisovat: " + Utf8(problem));
   }
   return {};
 }
 
-std::string CheckOutput(const QString& output) {
+Result<void> CheckOutput(const QString& output) {
   return CheckOutput(FileName::FromText(output).Bytes().toStdString());
 }
 
@@ -176,24 +177,25 @@ Result<LoadedRecipe> LoadRecipe(const std::string& name, bool pictureOnly) {
 
 // A recipe whose picture was drawn while settings changed describes the
 // figure of the settings at the save, not that picture: a warning, or with
-// --strict a failure. Empty when the render may go on.
-std::string CheckChanged(const Recipe& recipe, const std::string& name,
-                         const RenderOptions& options) {
+// --strict a failure. A success when the render may go on.
+Result<void> CheckChanged(const Recipe& recipe, const std::string& name,
+                          const RenderOptions& options) {
   if (!recipe.changed) return {};
   const std::string what = "Obrázek " + QuotedName(name) +
                            " nebyl nakreslen s jedním nastavením (Changed 1)";
-  if (options.strict) return what + "; s volbou --strict se nekreslí.";
+  if (options.strict) return Unexpected(what + "; s volbou --strict se nekreslí.");
   Warn(options, what + "; kreslí se obrazec nastavení při uložení, ne ten obrázek.");
   return {};
 }
 
 // A recipe's own pass count beyond the longest cycle the renderer draws by
 // itself: the user asks for it with --passes if that is meant.
-std::string CheckRecipePasses(const Recipe& recipe) {
+Result<void> CheckRecipePasses(const Recipe& recipe) {
   // Passes given per pixel of a density picture were asked for as such.
   if (recipe.passes <= kCycleLimit || RecipePassesPerPixel(recipe)) return {};
-  return "Pole Passes receptu je " + std::to_string(recipe.passes) + ", víc než " +
-         std::to_string(kCycleLimit) + " průchodů; tolik průchodů zadejte volbou --passes.";
+  return Unexpected("Pole Passes receptu je " + std::to_string(recipe.passes) + ", víc než " +
+                    std::to_string(kCycleLimit) +
+                    " průchodů; tolik průchodů zadejte volbou --passes.");
 }
 
 std::string NoMemoryFor(const Recipe& recipe) {
@@ -234,10 +236,10 @@ Result<Drawing, Refusal> Draw(const Recipe& recipe, std::uint64_t passes,
     settings.look.gamma = style.gamma;
     settings.look.brightness = style.brightness;
     settings.threads = options.threads ? *options.threads : UsableCores();
-    if (std::string problem =
+    if (Result<void> fits =
             DensityMemoryProblem(width, height, settings.supersample, RenderMemoryLimit());
-        !problem.empty()) {
-      return refuse(kBadUsage, std::move(problem));
+        !fits) {
+      return refuse(kBadUsage, std::move(fits).error());
     }
     if (const std::string warning = IncompleteFigureWarning(recipe, passes); !warning.empty()) {
       Warn(options, warning);
@@ -246,17 +248,18 @@ Result<Drawing, Refusal> Draw(const Recipe& recipe, std::uint64_t passes,
     if (!picture) return refuse(kBadUsage, std::move(picture).error());
     result.image = deep ? picture->image : EightBitPicture(picture->image);
     if (result.image.isNull()) {
-      return refuse(kBadUsage, DensityMemoryProblem(width, height, settings.supersample, 0));
+      return refuse(kBadUsage,
+                    DensityMemoryProblem(width, height, settings.supersample, 0).error());
     }
     result.drawn = picture->drawn.recipe;
     return result;
   }
   // The picture, and its copy at 16 bits.
-  if (std::string problem = MemoryProblem(
+  if (Result<void> fits = MemoryProblem(
           "Obrázek " + std::to_string(width) + " × " + std::to_string(height) + " bodů",
           PictureBytes(width, height, deep ? 12 : 4), RenderMemoryLimit());
-      !problem.empty()) {
-    return refuse(kBadUsage, std::move(problem));
+      !fits) {
+    return refuse(kBadUsage, std::move(fits).error());
   }
   QImage image = BlankPicture(recipe);
   if (image.isNull()) return refuse(kFailed, NoMemoryFor(recipe));
@@ -275,11 +278,11 @@ int Verify(const RenderOptions& options) {
   const Result<LoadedRecipe> loaded = LoadRecipe(name, true);
   if (!loaded) return Fail(kFailed, loaded.error());
   const Recipe& recipe = loaded->recipe;
-  if (const std::string problem = CheckChanged(recipe, name, options); !problem.empty()) {
-    return Fail(kFailed, problem);
+  if (const Result<void> checked = CheckChanged(recipe, name, options); !checked) {
+    return Fail(kFailed, checked.error());
   }
-  if (const std::string problem = CheckRecipePasses(recipe); !problem.empty()) {
-    return Fail(kFailed, problem);
+  if (const Result<void> checked = CheckRecipePasses(recipe); !checked) {
+    return Fail(kFailed, checked.error());
   }
   if (!RenderSizeWithinLimits(recipe.pictureWidth, recipe.pictureHeight)) {
     return Fail(kFailed, RecipeTooLarge() + ".");
@@ -378,16 +381,16 @@ PictureResult WriteToStandardOutput(const QImage& image, PictureFormat format,
 // --encode: PNG frames put together into a video.
 int Encode(const RenderOptions& options) {
   const QString output = QString::fromStdString(options.output);
-  if (const std::string problem = CheckOutput(output); !problem.empty()) {
-    return Fail(kFailed, problem);
+  if (const Result<void> writable = CheckOutput(output); !writable) {
+    return Fail(kFailed, writable.error());
   }
   ProgressBar bar(1, options.quiet);
-  const std::string failed = EncodeFrames(
+  const Result<void> encoded = EncodeFrames(
       QString::fromStdString(*options.animation.encodePattern), output, *options.movie,
       options.animation.fps.value_or(kDefaultFps),
       options.animation.quality.value_or(kDefaultQuality),
       [&](std::uint64_t done, std::uint64_t total) { bar.Update(done, total); });
-  return failed.empty() ? 0 : Fail(kFailed, failed);
+  return encoded ? 0 : Fail(kFailed, encoded.error());
 }
 
 // An animation's frames drawn from `recipe` (with its pass count) and
@@ -416,13 +419,13 @@ int Animate(const RenderOptions& options, const Recipe& recipe, const Animation&
       job.format == MovieFormat::Frames
           ? QString::fromStdString(FrameFileName(options.output, job.first))
           : job.output;
-  if (const std::string problem = CheckOutput(firstName); !problem.empty()) {
-    return Fail(kFailed, problem);
+  if (const Result<void> writable = CheckOutput(firstName); !writable) {
+    return Fail(kFailed, writable.error());
   }
   ProgressBar bar(1, options.quiet);
-  const std::string failed = RunAnimationJob(
+  const Result<void> written = RunAnimationJob(
       job, [&](std::uint64_t done, std::uint64_t total) { bar.Update(done, total); });
-  return failed.empty() ? 0 : Fail(kFailed, failed);
+  return written ? 0 : Fail(kFailed, written.error());
 }
 
 int Run(const std::vector<std::string>& args) {
@@ -451,13 +454,13 @@ int Run(const std::vector<std::string>& args) {
     if (!loaded) return Fail(kFailed, loaded.error());
     recipe = loaded->recipe;
     recipeAnimation = loaded->animation;
-    if (const std::string problem = CheckChanged(recipe, *options.recipePath, options);
-        !problem.empty()) {
-      return Fail(kFailed, problem);
+    if (const Result<void> checked = CheckChanged(recipe, *options.recipePath, options);
+        !checked) {
+      return Fail(kFailed, checked.error());
     }
     if (!options.passes) {
-      if (const std::string problem = CheckRecipePasses(recipe); !problem.empty()) {
-        return Fail(kFailed, problem);
+      if (const Result<void> checked = CheckRecipePasses(recipe); !checked) {
+        return Fail(kFailed, checked.error());
       }
     }
   }
@@ -524,8 +527,8 @@ int Run(const std::vector<std::string>& args) {
                   "Obrázek se na terminál nevypisuje; standardní výstup přesměrujte do souboru "
                   "nebo roury.");
     }
-  } else if (const std::string problem = CheckOutput(options.output); !problem.empty()) {
-    return Fail(kFailed, problem);
+  } else if (const Result<void> writable = CheckOutput(options.output); !writable) {
+    return Fail(kFailed, writable.error());
   }
 
   const Result<Drawing, Refusal> drawing = Draw(recipe, passes, options, options.style.depth == 16);

@@ -74,18 +74,18 @@ std::optional<std::uint64_t> DensityRenderBytes(int width, int height, int super
   return *buffer + *pictures;
 }
 
-std::string MemoryProblem(const std::string& what, std::optional<std::uint64_t> needed,
-                          std::uint64_t limit) {
-  if (!needed) return what + " potřebuje víc paměti, než lze adresovat.";
+Result<void> MemoryProblem(const std::string& what, std::optional<std::uint64_t> needed,
+                           std::uint64_t limit) {
+  if (!needed) return Unexpected(what + " potřebuje víc paměti, než lze adresovat.");
   if (limit != 0 && *needed <= limit) return {};
   if (limit == 0) {
-    return what + " potřebuje " + MemoryText(*needed) + " paměti a systém ji nedal.";
+    return Unexpected(what + " potřebuje " + MemoryText(*needed) + " paměti a systém ji nedal.");
   }
-  return what + " potřebuje " + MemoryText(*needed) + " paměti; kreslení smí zabrat nejvýše " +
-         MemoryText(limit) + ".";
+  return Unexpected(what + " potřebuje " + MemoryText(*needed) +
+                    " paměti; kreslení smí zabrat nejvýše " + MemoryText(limit) + ".");
 }
 
-std::string DensityMemoryProblem(int width, int height, int supersample, std::uint64_t limit) {
+Result<void> DensityMemoryProblem(int width, int height, int supersample, std::uint64_t limit) {
   return MemoryProblem("Hustotní kreslení obrázku " + std::to_string(width) + " × " +
                            std::to_string(height) + " bodů s převzorkováním " +
                            std::to_string(supersample),

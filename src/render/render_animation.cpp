@@ -176,7 +176,7 @@ namespace {
 
 // RunAnimationJob's work. A frame that fails throws std::runtime_error (its
 // own line); anything else it throws goes on to the caller.
-std::string RunJob(const AnimationJob& job, const FrameProgress& progress) {
+Result<void> RunJob(const AnimationJob& job, const FrameProgress& progress) {
   const std::uint32_t count = job.last - job.first + 1;
   const unsigned workers = std::max(1u, std::min(job.threads, count));
   const std::size_t inFlight = kFramesPerWorker * workers;
@@ -215,7 +215,8 @@ std::string RunJob(const AnimationJob& job, const FrameProgress& progress) {
 
 #ifdef KRESMAR_HAVE_VIDEO
   VideoSink sink(job.output, job.format, job.fps, job.quality, static_cast<int>(job.threads));
-  std::string error;
+  // The first failure of a frame's writing, which ends the drawing.
+  Result<void> written;
   if (job.format == MovieFormat::Gif) {
     // The palette is chosen from every frame first; the frames are drawn
     // again for the GIF itself, which keeps the memory to a few frames.
@@ -227,60 +228,56 @@ std::string RunJob(const AnimationJob& job, const FrameProgress& progress) {
             Result<std::unique_ptr<GifPalette>> started =
                 GifPalette::Start(rendered.image.width(), rendered.image.height());
             if (!started) {
-              error = std::move(started).error();
+              written = Unexpected(std::move(started).error());
               return false;
             }
             palette = std::move(*started);
           }
-          if (Result<void> added = palette->Add(FrameOf(rendered.image)); !added) {
-            error = std::move(added).error();
-            return false;
-          }
+          written = palette->Add(FrameOf(rendered.image));
+          if (!written) return false;
           tick();
           return true;
         });
-    if (!error.empty()) return error;
+    if (!written) return written;
     Result<std::vector<std::uint32_t>> colours = palette->Finish();
-    if (!colours) return std::move(colours).error();
+    if (!colours) return Unexpected(std::move(colours).error());
     sink.SetPalette(std::move(*colours));
   }
   RenderInOrder<RenderedFrame>(
       job.first, count, workers, inFlight, render,
       [&](std::uint32_t frame, RenderedFrame& rendered) {
-        if (Result<void> added = sink.Add(rendered.image, FrameRecipeText(rendered.recipe,
-                                                                          job.animation, frame));
-            !added) {
-          error = std::move(added).error();
-          return false;
-        }
+        written = sink.Add(rendered.image, FrameRecipeText(rendered.recipe, job.animation, frame));
+        if (!written) return false;
         tick();
         return true;
       });
-  if (!error.empty()) return error;
-  if (Result<void> finished = sink.Finish(); !finished) return std::move(finished).error();
-  return {};
+  if (!written) return written;
+  return sink.Finish();
 #else
-  return "Tato sestava programu neumí zapsat video (byla sestavena bez knihoven FFmpeg); "
-         "snímky lze uložit jako PNG.";
+  return Unexpected(std::string(
+      "Tato sestava programu neumí zapsat video (byla sestavena bez knihoven FFmpeg); "
+      "snímky lze uložit jako PNG."));
 #endif
 }
 
 }  // namespace
 
-std::string RunAnimationJob(const AnimationJob& job, const FrameProgress& progress) {
+Result<void> RunAnimationJob(const AnimationJob& job, const FrameProgress& progress) {
   try {
     return RunJob(job, progress);
   } catch (const std::system_error&) {
     throw;
   } catch (const std::runtime_error& failed) {
-    return failed.what();
+    return Unexpected(std::string(failed.what()));
   }
 }
 
-std::string EncodeFrames(const QString& pattern, const QString& output, MovieFormat format,
-                         int fps, int quality, const FrameProgress& progress) {
+Result<void> EncodeFrames(const QString& pattern, const QString& output, MovieFormat format,
+                          int fps, int quality, const FrameProgress& progress) {
   const auto parts = SplitPattern(pattern);
-  if (!parts) return "Název snímků " + Quoted(pattern) + " nemá číslo snímku v názvu souboru.";
+  if (!parts) {
+    return Unexpected("Název snímků " + Quoted(pattern) + " nemá číslo snímku v názvu souboru.");
+  }
   // The frames there: names that the pattern gives for their own number.
   const std::string namePattern = QFileInfo(pattern).fileName().toStdString();
   std::vector<std::uint32_t> numbers;
@@ -302,15 +299,15 @@ std::string EncodeFrames(const QString& pattern, const QString& output, MovieFor
     number = static_cast<std::uint32_t>(std::stoul(digits));
     if (FrameFileName(namePattern, number) == name) numbers.push_back(number);
   }
-  if (numbers.empty()) return "Žádný snímek " + Quoted(pattern) + " nebyl nalezen.";
+  if (numbers.empty()) return Unexpected("Žádný snímek " + Quoted(pattern) + " nebyl nalezen.");
   std::sort(numbers.begin(), numbers.end());
   for (std::size_t i = 1; i < numbers.size(); ++i) {
     if (numbers[i] != numbers[i - 1] + 1) {
-      return "Chybí snímek " +
-             Quoted(folder.filePath(QString::fromStdString(
-                 FrameFileName(namePattern, numbers[i - 1] + 1)))) +
-             " (snímky jsou od " + std::to_string(numbers.front()) + " do " +
-             std::to_string(numbers.back()) + ").";
+      return Unexpected("Chybí snímek " +
+                        Quoted(folder.filePath(QString::fromStdString(
+                            FrameFileName(namePattern, numbers[i - 1] + 1)))) +
+                        " (snímky jsou od " + std::to_string(numbers.front()) + " do " +
+                        std::to_string(numbers.back()) + ").");
     }
   }
 
@@ -321,11 +318,14 @@ std::string EncodeFrames(const QString& pattern, const QString& output, MovieFor
   // Every frame must belong to the animation of the first.
   std::optional<Animation> animation;
   std::string recipe;
-  const auto read = [&](std::uint32_t number, QImage& image) -> std::string {
+  const auto read = [&](std::uint32_t number, QImage& image) -> Result<void> {
     const QString name = nameOf(number);
     QImageReader reader(name);
     image = reader.read();
-    if (image.isNull()) return Quoted(name) + ": snímek nelze přečíst (" + Utf8(reader.errorString()) + ").";
+    if (image.isNull()) {
+      return Unexpected(Quoted(name) + ": snímek nelze přečíst (" + Utf8(reader.errorString()) +
+                        ").");
+    }
     image = image.convertToFormat(QImage::Format_RGB32);
     const RecipeReadResult frameRecipe = ReadPictureRecipe(name);
     // A frame without a recipe, or whose animation lines are wrong, is of
@@ -339,10 +339,13 @@ std::string EncodeFrames(const QString& pattern, const QString& output, MovieFor
       if (frameRecipe) recipe = frameRecipe->toStdString();
       animation = frameAnimation;
     } else if (frameAnimation != animation) {
-      return "Snímek " + Quoted(name) + " patří k jiné animaci než snímek " +
-             Quoted(nameOf(numbers.front())) + ".";
+      return Unexpected("Snímek " + Quoted(name) + " patří k jiné animaci než snímek " +
+                        Quoted(nameOf(numbers.front())) + ".");
     }
     return {};
+  };
+  const auto otherSize = [&](std::uint32_t number) {
+    return Unexpected("Snímek " + Quoted(nameOf(number)) + " má jinou velikost než první snímek.");
   };
 
   VideoSink sink(output, format, fps, quality, 0);
@@ -353,45 +356,39 @@ std::string EncodeFrames(const QString& pattern, const QString& output, MovieFor
     std::unique_ptr<GifPalette> palette;
     for (const std::uint32_t number : numbers) {
       QImage image;
-      if (std::string problem = read(number, image); !problem.empty()) return problem;
+      if (Result<void> frame = read(number, image); !frame) return frame;
       if (!palette) {
         Result<std::unique_ptr<GifPalette>> started = GifPalette::Start(image.width(),
                                                                         image.height());
-        if (!started) return std::move(started).error();
+        if (!started) return Unexpected(std::move(started).error());
         palette = std::move(*started);
         first = image;
       }
-      if (image.size() != first.size()) {
-        return "Snímek " + Quoted(nameOf(number)) + " má jinou velikost než první snímek.";
-      }
-      if (Result<void> added = palette->Add(FrameOf(image)); !added) {
-        return std::move(added).error();
-      }
+      if (image.size() != first.size()) return otherSize(number);
+      if (Result<void> added = palette->Add(FrameOf(image)); !added) return added;
       if (progress) progress(++done, total);
     }
     Result<std::vector<std::uint32_t>> colours = palette->Finish();
-    if (!colours) return std::move(colours).error();
+    if (!colours) return Unexpected(std::move(colours).error());
     sink.SetPalette(std::move(*colours));
   }
   for (const std::uint32_t number : numbers) {
     QImage image;
-    if (std::string problem = read(number, image); !problem.empty()) return problem;
+    if (Result<void> frame = read(number, image); !frame) return frame;
     if (first.isNull()) first = image;
-    if (image.size() != first.size()) {
-      return "Snímek " + Quoted(nameOf(number)) + " má jinou velikost než první snímek.";
-    }
-    if (Result<void> added = sink.Add(image, recipe); !added) return std::move(added).error();
+    if (image.size() != first.size()) return otherSize(number);
+    if (Result<void> added = sink.Add(image, recipe); !added) return added;
     if (progress) progress(++done, total);
   }
-  if (Result<void> finished = sink.Finish(); !finished) return std::move(finished).error();
-  return {};
+  return sink.Finish();
 #else
   (void)output;
   (void)format;
   (void)fps;
   (void)quality;
   (void)progress;
-  return "Tato sestava programu neumí zapsat video (byla sestavena bez knihoven FFmpeg).";
+  return Unexpected(
+      std::string("Tato sestava programu neumí zapsat video (byla sestavena bez knihoven FFmpeg)."));
 #endif
 }
 

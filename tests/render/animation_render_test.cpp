@@ -110,7 +110,7 @@ TEST_F(AnimationRender, EveryFrameIsTheSingleRenderOfItsOwnRecipe) {
       job.output = folder + QStringLiteral("/f-%02d.png");
       job.last = 4;
       job.threads = threads;
-      ASSERT_EQ(RunAnimationJob(job), "");
+      ASSERT_EQ(RunAnimationJob(job).error_or(""), "");
       std::vector<QByteArray> files;
       for (int k = 0; k < 5; ++k) {
         const QString name = folder + QStringLiteral("/f-%1.png").arg(k, 2, 10, QLatin1Char('0'));
@@ -190,14 +190,14 @@ TEST_F(AnimationRender, ARangeOfFramesIsTheSameAsThoseFramesOfTheWhole) {
   whole.output = Path(QStringLiteral("whole-%d.png"));
   whole.last = 5;
   whole.threads = 3;
-  ASSERT_EQ(RunAnimationJob(whole), "");
+  ASSERT_EQ(RunAnimationJob(whole).error_or(""), "");
   for (const auto& [first, last] : {std::pair(0u, 1u), std::pair(2u, 5u)}) {
     AnimationJob part = whole;
     part.output = Path(QStringLiteral("part-%d.png"));
     part.first = first;
     part.last = last;
     part.threads = 2;
-    ASSERT_EQ(RunAnimationJob(part), "");
+    ASSERT_EQ(RunAnimationJob(part).error_or(""), "");
   }
   for (int k = 0; k < 6; ++k) {
     EXPECT_EQ(test::ReadAll(Path(QStringLiteral("part-%1.png").arg(k))),
@@ -318,7 +318,7 @@ TEST_F(AnimationRender, VideosHoldTheFramesInOrderWithTheRecipeOfTheFirst) {
     SCOPED_TRACE(c.codec);
     job.format = c.format;
     job.output = Path(c.name);
-    ASSERT_EQ(RunAnimationJob(job), "");
+    ASSERT_EQ(RunAnimationJob(job).error_or(""), "");
     const auto facts = ReadVideoFacts(QFile::encodeName(job.output).toStdString());
     ASSERT_TRUE(facts) << facts.error();
     EXPECT_EQ(facts->codec, c.codec);
@@ -358,9 +358,9 @@ TEST_F(AnimationRender, PngFramesPutTogetherMakeTheSameFilm) {
   job.first = 1;  // frames 1 to 4 only, as one machine of several would
   job.last = 4;
   job.threads = 2;
-  ASSERT_EQ(RunAnimationJob(job), "");
+  ASSERT_EQ(RunAnimationJob(job).error_or(""), "");
   const QString film = Path(QStringLiteral("film.mp4"));
-  ASSERT_EQ(EncodeFrames(job.output, film, MovieFormat::Mp4, 25, 90), "");
+  ASSERT_EQ(EncodeFrames(job.output, film, MovieFormat::Mp4, 25, 90).error_or(""), "");
   const auto facts = ReadVideoFacts(QFile::encodeName(film).toStdString());
   ASSERT_TRUE(facts) << facts.error();
   EXPECT_EQ(facts->frames, 4);
@@ -375,16 +375,19 @@ TEST_F(AnimationRender, PngFramesPutTogetherMakeTheSameFilm) {
   // A gap, a stranger among the frames, or none at all: refused, no film.
   const QString again = Path(QStringLiteral("again.mp4"));
   ASSERT_TRUE(QFile::rename(Path(QStringLiteral("f-003.png")), Path(QStringLiteral("g-003.png"))));
-  EXPECT_NE(EncodeFrames(job.output, again, MovieFormat::Mp4, 25, 90).find("f-003.png"),
-            std::string::npos);
+  EXPECT_NE(
+      EncodeFrames(job.output, again, MovieFormat::Mp4, 25, 90).error_or("").find("f-003.png"),
+      std::string::npos);
   ASSERT_TRUE(QFile::rename(Path(QStringLiteral("g-003.png")), Path(QStringLiteral("f-003.png"))));
   AnimationJob other = job;
   other.animation.sweeps[0].to = 31;
   other.first = other.last = 4;
-  ASSERT_EQ(RunAnimationJob(other), "");
-  EXPECT_NE(EncodeFrames(job.output, again, MovieFormat::Mp4, 25, 90).find("jiné animaci"),
-            std::string::npos);
-  EXPECT_NE(EncodeFrames(Path(QStringLiteral("none-%d.png")), again, MovieFormat::Gif, 25, 90),
+  ASSERT_EQ(RunAnimationJob(other).error_or(""), "");
+  EXPECT_NE(
+      EncodeFrames(job.output, again, MovieFormat::Mp4, 25, 90).error_or("").find("jiné animaci"),
+      std::string::npos);
+  EXPECT_NE(EncodeFrames(Path(QStringLiteral("none-%d.png")), again, MovieFormat::Gif, 25, 90)
+                .error_or(""),
             "");
   EXPECT_FALSE(QFile::exists(again));
 }
@@ -401,11 +404,11 @@ TEST_F(AnimationRender, AFailedVideoLeavesNoFileBehind) {
 
   job.base.pictureWidth = 63;
   job.output = Path(QStringLiteral("odd.mp4"));
-  EXPECT_NE(RunAnimationJob(job).find("sudou"), std::string::npos);
+  EXPECT_NE(RunAnimationJob(job).error_or("").find("sudou"), std::string::npos);
   job.base.pictureWidth = 64;
 
   job.output = Path(QStringLiteral("none/film.mp4"));
-  EXPECT_NE(RunAnimationJob(job), "");
+  EXPECT_NE(RunAnimationJob(job).error_or(""), "");
 
   QFile old(Path(QStringLiteral("old.webm")));
   ASSERT_TRUE(old.open(QIODevice::WriteOnly));
@@ -418,7 +421,7 @@ TEST_F(AnimationRender, AFailedVideoLeavesNoFileBehind) {
     job.format = MovieFormat::WebM;
     job.output = Path(QStringLiteral("old.webm"));
     job.quality = 100;
-    const std::string error = RunAnimationJob(job);
+    const std::string error = RunAnimationJob(job).error_or("");
     EXPECT_NE(error.find("nelze zapsat"), std::string::npos) << error;
   }
   EXPECT_EQ(test::ReadAll(Path(QStringLiteral("old.webm"))), QByteArray("an older film"));
@@ -438,9 +441,9 @@ TEST_F(AnimationRender, AVideoReplacesOnlyAFileOrTheFileALinkNames) {
   const QString pipe = Path(QStringLiteral("pipe.mp4"));
   ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
   job.output = pipe;
-  EXPECT_NE(RunAnimationJob(job).find("není obyčejný soubor"), std::string::npos);
+  EXPECT_NE(RunAnimationJob(job).error_or("").find("není obyčejný soubor"), std::string::npos);
   job.output = QStringLiteral("/dev/null");
-  EXPECT_NE(RunAnimationJob(job).find("není obyčejný soubor"), std::string::npos);
+  EXPECT_NE(RunAnimationJob(job).error_or("").find("není obyčejný soubor"), std::string::npos);
   EXPECT_EQ(QFileInfo(pipe).isFile(), false);
   EXPECT_TRUE(QFileInfo::exists(pipe));
 
@@ -450,7 +453,7 @@ TEST_F(AnimationRender, AVideoReplacesOnlyAFileOrTheFileALinkNames) {
   const QString link = Path(QStringLiteral("link.mp4"));
   ASSERT_TRUE(QFile::link(target, link));
   job.output = link;
-  ASSERT_EQ(RunAnimationJob(job), "");
+  ASSERT_EQ(RunAnimationJob(job).error_or(""), "");
   EXPECT_TRUE(QFileInfo(link).isSymLink());
   const auto facts = ReadVideoFacts(QFile::encodeName(target).toStdString());
   ASSERT_TRUE(facts) << facts.error();

@@ -554,11 +554,12 @@ TEST(DensityMemory, TheBufferSizeIsStatedAndRefusedBeyondTheLimit) {
   EXPECT_EQ(DensityBuffer::BytesFor(10, 10, 5), std::nullopt);
   EXPECT_EQ(MemoryText(512ULL << 20), "512 MiB");
   EXPECT_EQ(MemoryText(8192ULL * 8192 * 100), "6,3 GiB");
-  EXPECT_EQ(DensityMemoryProblem(8192, 8192, 4, 64ULL << 30), "");
-  EXPECT_EQ(DensityMemoryProblem(8192, 8192, 4, 4ULL << 30),
+  EXPECT_EQ(DensityMemoryProblem(8192, 8192, 4, 64ULL << 30).error_or(""), "");
+  EXPECT_EQ(DensityMemoryProblem(8192, 8192, 4, 4ULL << 30).error_or(""),
             "Hustotní kreslení obrázku 8192 × 8192 bodů s převzorkováním 4 potřebuje 6,3 GiB "
             "paměti; kreslení smí zabrat nejvýše 4,0 GiB.");
-  EXPECT_NE(DensityMemoryProblem(100, 100, 2, 0).find("systém ji nedal"), std::string::npos);
+  EXPECT_NE(DensityMemoryProblem(100, 100, 2, 0).error_or("").find("systém ji nedal"),
+            std::string::npos);
   // A picture beyond the limit is refused before anything is drawn.
   if (RenderMemoryLimit() < *DensityRenderBytes(32767, 32767, 4)) {
     const Result<DensityPicture> refused =

@@ -896,7 +896,8 @@ TEST_F(RenderProgram, DensityRenderWarnsOfAnIncompleteFigureAndRefusesTooMuchMem
   EXPECT_EQ(huge.status, 2);
   EXPECT_EQ(huge.err, QStringLiteral("kresmar-render: ") +
                           QString::fromStdString(
-                              DensityMemoryProblem(32767, 32767, 4, RenderMemoryLimit())) +
+                              DensityMemoryProblem(32767, 32767, 4, RenderMemoryLimit())
+                                  .error_or("")) +
                           QLatin1Char('\n'));
   EXPECT_EQ(test::Entries(dir_.path()), entries);
 }

@@ -245,7 +245,7 @@ TEST_F(WorkerThreads, WhatAWorkerHasNoMemoryForIsDoneOrFailsOnTheThreadThatStart
   job.output = dir.filePath(QStringLiteral("f-%02d.png"));
   job.last = 5;
   job.threads = 3;
-  EXPECT_THROW(RunAnimationJob(job), std::bad_alloc);
+  EXPECT_THROW(static_cast<void>(RunAnimationJob(job)), std::bad_alloc);
   EXPECT_TRUE(test::Entries(dir.path()).isEmpty());
 #endif
 }

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/result.h"
+
 namespace kresmar {
 
 // The machine's physical memory in bytes, when the system tells it.
@@ -27,13 +29,14 @@ std::optional<std::uint64_t> PictureBytes(int width, int height, int bytesPerPix
 // 16 bits per channel and, for an 8-bit file, 8 bits per channel.
 std::optional<std::uint64_t> DensityRenderBytes(int width, int height, int supersample);
 
-// Why a render that needs `needed` bytes (empty: more than can be
-// addressed) for `what` cannot be made: more than `limit`, or, with a limit
-// of 0, more than the system gave. Empty when `needed` is within `limit`.
-std::string MemoryProblem(const std::string& what, std::optional<std::uint64_t> needed,
-                          std::uint64_t limit);
+// Whether a render that needs `needed` bytes (empty: more than can be
+// addressed) for `what` may be made: a success when `needed` is within
+// `limit`, else why not, more than `limit`. With a limit of 0 it is always
+// the reason that the system did not give that much.
+Result<void> MemoryProblem(const std::string& what, std::optional<std::uint64_t> needed,
+                           std::uint64_t limit);
 
 // The same for a density render of this size and supersampling.
-std::string DensityMemoryProblem(int width, int height, int supersample, std::uint64_t limit);
+Result<void> DensityMemoryProblem(int width, int height, int supersample, std::uint64_t limit);
 
 }  // namespace kresmar

@@ -48,19 +48,20 @@ struct AnimationJob {
 // Told how many of `total` frames are done.
 using FrameProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
-// Draws the job's frames and writes them. Empty when everything was
+// Draws the job's frames and writes them. A success when everything was
 // written, else one line (Czech) saying what failed; a video is then not
 // there under its name at all, and of PNG frames only whole ones are.
 // Memory or a thread the system refuses outside what a frame reports
 // itself (std::bad_alloc, std::system_error) is thrown on the calling
 // thread, once every worker has ended, with the same files left.
-std::string RunAnimationJob(const AnimationJob& job, const FrameProgress& progress = {});
+Result<void> RunAnimationJob(const AnimationJob& job, const FrameProgress& progress = {});
 
 // Puts the PNG frames that `pattern` names, from the lowest number there to
 // the highest without a gap, together into a video. The video's comment
-// is the first frame's recipe.
-std::string EncodeFrames(const QString& pattern, const QString& output, MovieFormat format,
-                         int fps, int quality, const FrameProgress& progress = {});
+// is the first frame's recipe. A success, or one line (Czech) saying what
+// failed.
+Result<void> EncodeFrames(const QString& pattern, const QString& output, MovieFormat format,
+                          int fps, int quality, const FrameProgress& progress = {});
 
 // The recipe text in a video's comment tag, or why there is none: the file
 // cannot be read, or it has no recipe.

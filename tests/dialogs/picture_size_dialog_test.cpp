@@ -40,10 +40,12 @@ class PictureSizeDialogTest : public ::testing::Test {
     dialog.reset();
     dialog = std::make_unique<PictureSizeDialog>(
         params,
-        [this](float w, float h, const QString& widthName, const QString& heightName) {
+        [this](float w, float h, const QString& widthName,
+               const QString& heightName) -> Result<void, QString> {
           asked.emplace_back(w, h);
           names.emplace_back(widthName, heightName);
-          return problem;
+          if (problem.isEmpty()) return {};
+          return Unexpected(problem);
         },
         [this] { ++inicializaceCalls; });
     dialog->show();
@@ -92,7 +94,7 @@ class PictureSizeDialogTest : public ::testing::Test {
   }
 
   DrawingParams params;
-  QString problem;  // what sizeProblem answers
+  QString problem;  // why the size check refuses, empty: it does not
   std::vector<std::pair<float, float>> asked;
   std::vector<std::pair<QString, QString>> names;  // the sides as typed
   int inicializaceCalls = 0;
@@ -393,7 +395,8 @@ TEST_F(PictureSizeDialogTest, ExecRunsModallyUntilOk) {
   params.PictureWidth = 640;
   params.PictureHeight = 480;
   PictureSizeDialog modal(
-      params, [](float, float, const QString&, const QString&) { return QString(); },
+      params,
+      [](float, float, const QString&, const QString&) { return Result<void, QString>(); },
       [this] { ++inicializaceCalls; });
   bool sawDialog = false;
   test::WhenModal([&](QWidget* w) {

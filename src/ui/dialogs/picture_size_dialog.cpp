@@ -77,12 +77,12 @@ void PreviewShape::paintEvent(QPaintEvent*) {
   if (drawn_.rightEdge) painter.drawLine(w - 1, 0, w - 1, h - 1);
 }
 
-PictureSizeDialog::PictureSizeDialog(DrawingParams& params, SizeProblem sizeProblem,
+PictureSizeDialog::PictureSizeDialog(DrawingParams& params, SizeCheck sizeCheck,
                                      std::function<void()> inicializace,
                                      QWidget* parent)
     : QDialog(parent),
       params_(params),
-      sizeProblem_(std::move(sizeProblem)),
+      sizeCheck_(std::move(sizeCheck)),
       inicializace_(std::move(inicializace)),
       separator_(Utf8(QLocale().decimalPoint())) {
   setObjectName(QStringLiteral("Form3"));
@@ -244,12 +244,12 @@ void PictureSizeDialog::Accept() {
   const std::string widthText = Utf8(text1_->Text());
   const std::string heightText = Utf8(text2_->Text());
   const PictureSize size = AcceptedSize(widthText, heightText);
-  const QString problem =
-      sizeProblem_ ? sizeProblem_(size.width, size.height, FromUtf8(SideName(widthText)),
-                                  FromUtf8(SideName(heightText)))
-                   : QString();
-  if (!problem.isEmpty()) {
-    QMessageBox::warning(this, kCaption, problem);
+  const Result<void, QString> usable =
+      sizeCheck_ ? sizeCheck_(size.width, size.height, FromUtf8(SideName(widthText)),
+                              FromUtf8(SideName(heightText)))
+                 : Result<void, QString>();
+  if (!usable) {
+    QMessageBox::warning(this, kCaption, usable.error());
     return;  // the dialog stays open and nothing is stored
   }
   params_.PictureWidth = size.width;

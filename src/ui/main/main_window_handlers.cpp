@@ -282,7 +282,7 @@ void MainWindow::PictureSizeClicked() {
   PictureSizeDialog dialog(
       params_,
       [](float width, float height, const QString& widthName, const QString& heightName) {
-        return Canvas::CheckSize(width, height, widthName, heightName).error_or(QString());
+        return Canvas::CheckSize(width, height, widthName, heightName);
       },
       [this] { Inicializace(); }, this);
   dialog.exec();

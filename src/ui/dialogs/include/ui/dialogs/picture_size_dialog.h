@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/drawing_params.h"
+#include "engine/result.h"
 #include "ui/dialogs/picture_size_rules.h"
 
 class QLabel;
@@ -42,14 +43,14 @@ class PreviewShape : public QWidget {
 class PictureSizeDialog : public QDialog {
   Q_OBJECT
  public:
-  // `sizeProblem` tells why a size cannot be used (empty when it can); the
-  // names are the sides as the user typed them, for the reason to quote.
+  // `sizeCheck` tells whether a size can be used, or why not; the names
+  // are the sides as the user typed them, for the reason to quote.
   // `inicializace` applies the stored size in the main window. Runs the
   // load sequence from `params`.
-  using SizeProblem = std::function<QString(float width, float height,
-                                            const QString& widthName,
-                                            const QString& heightName)>;
-  PictureSizeDialog(DrawingParams& params, SizeProblem sizeProblem,
+  using SizeCheck = std::function<Result<void, QString>(float width, float height,
+                                                        const QString& widthName,
+                                                        const QString& heightName)>;
+  PictureSizeDialog(DrawingParams& params, SizeCheck sizeCheck,
                     std::function<void()> inicializace,
                     QWidget* parent = nullptr);
 
@@ -72,7 +73,7 @@ class PictureSizeDialog : public QDialog {
   void Select(AspectMode mode);
 
   DrawingParams& params_;
-  SizeProblem sizeProblem_;
+  SizeCheck sizeCheck_;
   std::function<void()> inicializace_;
   std::string separator_;
 

@@ -459,10 +459,9 @@ namespace {
 template <typename Read>
 RecipeReadResult ReadFile(const FileName& fileName, Read read) {
   QFile file;
-  QString reason;
-  if (!OpenForReading(fileName, file, reason)) {
+  if (const Result<void, QString> opened = OpenForReading(fileName, file); !opened) {
     return Failure(RecipeReadError::Unreadable,
-                   Reason(QStringLiteral("Soubor nelze otevřít pro čtení"), reason));
+                   Reason(QStringLiteral("Soubor nelze otevřít pro čtení"), opened.error()));
   }
   return read(file);
 }

@@ -39,15 +39,11 @@ QString FolderOf(const FileName& name) { return QFileInfo(name.Text()).absoluteP
 
 #if defined(_WIN32)
 
-bool OpenForReading(const FileName& name, QFile& file, QString& reason) {
+Result<void, QString> OpenForReading(const FileName& name, QFile& file) {
   file.setFileName(name.Text());
-  if (QFileInfo(file.fileName()).isDir()) {
-    reason = QStringLiteral("Is a directory");
-    return false;
-  }
-  if (file.open(QIODevice::ReadOnly)) return true;
-  reason = file.errorString();
-  return false;
+  if (QFileInfo(file.fileName()).isDir()) return Unexpected(QStringLiteral("Is a directory"));
+  if (file.open(QIODevice::ReadOnly)) return {};
+  return Unexpected(file.errorString());
 }
 
 FileKind KindOfFile(const FileName& name) {
@@ -65,9 +61,9 @@ TargetKind KindOfTarget(const FileName& name) {
   return TargetKind::NewOrRegular;
 }
 
-QString ProbeFolder(const FileName& name) {
+Result<void, QString> ProbeFolder(const FileName& name) {
   QSaveFile probe(name.Text() + QStringLiteral(".probe"));
-  if (!probe.open(QIODevice::WriteOnly)) return probe.errorString();
+  if (!probe.open(QIODevice::WriteOnly)) return Unexpected(probe.errorString());
   probe.cancelWriting();
   return {};
 }
@@ -190,24 +186,20 @@ int MakeTemporary(const QByteArray& target, QByteArray& name, TemporaryFileRecor
 
 }  // namespace
 
-bool OpenForReading(const FileName& name, QFile& file, QString& reason) {
+Result<void, QString> OpenForReading(const FileName& name, QFile& file) {
   const int fd = ::open(name.Bytes().constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    reason = SystemError(errno);
-    return false;
-  }
+  if (fd < 0) return Unexpected(SystemError(errno));
   struct stat st {};
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
-    reason = SystemError(EISDIR);
-    return false;
+    return Unexpected(SystemError(EISDIR));
   }
   if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    reason = file.errorString();
+    const QString reason = file.errorString();
     ::close(fd);
-    return false;
+    return Unexpected(reason);
   }
-  return true;
+  return {};
 }
 
 FileKind KindOfFile(const FileName& name) {
@@ -234,14 +226,14 @@ TargetKind KindOfTarget(const FileName& name) {
              : TargetKind::NoFolder;
 }
 
-QString ProbeFolder(const FileName& name) {
+Result<void, QString> ProbeFolder(const FileName& name) {
   QByteArray target;
   int error = 0;
-  if (!Resolve(name.Bytes(), target, error)) return SystemError(error);
+  if (!Resolve(name.Bytes(), target, error)) return Unexpected(SystemError(error));
   QByteArray probe;
   TemporaryFileRecord record;
   const int fd = MakeTemporary(target, probe, record);
-  if (fd < 0) return SystemError(errno);
+  if (fd < 0) return Unexpected(SystemError(errno));
   ::close(fd);
   const TemporaryFileStep step;
   ::unlink(probe.constData());

@@ -128,9 +128,9 @@ Result<void> CheckOutput(const std::string& output) {
     case TargetKind::NewOrRegular:
       break;
   }
-  if (const QString problem = ProbeFolder(name); !problem.isEmpty()) {
+  if (const Result<void, QString> probed = ProbeFolder(name); !probed) {
     return Unexpected("Do složky " + Quoted(QDir::toNativeSeparators(FolderOf(name))) +
-                      " nelze zapisovat: " + Utf8(problem));
+                      " nelze zapisovat: " + Utf8(probed.error()));
   }
   return {};
 }
@@ -291,9 +291,8 @@ int Verify(const RenderOptions& options) {
   const QSize expectedSize(static_cast<int>(CanvasAreaSide(recipe.pictureWidth)),
                            static_cast<int>(CanvasAreaSide(recipe.pictureHeight)));
   QFile file;
-  QString unreadable;
-  if (!OpenForReading(NameOf(name), file, unreadable)) {
-    return Fail(kFailed, path + ": obrázek nelze přečíst: " + Utf8(unreadable));
+  if (const Result<void, QString> opened = OpenForReading(NameOf(name), file); !opened) {
+    return Fail(kFailed, path + ": obrázek nelze přečíst: " + Utf8(opened.error()));
   }
   // libpng's warnings about another program's chunks are no concern here.
   const QuietQtLog quiet;

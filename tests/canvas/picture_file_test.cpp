@@ -562,7 +562,7 @@ TEST_F(PictureFileTest, NamesThatAreNotUtf8ReachTheSystemUnchanged) {
   EXPECT_EQ(*read, "recept");
   EXPECT_EQ(KindOf(ReadRecipeFile(other)), RecipeReadError::Unreadable);
   EXPECT_EQ(KindOfTarget(name), TargetKind::NewOrRegular);
-  EXPECT_TRUE(ProbeFolder(name).isEmpty());
+  EXPECT_TRUE(ProbeFolder(name).has_value());
   // Qt itself cannot name the file, so it goes as it came.
   EXPECT_EQ(unlink((folder + "/bad\xff.png").constData()), 0);
   EXPECT_TRUE(Entries(dir.path()).isEmpty());

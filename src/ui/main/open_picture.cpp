@@ -83,9 +83,8 @@ PictureOpenResult ReadPictureToOpen(const FileName& fileName) {
   if (!size) return refuse(QStringLiteral("Velikost obrázku v receptu: %1").arg(size.error()));
 
   QFile file;
-  QString unreadable;
-  if (!OpenForReading(fileName, file, unreadable)) {
-    return refuse(QStringLiteral("Obrázek PNG nelze načíst: %1").arg(unreadable));
+  if (const Result<void, QString> opened = OpenForReading(fileName, file); !opened) {
+    return refuse(QStringLiteral("Obrázek PNG nelze načíst: %1").arg(opened.error()));
   }
   QImageReader reader(&file, "png");
   // The largest canvas is larger than the reader allows by default.
@@ -139,8 +138,7 @@ FileName PictureFileOfDrag(const QMimeData* data) {
   const FileName fileName = LocalFileOfUrl(urls.front());
   if (KindOfFile(fileName) != FileKind::Regular) return {};
   QFile file;
-  QString reason;
-  if (!OpenForReading(fileName, file, reason)) return {};
+  if (!OpenForReading(fileName, file)) return {};
   const QByteArray start = file.read(8);
   return start == QByteArray(kPngSignature, 8) ? fileName : FileName();
 }

@@ -21,6 +21,8 @@
 
 #include <memory>
 
+#include "engine/result.h"
+
 namespace kresmar {
 
 class FileName {
@@ -41,9 +43,9 @@ class FileName {
   QByteArray bytes_;
 };
 
-// Opens the file for reading into `file`; false with the system's reason
+// Opens the file for reading into `file`, or gives the system's reason
 // when it cannot be opened or is a folder.
-bool OpenForReading(const FileName& name, QFile& file, QString& reason);
+Result<void, QString> OpenForReading(const FileName& name, QFile& file);
 
 // What a name is, symbolic links followed.
 enum class FileKind { Missing, Regular, Folder, Special };
@@ -62,9 +64,9 @@ TargetKind KindOfTarget(const FileName& name);
 QString FolderOf(const FileName& name);
 
 // Whether a file can be made next to where `name` would go, by making and
-// removing a temporary file there; empty when it can, else the system's
-// reason.
-QString ProbeFolder(const FileName& name);
+// removing a temporary file there: a success when it can, else the
+// system's reason.
+Result<void, QString> ProbeFolder(const FileName& name);
 
 // Whether writing into a named pipe waits for a reader to open it, as a
 // program in a pipeline does, or fails at once when there is none, as a

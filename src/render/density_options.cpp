@@ -56,19 +56,21 @@ std::string ReadStyleOption(std::string_view name, std::string_view value,
   return {};
 }
 
-std::string CheckStyleOptions(const StyleOptions& options, bool passesGiven, bool png) {
+Result<void> CheckStyleOptions(const StyleOptions& options, bool passesGiven, bool png) {
   if (options.perPixel && passesGiven) {
-    return "Volby --passes a --density nelze zadat spolu: obě určují počet průchodů.";
+    return Unexpected("Volby --passes a --density nelze zadat spolu: obě určují počet průchodů.");
   }
   if (options.depth == 16 && !png) {
-    return "Volba --depth 16 platí jen pro výstup PNG; BMP má 8 bitů na složku.";
+    return Unexpected("Volba --depth 16 platí jen pro výstup PNG; BMP má 8 bitů na složku.");
   }
   if (options.density == false) {
     for (const auto& [given, name] :
          {std::pair{options.supersample.has_value(), "--supersample"},
           std::pair{options.gamma.has_value(), "--gamma"},
           std::pair{options.brightness.has_value(), "--brightness"}}) {
-      if (given) return std::string("Volba ") + name + " platí jen s --style density.";
+      if (given) {
+        return Unexpected(std::string("Volba ") + name + " platí jen s --style density.");
+      }
     }
   }
   return {};

@@ -387,8 +387,8 @@ Result<void> EncodeFrames(const QString& pattern, const QString& output, MovieFo
   (void)fps;
   (void)quality;
   (void)progress;
-  return Unexpected(
-      std::string("Tato sestava programu neumí zapsat video (byla sestavena bez knihoven FFmpeg)."));
+  return Unexpected(std::string(
+      "Tato sestava programu neumí zapsat video (byla sestavena bez knihoven FFmpeg)."));
 #endif
 }
 

@@ -309,11 +309,11 @@ std::string_view FixedOptionOf(AnimatedSetting setting) {
   }
 }
 
-// What is wrong with the options of an animation, or of their absence,
-// for this output; empty when nothing is.
-std::string AnimationProblem(const RenderOptions& o,
-                             const std::vector<const KnownOption*>& given,
-                             const std::string& output) {
+// Whether the options of an animation, or their absence, fit this output:
+// a success, or what is wrong.
+Result<void> CheckAnimationOptions(const RenderOptions& o,
+                                   const std::vector<const KnownOption*>& given,
+                                   const std::string& output) {
   const auto wasGiven = [&](std::string_view name) {
     return std::any_of(given.begin(), given.end(),
                        [&](const KnownOption* option) { return option->name == name; });
@@ -321,45 +321,51 @@ std::string AnimationProblem(const RenderOptions& o,
   const AnimationOptions& a = o.animation;
   if (a.encodePattern) {
     if (!o.movie || *o.movie == MovieFormat::Frames) {
-      return "Volba --encode ukládá video: výstup musí mít příponu .mp4, .webm nebo .gif.";
+      return Unexpected(
+          "Volba --encode ukládá video: výstup musí mít příponu .mp4, .webm nebo .gif.");
     }
     for (const KnownOption* option : given) {
       const std::string_view other = option->name;
       if (other != "--encode" && other != "--fps" && other != "--quality" && other != "--quiet") {
-        return "Volba --encode jen skládá hotové snímky, volba " + std::string(other) +
-               " k ní nepatří.";
+        return Unexpected("Volba --encode jen skládá hotové snímky, volba " +
+                          std::string(other) + " k ní nepatří.");
       }
     }
     return {};
   }
   if (!o.movie) {
     if (!a.sweeps.empty()) {
-      return "Animace se ukládá jako video (.mp4, .webm, .gif) nebo jako snímky PNG s číslem "
-             "v názvu, například snimek-%04d.png; " +
-             Quoted(output) + " je název jednoho obrázku.";
+      return Unexpected(
+          "Animace se ukládá jako video (.mp4, .webm, .gif) nebo jako snímky PNG s číslem "
+          "v názvu, například snimek-%04d.png; " +
+          Quoted(output) + " je název jednoho obrázku.");
     }
     for (const std::string_view option :
          {"--frames", "--loop", "--ease", "--fps", "--quality", "--frame-range"}) {
       if (wasGiven(option)) {
-        return "Volba " + std::string(option) + " patří k animaci, výstup " + Quoted(output) +
-               " je název jednoho obrázku.";
+        return Unexpected("Volba " + std::string(option) + " patří k animaci, výstup " +
+                          Quoted(output) + " je název jednoho obrázku.");
       }
     }
     return {};
   }
   for (const std::string_view option : {"--format", "--depth", "--dpi", "--compression"}) {
-    if (wasGiven(option)) return "Volba " + std::string(option) + " k animaci nepatří.";
+    if (wasGiven(option)) {
+      return Unexpected("Volba " + std::string(option) + " k animaci nepatří.");
+    }
   }
   for (const Sweep& sweep : a.sweeps) {
     const std::string_view fixed = FixedOptionOf(sweep.setting);
     if (!fixed.empty() && wasGiven(fixed)) {
-      return "Nastavení " + std::string(NameOf(sweep.setting)) +
-             " mění volba --animate, volba " + std::string(fixed) + " k němu nepatří.";
+      return Unexpected("Nastavení " + std::string(NameOf(sweep.setting)) +
+                        " mění volba --animate, volba " + std::string(fixed) +
+                        " k němu nepatří.");
     }
   }
   if (a.frameRange && o.movie != MovieFormat::Frames) {
-    return "Volba --frame-range ukládá jen část snímků: výstup musí být název snímků PNG s "
-           "číslem, například snimek-%04d.png.";
+    return Unexpected(
+        "Volba --frame-range ukládá jen část snímků: výstup musí být název snímků PNG s "
+        "číslem, například snimek-%04d.png.");
   }
   return {};
 }
@@ -487,8 +493,8 @@ Result<ParsedCommandLine> ParseRenderCommandLine(const std::vector<std::string>&
   }
   const std::string& output = positional[0];
   if (output != kStandardOutput) options.movie = MovieFormatOf(output);
-  if (const std::string problem = AnimationProblem(options, given, output); !problem.empty()) {
-    return fail(problem);
+  if (Result<void> fits = CheckAnimationOptions(options, given, output); !fits) {
+    return fail(std::move(fits).error());
   }
   if (options.movie) {
     options.output = output;
@@ -509,10 +515,10 @@ Result<ParsedCommandLine> ParseRenderCommandLine(const std::vector<std::string>&
   }
   options.output = output;
   options.format = *format;
-  if (const std::string problem = CheckStyleOptions(options.style, options.passes.has_value(),
-                                                    *format == OutputFormat::Png);
-      !problem.empty()) {
-    return fail(problem);
+  if (Result<void> fits = CheckStyleOptions(options.style, options.passes.has_value(),
+                                             *format == OutputFormat::Png);
+      !fits) {
+    return fail(std::move(fits).error());
   }
   return parsed;
 }

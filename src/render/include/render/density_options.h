@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/recipe.h"
+#include "engine/result.h"
 
 namespace kresmar {
 
@@ -28,10 +29,10 @@ bool IsStyleOption(std::string_view name);
 std::string ReadStyleOption(std::string_view name, std::string_view value,
                             StyleOptions& options);
 
-// What is wrong with the options together, once the line is read: empty
-// when nothing. `passesGiven`: --passes is on the line; `png`: the output
+// Whether the options go together, once the line is read: a success, or
+// what is wrong. `passesGiven`: --passes is on the line; `png`: the output
 // is a PNG.
-std::string CheckStyleOptions(const StyleOptions& options, bool passesGiven, bool png);
+Result<void> CheckStyleOptions(const StyleOptions& options, bool passesGiven, bool png);
 
 // The recipe's style after the options: --style density gives it the
 // density style (with the recipe's own settings when it has them, else the

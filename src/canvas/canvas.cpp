@@ -185,6 +185,10 @@ QString AsText(double value) {
   return QString::fromStdString(NumberToText(value, 7, QLocale().decimalPoint().toStdString()));
 }
 
+Unexpected<QString> ShortOfMemory() {
+  return Unexpected(QStringLiteral("Na obrázek této velikosti není dost paměti."));
+}
+
 }  // namespace
 
 CanvasResult Canvas::CheckSize(float width, float height, const QString& widthName,
@@ -266,9 +270,6 @@ void Canvas::SetBackgroundColor(std::int32_t colour) {
 }
 
 PictureLayersResult Canvas::MakePictureLayers(QImage picture, bool screenLayer) {
-  const auto shortOfMemory = [] {
-    return Unexpected(QStringLiteral("Na obrázek této velikosti není dost paměti."));
-  };
   if (picture.isNull()) return PictureLayers();
   try {
     PictureLayers layers;
@@ -279,14 +280,14 @@ PictureLayersResult Canvas::MakePictureLayers(QImage picture, bool screenLayer) 
     // Pixels shared with the caller's image would be copied at the first
     // point drawn, when nothing could report it.
     if (!layers.persistent_.isDetached()) layers.persistent_ = layers.persistent_.copy();
-    if (layers.persistent_.isNull()) return shortOfMemory();
+    if (layers.persistent_.isNull()) return ShortOfMemory();
     if (screenLayer) {
       layers.screen_ = layers.persistent_.copy();
-      if (layers.screen_.isNull()) return shortOfMemory();
+      if (layers.screen_.isNull()) return ShortOfMemory();
     }
     return layers;
   } catch (const std::bad_alloc&) {
-    return shortOfMemory();
+    return ShortOfMemory();
   }
 }
 
@@ -311,9 +312,7 @@ CanvasResult Canvas::ShowPicture(PictureLayers&& layers) {
 
 CanvasResult Canvas::TakeLayers(QImage& persistent, QImage& screen) {
   // A layer that could not be made (null) leaves both as they were.
-  if (persistent.isNull() || (!screen_.isNull() && screen.isNull())) {
-    return Unexpected(QStringLiteral("Na obrázek této velikosti není dost paměti."));
-  }
+  if (persistent.isNull() || (!screen_.isNull() && screen.isNull())) return ShortOfMemory();
   persistent_.swap(persistent);
   screen_.swap(screen);
   CacheTarget();

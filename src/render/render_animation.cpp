@@ -129,6 +129,11 @@ std::optional<PatternParts> SplitPattern(const QString& pattern) {
   return parts;
 }
 
+// "<what> <frame> není dost paměti.", as a frame's failure.
+std::runtime_error FrameShortOfMemory(const char* what, std::uint32_t frame) {
+  return std::runtime_error(what + std::to_string(frame) + " není dost paměti.");
+}
+
 }  // namespace
 
 RenderedFrame RenderAnimationFrame(const Recipe& base, const Animation& animation,
@@ -150,19 +155,18 @@ RenderedFrame RenderAnimationFrame(const Recipe& base, const Animation& animatio
     } catch (const std::bad_alloc&) {
     }
     if (rendered.image.isNull()) {
-      throw std::runtime_error("Na snímek " + std::to_string(frame) + " není dost paměti.");
+      throw FrameShortOfMemory("Na snímek ", frame);
     }
     return rendered;
   }
   rendered.image = BlankPicture(recipe);
   if (rendered.image.isNull()) {
-    throw std::runtime_error("Na snímek " + std::to_string(frame) + " není dost paměti.");
+    throw FrameShortOfMemory("Na snímek ", frame);
   }
   try {
     rendered.recipe = RenderFigure(recipe, recipe.passes, rendered.image, {}, settings);
   } catch (const std::bad_alloc&) {
-    throw std::runtime_error("Na kreslení snímku " + std::to_string(frame) +
-                             " není dost paměti.");
+    throw FrameShortOfMemory("Na kreslení snímku ", frame);
   }
   return rendered;
 }

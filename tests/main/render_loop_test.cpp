@@ -752,6 +752,17 @@ class RecipeTrackingTest : public RenderLoopTest {
     dialog->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+  // Types 0.037 as C1's step and moves its slider right and back, to 10:
+  // an increment whose step text the dialog does not keep. The dialog
+  // stays open.
+  static void TypeAStepNotKept(CounterDialog* dialog) {
+    ComboBox* step = dialog->findChild<ComboBox*>(QStringLiteral("Combo1"));
+    step->lineEdit()->selectAll();
+    QTest::keyClicks(step->lineEdit(), QStringLiteral("0.037"));
+    auto* slider = dialog->findChild<Slider*>(QStringLiteral("Slider1"));
+    slider->SetValue(11);
+    slider->SetValue(10);
+  }
 
   QPushButton* erase_ = nullptr;
 };
@@ -800,12 +811,7 @@ TEST_F(RecipeTrackingTest, EveryWriterOfASettingMarksAChangeRightAfterIt) {
   // an increment whose step text the dialog does not keep.
   const auto typedStep = [this] {
     CounterDialog* dialog = OpenCounters();
-    ComboBox* step = dialog->findChild<ComboBox*>(QStringLiteral("Combo1"));
-    step->lineEdit()->selectAll();
-    QTest::keyClicks(step->lineEdit(), QStringLiteral("0.037"));
-    auto* slider = dialog->findChild<Slider*>(QStringLiteral("Slider1"));
-    slider->SetValue(11);
-    slider->SetValue(10);
+    TypeAStepNotKept(dialog);
     ASSERT_EQ(window_->Params().Increment1, 0.37f);
     CloseCounters(dialog);
   };
@@ -981,12 +987,7 @@ TEST_F(RecipeTrackingTest, ASettingChangedAndBackWhileDrawingIsAChange) {
 // the increment back in its load: the passes after it are drawn otherwise.
 TEST_F(RecipeTrackingTest, TheCounterDialogReopenedWhileDrawingIsAChange) {
   CounterDialog* dialog = OpenCounters();
-  ComboBox* step = dialog->findChild<ComboBox*>(QStringLiteral("Combo1"));
-  step->lineEdit()->selectAll();
-  QTest::keyClicks(step->lineEdit(), QStringLiteral("0.037"));
-  auto* slider = dialog->findChild<Slider*>(QStringLiteral("Slider1"));
-  slider->SetValue(11);
-  slider->SetValue(10);
+  TypeAStepNotKept(dialog);
   CloseCounters(dialog);
   erase_->click();
   Draw([this](quint64 pass) {

@@ -19,6 +19,7 @@
 #include "engine/formulas.h"
 #include "engine/recipe.h"
 #include "render/render_figure.h"
+#include "platform/machine.h"
 
 namespace kresmar {
 namespace {

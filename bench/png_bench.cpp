@@ -20,6 +20,7 @@
 #include "engine/recipe.h"
 #include "canvas/strip_png.h"
 #include "render/render_figure.h"
+#include "platform/machine.h"
 
 namespace kresmar {
 namespace {

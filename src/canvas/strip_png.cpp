@@ -12,7 +12,7 @@
 #include <new>
 #include <vector>
 
-#include "engine/worker_group.h"
+#include "platform/worker_group.h"
 
 namespace kresmar {
 

@@ -16,6 +16,7 @@
 #include "engine/random.h"
 #include "engine/recipe.h"
 #include "support/reference_pass.h"
+#include "platform/machine.h"
 
 namespace kresmar {
 namespace {

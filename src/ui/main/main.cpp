@@ -3,7 +3,7 @@
 #include <QIcon>
 #include <QTranslator>
 
-#include "canvas/system_file.h"
+#include "platform/system_file.h"
 #include "ui/main/command_line.h"
 #include "ui/main/main_window.h"
 #include "ui/main/qt_texts.h"

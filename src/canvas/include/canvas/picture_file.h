@@ -23,7 +23,7 @@
 #include <QString>
 #include <QtGlobal>
 
-#include "canvas/system_file.h"
+#include "platform/system_file.h"
 #include "engine/result.h"
 
 namespace kresmar {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "canvas/canvas.h"
-#include "canvas/system_file.h"
+#include "platform/system_file.h"
 #include "engine/drawing_params.h"
 #include "engine/pass_tables.h"
 #include "engine/random.h"

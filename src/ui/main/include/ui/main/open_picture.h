@@ -7,7 +7,7 @@
 #include <QString>
 
 #include "canvas/canvas.h"
-#include "canvas/system_file.h"
+#include "platform/system_file.h"
 #include "engine/recipe.h"
 #include "engine/result.h"
 
@@ -37,7 +37,7 @@ using PictureOpenResult = Result<PictureToOpen, QString>;
 // the state at the save in it, a picture size the canvas takes and the same
 // size as the picture's own. The reason names what is wrong, with the recipe
 // reader's own words where it refused.
-// The name is taken as the system gives it (canvas/system_file.h).
+// The name is taken as the system gives it (platform/system_file.h).
 PictureOpenResult ReadPictureToOpen(const FileName& fileName);
 PictureOpenResult ReadPictureToOpen(const QString& fileName);
 

@@ -1,6 +1,6 @@
-#include "canvas/system_file.h"
+#include "platform/system_file.h"
 
-#include "canvas/temporary_files.h"
+#include "platform/temporary_files.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "interrupt_cleanup.h"
+#include "platform/interrupt_cleanup.h"
 
 #include <csignal>
 
-#include "canvas/temporary_files.h"
+#include "platform/temporary_files.h"
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <signal.h>

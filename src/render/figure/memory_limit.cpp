@@ -3,37 +3,11 @@
 #include <cstdio>
 #include <limits>
 
-#if defined(_WIN32)
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#elif defined(__unix__) || defined(__APPLE__)
-#include <unistd.h>
-#endif
-
+#include "platform/machine.h"
 #include "render/density.h"
 
 namespace kresmar {
 
-std::optional<std::uint64_t> PhysicalMemory() {
-#if defined(_WIN32)
-  MEMORYSTATUSEX status{};
-  status.dwLength = sizeof status;
-  if (GlobalMemoryStatusEx(&status) == 0) return std::nullopt;
-  return static_cast<std::uint64_t>(status.ullTotalPhys);
-#elif (defined(__unix__) || defined(__APPLE__)) && defined(_SC_PHYS_PAGES) && defined(_SC_PAGESIZE)
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long pageSize = sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || pageSize <= 0) return std::nullopt;
-  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
-#else
-  return std::nullopt;
-#endif
-}
 
 std::uint64_t RenderMemoryLimit() {
   const auto physical = PhysicalMemory();

@@ -10,9 +10,6 @@
 
 namespace kresmar {
 
-// The machine's physical memory in bytes, when the system tells it.
-std::optional<std::uint64_t> PhysicalMemory();
-
 // The most a render may take: three quarters of the physical memory, so
 // that the machine keeps working while a large picture is drawn; 4 GiB when
 // the physical memory is not known.

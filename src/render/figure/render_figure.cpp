@@ -12,25 +12,12 @@
 #include <thread>
 #include <vector>
 
-#if defined(__linux__)
-#include <sched.h>
-#elif defined(_WIN32)
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#include <bit>
-#endif
-
 #include "canvas/pixel_rules.h"
 #include "engine/figure_run.h"
 #include "engine/pass_tables.h"
 #include "engine/random.h"
 #include "engine/render_pass.h"
-#include "engine/worker_group.h"
+#include "platform/worker_group.h"
 
 namespace kresmar {
 
@@ -588,23 +575,5 @@ Recipe RenderFigure(const Recipe& recipe, std::uint64_t passes, QImage& image,
   return result;
 }
 
-unsigned UsableCores() {
-#if defined(__linux__)
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) {
-    const int count = CPU_COUNT(&set);
-    if (count > 0) return static_cast<unsigned>(count);
-  }
-#elif defined(_WIN32)
-  DWORD_PTR processMask = 0;
-  DWORD_PTR systemMask = 0;
-  if (GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask) &&
-      processMask != 0) {
-    return static_cast<unsigned>(std::popcount(static_cast<std::uint64_t>(processMask)));
-  }
-#endif
-  const unsigned machine = std::thread::hardware_concurrency();
-  return machine > 0 ? machine : 1;
-}
 
 }  // namespace kresmar

@@ -1,6 +1,6 @@
 #include "render/video_writer.h"
 
-#include "canvas/temporary_files.h"
+#include "platform/temporary_files.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -22,7 +22,7 @@
 #include "engine/pass_tables.h"
 #include "engine/random.h"
 #include "engine/vector_state.h"
-#include "engine/worker_group.h"
+#include "platform/worker_group.h"
 #include "render/memory_limit.h"
 
 namespace kresmar {

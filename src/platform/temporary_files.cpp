@@ -1,4 +1,4 @@
-#include "canvas/temporary_files.h"
+#include "platform/temporary_files.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -12,7 +12,7 @@
 // device, a named pipe, a socket) is written into directly instead: the
 // reader on a pipe gets the picture, and a device node is never replaced.
 // The temporary file is recorded for a signal that ends the program
-// (canvas/temporary_files.h) while it exists.
+// (platform/temporary_files.h) while it exists.
 #pragma once
 
 #include <QByteArray>

@@ -139,7 +139,4 @@ std::optional<Animation> ChooseAnimation(const AnimationOptions& options,
 // The part of --help about animations.
 std::string AnimationHelpText();
 
-// The workers an animation is drawn with when --threads does not say.
-unsigned DefaultFrameThreads();
-
 }  // namespace kresmar

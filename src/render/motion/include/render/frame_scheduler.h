@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/worker_group.h"
+#include "platform/worker_group.h"
 
 namespace kresmar {
 

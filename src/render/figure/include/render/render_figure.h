@@ -42,9 +42,4 @@ Recipe RenderFigure(const Recipe& recipe, std::uint64_t passes, QImage& image,
                     const std::function<void(std::uint64_t done)>& progress = {},
                     const RenderSettings& settings = {});
 
-// The threads that this process may run at once: the processors its
-// affinity allows where the system tells, else the machine's count; at
-// least 1.
-unsigned UsableCores();
-
 }  // namespace kresmar

@@ -1,7 +1,7 @@
 // The record of temporary files against a signal that ends the program, in
 // a child process each: a file and its record come and go together, on
 // whichever thread the signal is handled.
-#include "canvas/temporary_files.h"
+#include "platform/temporary_files.h"
 
 #include <gtest/gtest.h>
 

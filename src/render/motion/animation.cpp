@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <numbers>
-#include <thread>
 
 #include "engine/drawing_params.h"
 #include "engine/numbers.h"
@@ -458,11 +457,6 @@ video (MP4, WebM i GIF) nese recept animace ve značce comment: --recipe VIDEO
 nakreslí jeho první snímek nebo (s VÝSTUPEM animace) celou animaci znovu. GIF se
 opakuje stále dokola a má jednu paletu pro celou animaci.
 )";
-}
-
-unsigned DefaultFrameThreads() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : cores;
 }
 
 }  // namespace kresmar

@@ -32,15 +32,16 @@
 
 #include "canvas/picture_file.h"
 #include "canvas/pixel_rules.h"
-#include "canvas/system_file.h"
+#include "platform/system_file.h"
 #include "engine/recipe.h"
 #include "render/density.h"
 #include "render/memory_limit.h"
 #include "render/animation.h"
-#include "interrupt_cleanup.h"
+#include "platform/interrupt_cleanup.h"
 #include "render/render_animation.h"
 #include "render/render_figure.h"
 #include "render/render_options.h"
+#include "platform/machine.h"
 
 namespace kresmar {
 namespace {

@@ -211,7 +211,7 @@ bool WritePictureInto(QFileDevice& file, const QImage& image, PictureFormat form
   withResolution.setDotsPerMeterY(DotsPerMetre(dpi));
   bool written = false;
   if (format == PictureFormat::Png && threads > 0 && HasStripPng() &&
-      image.format() == QImage::Format_RGB32) {
+      (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_RGBX64)) {
     written = WriteStripPng(sink, image, DotsPerMetre(dpi), level, threads) && !sink.Failed();
   } else {
     const QuietQtLog quiet;

@@ -37,13 +37,26 @@ std::vector<unsigned char> Chunk(const char* type, const unsigned char* data, st
   return chunk;
 }
 
-// The RGB bytes of a row.
+// The RGB bytes of a row: three a pixel from Format_RGB32, six (16 bits a
+// channel, most significant byte first) from Format_RGBX64.
+template <int kBytes>
 void RgbRow(const QImage& image, int y, unsigned char* rgb) {
-  const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-  for (int x = 0; x < image.width(); ++x) {
-    rgb[3 * x] = static_cast<unsigned char>(qRed(pixels[x]));
-    rgb[3 * x + 1] = static_cast<unsigned char>(qGreen(pixels[x]));
-    rgb[3 * x + 2] = static_cast<unsigned char>(qBlue(pixels[x]));
+  if constexpr (kBytes == 3) {
+    const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      rgb[3 * x] = static_cast<unsigned char>(qRed(pixels[x]));
+      rgb[3 * x + 1] = static_cast<unsigned char>(qGreen(pixels[x]));
+      rgb[3 * x + 2] = static_cast<unsigned char>(qBlue(pixels[x]));
+    }
+  } else {
+    const auto* pixels = reinterpret_cast<const QRgba64*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      const quint16 channels[3] = {pixels[x].red(), pixels[x].green(), pixels[x].blue()};
+      for (int c = 0; c < 3; ++c) {
+        rgb[6 * x + 2 * c] = static_cast<unsigned char>(channels[c] >> 8);
+        rgb[6 * x + 2 * c + 1] = static_cast<unsigned char>(channels[c] & 0xFFu);
+      }
+    }
   }
 }
 
@@ -61,7 +74,8 @@ inline int Magnitude(unsigned char value) { return value < 128 ? value : 256 - v
 
 // A row filtered with each of the five filters, the one whose bytes taken
 // as signed add up to the least in `out` (its type first), as PNG encoders
-// commonly choose. `trial` holds five rows.
+// commonly choose. `trial` holds five rows; a pixel is kBytes bytes.
+template <int kBytes>
 void FilterRow(const unsigned char* row, const unsigned char* above, std::size_t size,
                std::vector<unsigned char>& trial, unsigned char* out) {
   unsigned char* const none = trial.data();
@@ -71,9 +85,9 @@ void FilterRow(const unsigned char* row, const unsigned char* above, std::size_t
   unsigned char* const paeth = average + size;
   long sums[5] = {};
   for (std::size_t i = 0; i < size; ++i) {
-    const int a = i >= 3 ? row[i - 3] : 0;
+    const int a = i >= kBytes ? row[i - kBytes] : 0;
     const int b = above[i];
-    const int c = i >= 3 ? above[i - 3] : 0;
+    const int c = i >= kBytes ? above[i - kBytes] : 0;
     const int x = row[i];
     none[i] = static_cast<unsigned char>(x);
     sub[i] = static_cast<unsigned char>(x - a);
@@ -104,16 +118,17 @@ struct Strip {
   bool retried = false;   // encoded a second time by the writer
 };
 
+template <int kBytes>
 void EncodeStripIn(const QImage& image, int first, bool last, int level, Strip& strip) {
   const int rows = std::min(kStripRows, image.height() - first);
-  const std::size_t rgbBytes = static_cast<std::size_t>(image.width()) * 3;
+  const std::size_t rgbBytes = static_cast<std::size_t>(image.width()) * kBytes;
   const std::size_t rowBytes = rgbBytes + 1;
   std::vector<unsigned char> above(rgbBytes, 0), row(rgbBytes), trial(5 * rgbBytes);
   std::vector<unsigned char> filtered(rowBytes * static_cast<std::size_t>(rows));
-  if (first > 0) RgbRow(image, first - 1, above.data());
+  if (first > 0) RgbRow<kBytes>(image, first - 1, above.data());
   for (int r = 0; r < rows; ++r) {
-    RgbRow(image, first + r, row.data());
-    FilterRow(row.data(), above.data(), rgbBytes, trial, filtered.data() + rowBytes * r);
+    RgbRow<kBytes>(image, first + r, row.data());
+    FilterRow<kBytes>(row.data(), above.data(), rgbBytes, trial, filtered.data() + rowBytes * r);
     std::swap(row, above);
   }
   strip.length = static_cast<uLong>(filtered.size());
@@ -144,7 +159,11 @@ void EncodeStripIn(const QImage& image, int first, bool last, int level, Strip& 
 // The same, never throwing: a strip that runs out of memory is not ok.
 void EncodeStrip(const QImage& image, int first, bool last, int level, Strip& strip) {
   try {
-    EncodeStripIn(image, first, last, level, strip);
+    if (image.format() == QImage::Format_RGBX64) {
+      EncodeStripIn<6>(image, first, last, level, strip);
+    } else {
+      EncodeStripIn<3>(image, first, last, level, strip);
+    }
   } catch (const std::bad_alloc&) {
     strip.ok = false;
   }
@@ -161,14 +180,16 @@ bool HasStripPng() { return true; }
 
 bool WriteStripPng(QIODevice& out, const QImage& image, int dotsPerMetre, int level,
                    unsigned threads) {
-  if (image.format() != QImage::Format_RGB32 || image.isNull()) return false;
+  const bool deep = image.format() == QImage::Format_RGBX64;
+  if ((image.format() != QImage::Format_RGB32 && !deep) || image.isNull()) return false;
   try {
     static const unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     std::vector<unsigned char> head(kSignature, kSignature + 8);
     std::vector<unsigned char> header;
     PutBigEndian(header, static_cast<std::uint32_t>(image.width()));
     PutBigEndian(header, static_cast<std::uint32_t>(image.height()));
-    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, adaptive, no interlace
+    // 8 or 16 bits, RGB, deflate, adaptive filters, no interlace.
+    header.insert(header.end(), {static_cast<unsigned char>(deep ? 16 : 8), 2, 0, 0, 0});
     const std::vector<unsigned char> ihdr = Chunk("IHDR", header.data(), header.size());
     head.insert(head.end(), ihdr.begin(), ihdr.end());
     std::vector<unsigned char> resolution;

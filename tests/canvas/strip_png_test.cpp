@@ -89,10 +89,34 @@ TEST(StripPng, ASaveOnThreadsCarriesTheRecipeAndTheResolution) {
     EXPECT_EQ(back.dotsPerMeterX(), DotsPerMetre(300));
   }
   // An image of another format goes to Qt's writer.
-  const QImage deep = image.convertToFormat(QImage::Format_RGBX64);
+  const QImage alpha = image.convertToFormat(QImage::Format_ARGB32);
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);
-  EXPECT_FALSE(WriteStripPng(buffer, deep, 3780, 4, 2));
+  EXPECT_FALSE(WriteStripPng(buffer, alpha, 3780, 4, 2));
+}
+
+// At 16 bits a channel: every channel's both bytes read back, in a strip
+// and across strips, the same from any number of threads.
+TEST(StripPng, SixteenBitsAChannelReadBackExactly) {
+  if (!HasStripPng()) GTEST_SKIP() << "built without zlib: Qt's writer saves every PNG";
+  for (const QSize size : {QSize(1, 1), QSize(7, 3), QSize(130, 129)}) {
+    SCOPED_TRACE(::testing::Message() << size.width() << " x " << size.height());
+    QImage deep(size, QImage::Format_RGBX64);
+    std::mt19937 random(5);
+    for (int y = 0; y < size.height(); ++y) {
+      auto* row = reinterpret_cast<QRgba64*>(deep.scanLine(y));
+      for (int x = 0; x < size.width(); ++x) {
+        row[x] =
+            QRgba64::fromRgba64(random() & 0xFFFF, random() & 0xFFFF, random() & 0xFFFF, 0xFFFF);
+      }
+    }
+    const QByteArray one = Encoded(deep, 4, 1);
+    EXPECT_EQ(Encoded(deep, 4, 3), one);
+    QImage read;
+    ASSERT_TRUE(read.loadFromData(one, "PNG"));
+    EXPECT_EQ(read.format(), QImage::Format_RGBX64);
+    EXPECT_EQ(read, deep);
+  }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "canvas/picture_file.h"
 #include "canvas/strip_png.h"
 #include "engine/formulas.h"
 #include "engine/recipe.h"
@@ -41,6 +42,7 @@
 #include <pthread.h>
 
 #include <cerrno>
+#include <cstdio>
 
 namespace {
 // Threads pthread_create still gives; below 0, any number.
@@ -59,6 +61,17 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attribute
     if (threadsLeft.compare_exchange_weak(left, left - 1)) break;
   }
   return create(thread, attributes, start, argument);
+}
+
+// zlib's compressor cannot start while this is set, as when it has no
+// memory for its state; for libpng's own calls too (the program exports it).
+std::atomic<bool> zlibShort{false};
+extern "C" int deflateInit2_(void* stream, int level, int method, int windowBits, int memLevel,
+                             int strategy, const char* version, int streamSize) {
+  using Init = int (*)(void*, int, int, int, int, int, const char*, int);
+  static const auto init = reinterpret_cast<Init>(dlsym(RTLD_NEXT, "deflateInit2_"));
+  if (zlibShort.load()) return -4;  // Z_MEM_ERROR
+  return init(stream, level, method, windowBits, memLevel, strategy, version, streamSize);
 }
 
 void* operator new(std::size_t size) {
@@ -247,6 +260,56 @@ TEST_F(WorkerThreads, WhatAWorkerHasNoMemoryForIsDoneOrFailsOnTheThreadThatStart
   job.threads = 3;
   EXPECT_THROW(static_cast<void>(RunAnimationJob(job)), std::bad_alloc);
   EXPECT_TRUE(test::Entries(dir.path()).isEmpty());
+#endif
+}
+
+// A save whose compressor cannot start fails with the program's reason
+// alone: nothing of the libraries on standard error, the old file kept, no
+// frame left. Pictures of 8 and 16 bits a channel, and frames.
+TEST_F(WorkerThreads, ACompressorWithoutMemoryFailsTheSaveWithOneReasonAndPrintsNothing) {
+#if KRESMAR_INJECTED
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QImage plain = Plain(1);
+  const QString name = dir.filePath(QStringLiteral("p.png"));
+  const QByteArray old = QByteArrayLiteral("the picture that was there");
+  AnimationJob job;
+  job.base = Figure();
+  job.base.passes = 3000;
+  job.animation = {{{AnimatedSetting::ZoomX, 20, 40}}, 4, false, Easing::Linear};
+  job.format = MovieFormat::Frames;
+  job.output = dir.filePath(QStringLiteral("f-%02d.png"));
+  job.last = 3;
+  job.threads = 2;
+  // Standard error into a file while the saves run.
+  const QString errors = dir.filePath(QStringLiteral("stderr"));
+  std::fflush(stderr);
+  const int saved = dup(2);
+  FILE* into = std::fopen(errors.toLocal8Bit().constData(), "w");
+  ASSERT_TRUE(into != nullptr && saved >= 0);
+  dup2(fileno(into), 2);
+  zlibShort = true;
+  std::vector<std::string> reasons;
+  for (const QImage& image : {plain, plain.convertToFormat(QImage::Format_RGBX64)}) {
+    test::WriteAll(name, old);
+    const PictureResult written =
+        SavePicture(image, name, PictureFormat::Png, "recept", kPictureDpi, kPngCompression, 2);
+    reasons.push_back(written ? std::string() : written.error().toStdString());
+    EXPECT_EQ(test::ReadAll(name), old);
+  }
+  const Result<void> frames = RunAnimationJob(job);
+  zlibShort = false;
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  std::fclose(into);
+  for (const std::string& reason : reasons) {
+    EXPECT_NE(reason.find("paměti"), std::string::npos) << reason;
+  }
+  ASSERT_FALSE(frames.has_value());
+  EXPECT_NE(frames.error().find("paměti"), std::string::npos) << frames.error();
+  EXPECT_EQ(test::ReadAll(errors).toStdString(), "");
+  EXPECT_EQ(test::Entries(dir.path()).join(' ').toStdString(), "p.png stderr");
 #endif
 }
 

@@ -204,9 +204,12 @@ Result<void> RunJob(const AnimationJob& job, const FrameProgress& progress) {
           const RenderedFrame rendered = render(frame);
           const QString name = QString::fromStdString(
               FrameFileName(job.output.toStdString(), frame));
+          // The program's own encoder, on the frame's threads: its failures
+          // are reasons, where Qt's writer prints libpng's as well.
           const PictureResult saved = SavePicture(
               rendered.image, name, PictureFormat::Png,
-              QByteArray::fromStdString(FrameRecipeText(rendered.recipe, job.animation, frame)));
+              QByteArray::fromStdString(FrameRecipeText(rendered.recipe, job.animation, frame)),
+              kPictureDpi, kPngCompression, perFrame.threads);
           if (!saved) throw std::runtime_error(Quoted(name) + ": " + Utf8(saved.error()));
           return true;
         },

@@ -1,4 +1,4 @@
-// A PNG of an RGB32 picture compressed on several threads, for pictures
+// A PNG of an RGB picture compressed on several threads, for pictures
 // that take longer to save than to draw.
 //
 // The rows are cut into strips of a fixed height; each strip is filtered
@@ -16,7 +16,8 @@ namespace kresmar {
 // Whether this build has the encoder (it needs zlib's headers).
 bool HasStripPng();
 
-// Writes `image` (Format_RGB32) to `out` as an 8-bit RGB PNG with the
+// Writes `image` (Format_RGB32, or Format_RGBX64 for 16 bits a channel) to
+// `out` as an RGB PNG of 8 or 16 bits a channel with the
 // resolution `dotsPerMetre` on both axes, its pixels compressed at zlib
 // `level` (0 to 9) on up to `threads` threads. False when the device fails,
 // memory runs out or the encoder is not built in.

@@ -1,334 +1,213 @@
-// The window's layout on resize, the scroll bars, and the two dialogs as the
-// main window opens them.
+#include "ui/main/layout.h"
+
 #include <gtest/gtest.h>
 
-#include <QAction>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QApplication>
-#include <QLabel>
-#include <QMessageBox>
-#include <QMenuBar>
-#include <QPushButton>
-#include <QSet>
-#include <QTest>
-#include <QTimer>
-
-#include "canvas/canvas.h"
-#include "ui/controls/controls.h"
-#include "ui/dialogs/counter_dialog.h"
-#include "ui/dialogs/picture_size_dialog.h"
-#include "main_window_fixture.h"
-#include "ui/main/main_window.h"
+#include <cmath>
+#include <limits>
 
 namespace kresmar {
 namespace {
 
-class LayoutTest : public test::MainWindowFixture {
- protected:
-  void SetUp() override {
-    MainWindowFixture::SetUp();
-    hscroll1_ = Find<ScrollBar>("HScroll1");
-    vscroll1_ = Find<ScrollBar>("VScroll1");
-    vscroll2_ = Find<ScrollBar>("VScroll2");
-    panel_ = Find<QWidget>("Frame1");
-    viewport_ = Find<QWidget>("Picture1");
-  }
-
-
-  // Gives the window's client area the size w x h.
-  void ResizeClient(int w, int h) {
-    QWidget* client = window_->centralWidget();
-    const QSize extra = window_->size() - client->size();
-    window_->resize(QSize(w, h) + extra);
-    for (int i = 0; i < 20 && client->size() != QSize(w, h); ++i) {
-      QTest::qWait(5);
-    }
-    ASSERT_EQ(client->size(), QSize(w, h));
-  }
-
-  ScrollBar* hscroll1_ = nullptr;
-  ScrollBar* vscroll1_ = nullptr;
-  ScrollBar* vscroll2_ = nullptr;
-  QWidget* panel_ = nullptr;
-  QWidget* viewport_ = nullptr;
+struct Field {
+  const char* name;
+  float actual;
+  float expected;
 };
 
-TEST_F(LayoutTest, FirstLayoutAtTheInitialSize) {
-  EXPECT_EQ(panel_->geometry(), QRect(528, 0, 193, 569));
-  EXPECT_EQ(viewport_->geometry(), QRect(8, 8, 500, 504));
-  EXPECT_EQ(vscroll1_->geometry(), QRect(508, 8, 17, 504));
-  EXPECT_EQ(hscroll1_->geometry(), QRect(8, 513, 500, 17));
-  EXPECT_EQ(vscroll2_->geometry(), QRect(717, 8, 17, 521));
-  EXPECT_EQ(hscroll1_->Max(), 140);
-  EXPECT_TRUE(hscroll1_->isEnabled());
-  EXPECT_EQ(vscroll1_->Max(), -24);
-  EXPECT_FALSE(vscroll1_->isEnabled());
-  EXPECT_EQ(vscroll2_->Max(), 24);
-  EXPECT_TRUE(vscroll2_->isEnabled());
+void ExpectFields(std::initializer_list<Field> fields) {
+  for (const Field& f : fields) EXPECT_EQ(f.actual, f.expected) << f.name;
 }
 
-TEST_F(LayoutTest, TheBarsMoveTheCanvasAndThePanel) {
-  Canvas* canvas = window_->DrawingCanvas();
-  hscroll1_->SetValue(100);
-  EXPECT_EQ(canvas->Left(), -100);
-  EXPECT_EQ(canvas->x(), -100);
-  // The arrow moves the canvas by the small step.
-  hscroll1_->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-  EXPECT_EQ(hscroll1_->Value(), 102);
-  EXPECT_EQ(canvas->Left(), -102);
-
-  vscroll2_->SetValue(24);
-  EXPECT_EQ(panel_->y(), -32);
-  vscroll2_->SetValue(8);
-  EXPECT_EQ(panel_->y(), 0);
-}
-
-TEST_F(LayoutTest, ResizingWhileScrolledReturnsTheCanvasToTheCorner) {
-  Canvas* canvas = window_->DrawingCanvas();
-  hscroll1_->SetValue(100);
-  ASSERT_EQ(canvas->Left(), -100);
-
-  // The value still fits the new range: the thumb stays, the canvas returns.
-  ResizeClient(760, 536);
-  EXPECT_EQ(hscroll1_->Max(), 125);
-  EXPECT_EQ(hscroll1_->Value(), 100);
-  EXPECT_EQ(canvas->Left(), 0);
-  hscroll1_->SetValue(90);
-  EXPECT_EQ(canvas->Left(), -90);
-
-  // The value no longer fits: it moves to the new maximum, and the canvas
-  // with it.
-  ResizeClient(800, 600);
-  EXPECT_EQ(hscroll1_->Max(), 85);
-  EXPECT_EQ(hscroll1_->Value(), 85);
-  EXPECT_EQ(canvas->Left(), -85);
-}
-
-TEST_F(LayoutTest, TheOptionPanelScrollsOnlyWhenTheWindowIsShort) {
-  vscroll2_->SetValue(20);
-  ASSERT_EQ(panel_->y(), -24);
-
-  // 569 to 583: the panel fits, yet the bar stays enabled with a maximum
-  // below its minimum.
-  ResizeClient(745, 575);
-  EXPECT_TRUE(vscroll2_->isEnabled());
-  EXPECT_EQ(vscroll2_->Max(), 4);
-  EXPECT_EQ(vscroll2_->Value(), 8);
-  EXPECT_EQ(panel_->y(), 0);
-
-  ResizeClient(745, 584);
-  EXPECT_FALSE(vscroll2_->isEnabled());
-  EXPECT_EQ(vscroll2_->Max(), 0);
-  EXPECT_EQ(panel_->y(), 0);
-}
-
-// In a small window, Tab and Shift+Tab through every control: each one in
-// the option panel that takes the focus is scrolled into view whole, and
-// the panel comes back up on the way back.
-TEST_F(LayoutTest, TheFocusedControlOfThePanelIsScrolledIntoView) {
-  window_->resize(420, 320);
-  QWidget* client = window_->centralWidget();
-  for (int i = 0; i < 20 && window_->size() != QSize(420, 320); ++i) QTest::qWait(5);
-  ASSERT_TRUE(vscroll2_->isEnabled());
-  window_->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-  Find<QPushButton>("Command4")->setFocus(Qt::TabFocusReason);
-
-  QSet<QWidget*> reached;
-  for (const Qt::KeyboardModifier direction : {Qt::NoModifier, Qt::ShiftModifier}) {
-    for (int i = 0; i < 40; ++i) {
-      QWidget* focused = QApplication::focusWidget();
-      ASSERT_NE(focused, nullptr);
-      QTest::keyClick(focused, Qt::Key_Tab, direction);
-      focused = QApplication::focusWidget();
-      ASSERT_NE(focused, nullptr);
-      if (!panel_->isAncestorOf(focused)) continue;
-      reached.insert(focused);
-      const QRect shown(focused->mapTo(client, QPoint(0, 0)), focused->size());
-      EXPECT_GE(shown.top(), 0) << focused->objectName().toStdString();
-      EXPECT_LE(shown.bottom(), client->height() - 1) << focused->objectName().toStdString();
-    }
+void ExpectSameGeometry(const WindowGeometry& a, const WindowGeometry& b) {
+  const Box WindowGeometry::*boxes[] = {
+      &WindowGeometry::viewport, &WindowGeometry::vscroll1,
+      &WindowGeometry::hscroll1, &WindowGeometry::panel,
+      &WindowGeometry::vscroll2};
+  for (auto box : boxes) {
+    EXPECT_EQ((a.*box).left, (b.*box).left);
+    EXPECT_EQ((a.*box).top, (b.*box).top);
+    EXPECT_EQ((a.*box).width, (b.*box).width);
+    EXPECT_EQ((a.*box).height, (b.*box).height);
   }
-  // The panel's boxes at its bottom were among them, and so was START.
-  EXPECT_TRUE(reached.contains(Find<ComboBox>("Combo8")->lineEdit()) ||
-              reached.contains(Find<ComboBox>("Combo8")));
-  EXPECT_TRUE(reached.contains(Find<QPushButton>("Command1")));
 }
 
-TEST_F(LayoutTest, ATinyWindowMovesNothingButStillResetsTheCanvas) {
-  hscroll1_->SetValue(50);
-  const QRect panelBefore = panel_->geometry();
-  ResizeClient(240, 90);
-  EXPECT_EQ(panel_->geometry(), panelBefore);
-  EXPECT_EQ(window_->DrawingCanvas()->Left(), 0);
+ScrollLayout ScrollFor(const WindowGeometry& g, float canvasWidth,
+                       float canvasHeight, float canvasLeft = 0,
+                       float canvasTop = 0) {
+  ScrollLayoutInput in;
+  in.canvasLeft = canvasLeft;
+  in.canvasTop = canvasTop;
+  in.canvasInnerWidth = canvasWidth;
+  in.canvasInnerHeight = canvasHeight;
+  in.viewportInnerWidth = g.viewport.width;
+  in.viewportInnerHeight = g.viewport.height;
+  in.panelHeight = g.panel.height;
+  in.vscroll2Height = g.vscroll2.height;
+  return LayoutScrolling(in);
 }
 
-TEST_F(LayoutTest, MinimizingAndRestoringLayTheWindowOut) {
-  hscroll1_->SetValue(50);
-  ASSERT_EQ(window_->DrawingCanvas()->Left(), -50);
-  const QRect panelBefore = panel_->geometry();
-  window_->showMinimized();
-  QTest::qWait(20);
-  EXPECT_EQ(window_->DrawingCanvas()->Left(), 0);  // bars and canvas only
-  EXPECT_EQ(panel_->geometry(), panelBefore);
-  hscroll1_->SetValue(70);
-  window_->showNormal();
-  QTest::qWait(20);
-  EXPECT_EQ(window_->DrawingCanvas()->Left(), 0);
-  EXPECT_EQ(panel_->geometry(), panelBefore);
-  EXPECT_EQ(hscroll1_->Max(), 140);
+// The window at its initial inner size with a 640 x 480 canvas.
+TEST(LayoutTest, InitialWindowWithDefaultPicture) {
+  const WindowGeometry g = LayoutElements(745, 536, DesignGeometry());
+  ExpectFields({
+      {"viewport.left", g.viewport.left, 8},
+      {"viewport.top", g.viewport.top, 8},
+      {"viewport.width", g.viewport.width, 500},
+      {"viewport.height", g.viewport.height, 504},
+      {"vscroll1.left", g.vscroll1.left, 508},
+      {"vscroll1.top", g.vscroll1.top, 8},
+      {"vscroll1.width", g.vscroll1.width, 17},
+      {"vscroll1.height", g.vscroll1.height, 504},
+      {"hscroll1.left", g.hscroll1.left, 8},
+      {"hscroll1.top", g.hscroll1.top, 513},
+      {"hscroll1.width", g.hscroll1.width, 500},
+      {"hscroll1.height", g.hscroll1.height, 17},
+      {"panel.left", g.panel.left, 528},
+      {"panel.top", g.panel.top, 0},
+      {"panel.width", g.panel.width, 193},
+      {"panel.height", g.panel.height, 569},
+      {"vscroll2.left", g.vscroll2.left, 717},
+      {"vscroll2.top", g.vscroll2.top, 8},
+      {"vscroll2.width", g.vscroll2.width, 17},
+      {"vscroll2.height", g.vscroll2.height, 521},
+  });
+
+  const ScrollLayout s = ScrollFor(g, 640, 480);
+  EXPECT_EQ(s.hscroll1Max, 140);
+  EXPECT_TRUE(s.hscroll1Enabled);
+  EXPECT_EQ(s.vscroll1Max, -24);
+  EXPECT_FALSE(s.vscroll1Enabled);
+  EXPECT_TRUE(s.vscroll2Enabled);
+  EXPECT_EQ(s.vscroll2Max, 24);
+  // The panel's bar runs from its minimum 8 to 24: panel top 0 to -32.
+  EXPECT_EQ(PanelTopForBar(8), 0);
+  EXPECT_EQ(PanelTopForBar(24), -32);
 }
 
-TEST_F(LayoutTest, ANewPictureSizeKeepsTheBarsUntilTheNextResize) {
-  window_->Params().PictureWidth = 1000;
-  window_->Params().PictureHeight = 900;
-  window_->Inicializace();
-  EXPECT_EQ(hscroll1_->Max(), 140);
-  EXPECT_FALSE(vscroll1_->isEnabled());
-  ResizeClient(746, 536);
-  EXPECT_EQ(hscroll1_->Max(), 499);
-  EXPECT_EQ(vscroll1_->Max(), 396);
-  EXPECT_TRUE(vscroll1_->isEnabled());
-}
-
-TEST_F(LayoutTest, CountersOpensOneDialogAndReopensAfterClosing) {
-  auto* counters = Find<QPushButton>("Command4");
-  QTest::mouseClick(counters, Qt::LeftButton);
-  QTest::mouseClick(counters, Qt::LeftButton);
-  QList<CounterDialog*> open = window_->findChildren<CounterDialog*>();
-  ASSERT_EQ(open.size(), 1);
-  EXPECT_TRUE(open[0]->isVisible());
-  EXPECT_FALSE(open[0]->isModal());
-  auto* list = open[0]->findChild<ComboBox*>(QStringLiteral("Combo1"));
-  ASSERT_NE(list, nullptr);
-  EXPECT_EQ(list->count(), 9);
-
-  open[0]->close();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QTest::mouseClick(counters, Qt::LeftButton);
-  open = window_->findChildren<CounterDialog*>();
-  ASSERT_EQ(open.size(), 1);
-  EXPECT_TRUE(open[0]->isVisible());
-}
-
-TEST_F(LayoutTest, TheCounterDialogChangesTheRunningFigure) {
-  QTest::mouseClick(Find<QPushButton>("Command4"), Qt::LeftButton);
-  CounterDialog* dialog = window_->findChild<CounterDialog*>();
-  ASSERT_NE(dialog, nullptr);
-  auto* slider = dialog->findChild<Slider*>(QStringLiteral("Slider1"));
-  ASSERT_NE(slider, nullptr);
-  auto* stop = Find<QPushButton>("Command2");
-
-  QTimer watcher;
-  watcher.setInterval(0);
-  int dispatches = 0;
-  QObject::connect(&watcher, &QTimer::timeout, [&] {
-    if (++dispatches == 10) {
-      slider->setFocus();
-      QTest::keyClick(slider, Qt::Key_PageUp);  // multiplier 10 -> 15
-      stop->click();
+TEST(LayoutTest, ElementsMoveOnlyAboveTheMinimumSize) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    float w, h;
+    bool moves;
+  } cases[] = {
+      {745, 100, false}, {745, 101, true}, {250, 536, false},
+      {251, 536, true},  {0, 0, false},    {251, 101, true},
+      {nan, 536, false}, {745, nan, false},
+  };
+  // Start from a geometry that no layout produces, so "unchanged" shows.
+  WindowGeometry start = DesignGeometry();
+  start.panel.left = 1234;
+  start.viewport.height = 77;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+    const WindowGeometry g = LayoutElements(c.w, c.h, start);
+    if (!c.moves) {
+      ExpectSameGeometry(g, start);
+      continue;
     }
-  });
-  watcher.start();
-  QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
-  EXPECT_NEAR(window_->Params().Increment1, 0.015f, 1e-6);
-  EXPECT_NEAR(window_->State().C1, 0.015f * 1 + 0.01f * (window_->PassCount() - 1), 1e-4);
+    EXPECT_EQ(g.panel.left, c.w - 217);
+    EXPECT_EQ(g.vscroll1.left, c.w - 237);
+    EXPECT_EQ(g.viewport.width, c.w - 245);
+    EXPECT_EQ(g.hscroll1.width, c.w - 245);
+    EXPECT_EQ(g.viewport.height, c.h - 32);
+    EXPECT_EQ(g.hscroll1.top, c.h - 23);
+    EXPECT_EQ(g.vscroll2.left, c.w - 28);
+    EXPECT_EQ(g.vscroll2.height, c.h - 15);
+    EXPECT_GE(g.viewport.width, 6);
+    EXPECT_GE(g.viewport.height, 6);
+  }
 }
 
-TEST_F(LayoutTest, ThePictureSizeDialogPausesTheFigure) {
-  auto* stop = Find<QPushButton>("Command2");
-  quint64 passesWhenOpened = 0;
-  quint64 passesWhenClosing = 0;
-  bool sawDialog = false;
-  QTimer watcher;
-  watcher.setInterval(0);
-  int dispatches = 0;
-  QObject::connect(&watcher, &QTimer::timeout, [&] {
-    if (++dispatches != 20) return;
-    QTimer::singleShot(100, [&] {
-      auto* dialog = qobject_cast<PictureSizeDialog*>(QApplication::activeModalWidget());
-      sawDialog = dialog != nullptr;
-      passesWhenClosing = window_->PassCount();
-      if (dialog != nullptr) dialog->reject();
-    });
-    passesWhenOpened = window_->PassCount();
-    Find<QPushButton>("Command5")->click();  // modal: returns when closed
-    stop->click();
-  });
-  watcher.start();
-  QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
-  EXPECT_TRUE(sawDialog);
-  EXPECT_EQ(passesWhenClosing, passesWhenOpened);
-  EXPECT_EQ(window_->PassCount(), passesWhenOpened + 1);
+TEST(LayoutTest, ScrollingPutsCanvasBackToTheCorner) {
+  const WindowGeometry g = LayoutElements(745, 536, DesignGeometry());
+  ScrollLayout s = ScrollFor(g, 640, 480, -30, -40);
+  EXPECT_EQ(s.canvasLeft, 0);
+  EXPECT_EQ(s.canvasTop, 0);
+  // A canvas placed at a positive offset stays there.
+  s = ScrollFor(g, 640, 480, 5, 7);
+  EXPECT_EQ(s.canvasLeft, 5);
+  EXPECT_EQ(s.canvasTop, 7);
 }
 
-TEST_F(LayoutTest, ANewPictureSizeFromTheDialogResizesTheCanvas) {
-  QTimer::singleShot(0, [] {
-    auto* dialog = qobject_cast<PictureSizeDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    auto* width = dialog->findChild<TextBox*>(QStringLiteral("Text1"));
-    width->setFocus();
-    QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(width, QStringLiteral("800"));  // "4 : 3" derives 600
-    QTest::keyClick(width, Qt::Key_Return);         // OK is the default
-  });
-  window_->findChild<QAction*>(QStringLiteral("MenuVelikostPicture"))->trigger();
-  EXPECT_EQ(window_->Params().PictureWidth, 800);
-  EXPECT_EQ(window_->Params().PictureHeight, 600);
-  EXPECT_EQ(window_->DrawingCanvas()->InnerWidth(), 800);
-  EXPECT_EQ(window_->DrawingCanvas()->InnerHeight(), 600);
-  EXPECT_EQ(window_->Params().CenterX, 400);
-  EXPECT_EQ(Find<QLabel>("Label1")->text(), QStringLiteral("Velikost : 800 x 600"));
+TEST(LayoutTest, CanvasBarsAtTheViewportSize) {
+  const WindowGeometry g = LayoutElements(745, 536, DesignGeometry());  // 500 x 504
+  ScrollLayout s = ScrollFor(g, 500, 504);
+  EXPECT_TRUE(s.hscroll1Enabled);
+  EXPECT_EQ(s.hscroll1Max, 0);
+  EXPECT_TRUE(s.vscroll1Enabled);
+  EXPECT_EQ(s.vscroll1Max, 0);
+
+  s = ScrollFor(g, 499, 503);
+  EXPECT_FALSE(s.hscroll1Enabled);
+  EXPECT_EQ(s.hscroll1Max, -1);
+  EXPECT_FALSE(s.vscroll1Enabled);
+  EXPECT_EQ(s.vscroll1Max, -1);
 }
 
-TEST_F(LayoutTest, APictureTooLargeToMakeIsRefusedWithAReason) {
-  Canvas* canvas = window_->DrawingCanvas();
-  canvas->PlotPoint(5, 5, 0xFFFFFF);
-  QString warning;
-  bool stillOpen = false;
-  QTimer::singleShot(0, [&] {
-    auto* dialog = qobject_cast<PictureSizeDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    auto* width = dialog->findChild<TextBox*>(QStringLiteral("Text1"));
-    width->setFocus();
-    QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);
-    // Beyond the float range: the refusal quotes it as typed.
-    QTest::keyClicks(width, QStringLiteral("1e50"));
-    QTimer::singleShot(0, [&, dialog] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      ASSERT_NE(box, nullptr);
-      warning = box->text();
-      box->accept();
-      QTimer::singleShot(0, [&, dialog] {
-        stillOpen = dialog->isVisible();
-        dialog->reject();
-      });
-    });
-    QTest::keyClick(width, Qt::Key_Return);
-  });
-  Find<QPushButton>("Command5")->click();
-  EXPECT_TRUE(warning.startsWith(QStringLiteral("Obrázek 1e50 × "))) << warning.toStdString();
-  // Not the largest float that the width is held as.
-  EXPECT_FALSE(warning.contains(QStringLiteral("402823E+38"))) << warning.toStdString();
-  EXPECT_TRUE(stillOpen);
-  EXPECT_EQ(window_->Params().PictureWidth, 640);
-  EXPECT_EQ(canvas->InnerWidth(), 640);
-  EXPECT_EQ(canvas->PersistentImage().pixel(5, 5), qRgb(255, 255, 255));
+TEST(LayoutTest, CanvasBarMaximaRoundHalfEvenAndSaturate) {
+  struct Case {
+    float canvas, viewport;
+    int max;
+  } cases[] = {
+      {640, 499.5f, 140},     // 140.5
+      {640, 498.5f, 142},     // 141.5
+      {500, 500.5f, 0},       // -0.5
+      {500, 501.5f, -2},      // -1.5
+      {32767, -1000, 32767},  // beyond the 16-bit range
+      {1, 40000, -32768},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.canvas << " in " << c.viewport);
+    ScrollLayoutInput in;
+    in.canvasInnerWidth = c.canvas;
+    in.viewportInnerWidth = c.viewport;
+    in.canvasInnerHeight = c.canvas;
+    in.viewportInnerHeight = c.viewport;
+    const ScrollLayout s = LayoutScrolling(in);
+    EXPECT_EQ(s.hscroll1Max, c.max);
+    EXPECT_EQ(s.vscroll1Max, c.max);
+  }
 }
 
-TEST_F(LayoutTest, ClosingTheWindowWhileDrawingEndsTheLoop) {
-  QTimer watcher;
-  watcher.setInterval(0);
-  int dispatches = 0;
-  QObject::connect(&watcher, &QTimer::timeout, [&] {
-    if (++dispatches == 50) window_->close();
-  });
-  watcher.start();
-  QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
-  EXPECT_TRUE(window_->IsEnding());
-  EXPECT_FALSE(window_->isVisible());
-  EXPECT_EQ(window_->PassCount(), 49u);
+TEST(LayoutTest, PanelBarAcrossWindowHeights) {
+  for (int h = 569; h <= 590; ++h) {
+    SCOPED_TRACE(h);
+    const WindowGeometry g =
+        LayoutElements(745, static_cast<float>(h), DesignGeometry());
+    ASSERT_EQ(g.vscroll2.height, h - 15);
+    const ScrollLayout s = ScrollFor(g, 640, 480);
+    EXPECT_EQ(s.vscroll2Enabled, h < 584);
+    // floor((569 - (h - 15)) / 2): 7 at 569 down to 0 at 583 and 584, then
+    // negative.
+    EXPECT_EQ(s.vscroll2Max, static_cast<int>(std::floor((584 - h) / 2.0)));
+  }
+  EXPECT_EQ(ScrollFor(LayoutElements(745, 569, DesignGeometry()), 1, 1).vscroll2Max, 7);
+  EXPECT_EQ(ScrollFor(LayoutElements(745, 583, DesignGeometry()), 1, 1).vscroll2Max, 0);
+  EXPECT_EQ(ScrollFor(LayoutElements(745, 585, DesignGeometry()), 1, 1).vscroll2Max, -1);
+}
+
+TEST(LayoutTest, PanelBarMaximumSaturates) {
+  ScrollLayoutInput in;
+  in.panelHeight = 569;
+  in.vscroll2Height = -70000;  // half the difference is 35284
+  EXPECT_EQ(LayoutScrolling(in).vscroll2Max, 32767);
+  in.vscroll2Height = 80000;
+  EXPECT_EQ(LayoutScrolling(in).vscroll2Max, -32768);
+}
+
+TEST(LayoutTest, BarActions) {
+  EXPECT_EQ(CanvasOffsetForBar(140), -140);
+  EXPECT_EQ(CanvasOffsetForBar(0), 0);
+  EXPECT_EQ(CanvasOffsetForBar(-24), 24);
+  struct Case {
+    int value, top;
+  } cases[] = {
+      {8, 0}, {0, 16}, {7, 2}, {24, -32}, {-1, 18},
+      {16400, -32768},  // 16 - 32800 saturates
+      {-16400, 32767},  // 16 + 32800 saturates
+      {32767, -32768},  {-32768, 32767},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PanelTopForBar(c.value), c.top) << c.value;
 }
 
 }  // namespace

@@ -49,8 +49,9 @@ Matrix Multiply(const Matrix& a, const Matrix& b) {
     table[0] = State{};
     for (int bits = 1; bits < 256; ++bits) {
       const State& rest = table[bits & (bits - 1)];
-      const State& column = a[static_cast<std::size_t>(group * 8 + std::countr_zero(
-                                                                     static_cast<unsigned>(bits)))];
+      const State& column =
+          a[static_cast<std::size_t>(group) * 8 +
+            static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(bits)))];
       for (int w = 0; w < 4; ++w) table[bits][w] = rest[w] ^ column[w];
     }
   }

@@ -240,7 +240,7 @@ void PictureSizeDialog::Boxes::SetHeightText(const std::string& text) {
   height_->SetText(FromUtf8(text));
 }
 
-void PictureSizeDialog::Accept() {
+void PictureSizeDialog::Accept() {  // NOLINT(bugprone-virtual-near-miss)
   const std::string widthText = Utf8(text1_->Text());
   const std::string heightText = Utf8(text2_->Text());
   const PictureSize size = AcceptedSize(widthText, heightText);

@@ -68,7 +68,8 @@ class PictureSizeDialog : public QDialog {
   void Load();
   void UpdateAspect();
   void UpdatePreview();
-  void Accept();
+  // OK's Click, by the dialog's own name; QDialog::accept is not overridden.
+  void Accept();  // NOLINT(bugprone-virtual-near-miss)
   AspectMode Mode() const;
   void Select(AspectMode mode);
 

@@ -41,7 +41,7 @@ struct RecipeSaveState {
 inline constexpr std::string_view kRecipeHeader = "Kresmar recipe ";
 
 // How the renderer drew a picture in its density style: the points counted
-// per cell of each pixel and the counts made tones (src/render/density.h).
+// per cell of each pixel and the counts made tones (render/density.h).
 // A recipe without it is of the plain style, every point setting its pixel,
 // which is how the window draws.
 struct RecipeDensityStyle {

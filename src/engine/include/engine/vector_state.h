@@ -4,7 +4,7 @@
 // halves of the 256-bit registers still in use. The engine is built for
 // SSE2, and on some processors every SSE instruction then pays for keeping
 // those halves: a render pass run after an image fill was measured at
-// about 2.5 times its time (bench/render_figure_bench.cpp). The halves are
+// about 2.5 times its time (bench/vector_state_bench.cpp). The halves are
 // cleared before the passes begin; a library call built for AVX clears
 // them as it returns, which is why the slowdown came and went with what
 // the tables already held.

@@ -15,10 +15,11 @@ namespace kresmar {
 // Draws the frames `first` to `first + count - 1` with `render(frame)` on up
 // to `threads` workers, and hands each result to `deliver(frame, result)` on
 // the calling thread, strictly in the frames' order; `deliver` returns
-// false to stop. A worker starts a frame only while fewer than `inFlight`
-// frames wait to be handed on or are being drawn, so at most `inFlight`
-// results exist at once besides the one being delivered, whatever `count`
-// is. A `render` or `deliver` that throws stops the work, and once every
+// false to stop. The results wait in a reorder buffer of `inFlight` slots
+// (frame k in slot k % inFlight), and the buffer gives back-pressure: a
+// worker starts a frame only while fewer than `inFlight` frames wait to be
+// handed on or are being drawn, so at most `inFlight` results exist at once
+// besides the one being delivered, whatever `count` is. A `render` or `deliver` that throws stops the work, and once every
 // worker has ended the first such exception is thrown here. When the
 // system gives fewer threads than asked for, those it gives draw every
 // frame; when it gives none, the calling thread draws them.

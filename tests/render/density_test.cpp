@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "engine/random.h"
 #include "engine/recipe.h"
 #include "engine/render_pass.h"
+#include "platform/machine.h"
 #include "render/density.h"
 #include "render/memory_limit.h"
 #include "render/render_figure.h"
@@ -309,32 +311,89 @@ TEST(DensityRender, ARepeatingFigureCountedRoundItsCycleEqualsDrawingItOut) {
   EXPECT_FALSE(DrawDensity(SizedRecipe(64, 48), 36000 - 5, *buffer).repeated);
 }
 
+// Where two buffers of one size differ first: a cell's count or a pixel's
+// colour sum; empty when they hold the same.
+std::string FirstDifference(const DensityBuffer& a, const DensityBuffer& b) {
+  const int k = a.Supersample();
+  for (int y = 0; y < a.Height() * k; ++y) {
+    for (int x = 0; x < a.Width() * k; ++x) {
+      if (a.CellCount(x, y) != b.CellCount(x, y)) {
+        return "cell " + std::to_string(x) + ", " + std::to_string(y) + ": " +
+               std::to_string(a.CellCount(x, y)) + " against " + std::to_string(b.CellCount(x, y));
+      }
+    }
+  }
+  for (int y = 0; y < a.Height(); ++y) {
+    for (int x = 0; x < a.Width(); ++x) {
+      for (int c = 0; c < 3; ++c) {
+        if (a.ColourSum(x, y, c) != b.ColourSum(x, y, c))
+          return "sum " + std::to_string(c) + " of " + std::to_string(x) + ", " + std::to_string(y);
+      }
+    }
+  }
+  return {};
+}
+
 TEST(DensityRender, AnyNumberOfThreadsGivesTheSameCounts) {
-  // A million passes a thread at least: three million share out to three.
-  const Recipe recipe = CheckedFigures()[1];
-  constexpr std::uint64_t kPasses = 3'000'000 + 4321;
-  const auto one = BufferFor(recipe, 2);
-  const DensityDrawn alone = DrawDensity(recipe, kPasses, *one, {}, 1);
-  for (const unsigned threads : {2u, 3u, 16u}) {
-    SCOPED_TRACE(testing::Message() << threads << " threads");
-    const auto shared = BufferFor(recipe, 2);
-    std::uint64_t lastProgress = 0;
-    const DensityDrawn drawn = DrawDensity(
-        recipe, kPasses, *shared, [&](std::uint64_t done) { lastProgress = done; }, threads);
-    EXPECT_EQ(lastProgress, kPasses);
-    EXPECT_EQ(drawn.recipe, alone.recipe);
-    for (int y = 0; y < 80; ++y) {
-      for (int x = 0; x < 100; ++x) {
-        ASSERT_EQ(shared->CellCount(x, y), one->CellCount(x, y)) << x << ", " << y;
-      }
+  const auto text = [](Catalogue list, int entry) {
+    return std::string(ListTexts(list)[static_cast<std::size_t>(entry - 1)]);
+  };
+  Recipe scatter = SizedRecipe(200, 150);
+  scatter.boxes[2] = text(Catalogue::ColourScheme, 4);
+  scatter.boxes[6] = "12.5";
+  scatter.boxes[7] = "-7";
+  scatter.seed = 987654321;
+  // Points all over the picture and beyond it, every row band hit.
+  Recipe cloud = SizedRecipe(160, 120);
+  cloud.boxes[2] = text(Catalogue::ColourScheme, 4);
+  cloud.boxes[6] = cloud.boxes[7] = "150";
+  // A figure that repeats after a long joint cycle of its counters (515
+  // and 11613 passes, coprime), which the threads count round.
+  Recipe repeating = SizedRecipe(120, 90);
+  repeating.customColours = true;
+  repeating.boxes[3] = text(Catalogue::Channel, 4);
+  repeating.boxes[4] = text(Catalogue::Channel, 7);
+  repeating.boxes[5] = text(Catalogue::Channel, 2);
+  repeating.increment1 = 0.7f;
+  repeating.increment2 = 0.031f;
+  struct Case {
+    const char* name;
+    Recipe recipe;
+    std::uint64_t passes;  // enough for 16 workers at a quarter million each
+    int supersample;
+    bool repeats;
+  };
+  constexpr std::uint64_t kPasses = 4'200'017;
+  const Case cases[] = {
+      {"scatter, custom colours", CheckedFigures()[1], 3'004'321, 2, false},
+      {"scatter, scheme 4", scatter, kPasses, 1, false},
+      {"scatter, scheme 4", scatter, kPasses, 2, false},
+      {"scatter, scheme 4", scatter, kPasses, 3, false},
+      {"scatter, scheme 4", scatter, kPasses, 4, false},
+      {"cloud over the picture", cloud, kPasses, 1, false},
+      {"cloud over the picture", cloud, kPasses, 4, false},
+      {"repeating", repeating, 2 * 5'980'695 + 12'345, 3, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << ", K=" << c.supersample);
+    const auto one = BufferFor(c.recipe, c.supersample);
+    const DensityDrawn alone = DrawDensity(c.recipe, c.passes, *one, {}, 1);
+    EXPECT_EQ(alone.repeated, c.repeats);
+    // More threads than this machine has cores among them.
+    for (const unsigned threads : {2u, 7u, 15u, UsableCores() + 5}) {
+      SCOPED_TRACE(testing::Message() << threads << " threads");
+      const auto shared = BufferFor(c.recipe, c.supersample);
+      std::uint64_t lastProgress = 0;
+      const DensityDrawn drawn = DrawDensity(
+          c.recipe, c.passes, *shared, [&](std::uint64_t done) { lastProgress = done; }, threads);
+      EXPECT_EQ(lastProgress, c.passes);
+      EXPECT_EQ(drawn.recipe, alone.recipe);
+      EXPECT_EQ(drawn.repeated, c.repeats);
+      EXPECT_EQ(drawn.passesWorked, alone.passesWorked);
+      ASSERT_EQ(FirstDifference(*shared, *one), "");
+      // The tones, worked out in bands, too; more bands than rows included.
+      EXPECT_TRUE(shared->Picture(0x102030, {}, threads + 150) == one->Picture(0x102030, {}, 1));
     }
-    for (int y = 0; y < 40; ++y) {
-      for (int x = 0; x < 50; ++x) {
-        for (int c = 0; c < 3; ++c) ASSERT_EQ(shared->ColourSum(x, y, c), one->ColourSum(x, y, c));
-      }
-    }
-    // The tones, worked out in bands, too; more bands than rows included.
-    EXPECT_TRUE(shared->Picture(0x102030, {}, threads + 40) == one->Picture(0x102030, {}, 1));
   }
 }
 

@@ -23,6 +23,7 @@
 #include "engine/random.h"
 #include "engine/vector_state.h"
 #include "platform/worker_group.h"
+#include "render/band_drawing.h"
 #include "render/memory_limit.h"
 
 namespace kresmar {
@@ -62,8 +63,8 @@ inline void AddTimes(DensityBuffer::Sum& sum, DensityBuffer::Sum value, std::uin
   sum = times > (kSumMax - sum) / value ? kSumMax : sum + value * times;
 }
 
-// The passes worked out at a time, as the plain render does.
-constexpr std::size_t kBlock = 4096;
+using bands::kBlockPasses;
+using bands::kPrefetchAhead;
 
 // What a pass leaves behind that the next passes depend on. With nothing
 // random in the figure, the same state gives the same passes after it.
@@ -128,7 +129,7 @@ void DensityBuffer::Add(const PlottedPoint* points, std::size_t count, std::uint
   // As the plain render plots, each record is asked for several points
   // before it is written, so that the waits for memory overlap.
   constexpr std::size_t kChunk = 512;
-  constexpr std::size_t kAhead = 16;
+  constexpr std::size_t kAhead = kPrefetchAhead;
   struct Target {
     unsigned char* record;
     unsigned cell;
@@ -176,57 +177,6 @@ void DensityBuffer::Add(const PlottedPoint* points, std::size_t count, std::uint
         AddTimes(sums[1], (colour >> 8) & 0xFFu, weight);
         AddTimes(sums[2], (colour >> 16) & 0xFFu, weight);
         AddTimes(cell, weight);
-      }
-    }
-  }
-}
-
-void DensityBuffer::AddShared(const PlottedPoint* points, std::size_t count) {
-  const float width = static_cast<float>(width_);
-  const float height = static_cast<float>(height_);
-  const int k = supersample_;
-  // As in Add, each record is asked for several points before it is written.
-  constexpr std::size_t kChunk = 512;
-  constexpr std::size_t kAhead = 16;
-  unsigned char* targets[kChunk + kAhead];
-  unsigned cellOf[kChunk];
-  const std::size_t last = stride_ - 1;
-  for (std::size_t first = 0; first < count; first += kChunk) {
-    const std::size_t n = std::min(kChunk, count - first);
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      const PlottedPoint& point = points[first + i];
-      if (!CanvasPointInside(point.x, point.y, width, height)) continue;
-      const int x = static_cast<int>(point.x);
-      const int y = static_cast<int>(point.y);
-      const int cx = static_cast<int>(std::floor(static_cast<double>(point.x) * k)) - x * k;
-      const int cy = static_cast<int>(std::floor(static_cast<double>(point.y) * k)) - y * k;
-      targets[kept] = Record(x, y);
-      cellOf[kept] = static_cast<unsigned>(cy * k + cx) | (static_cast<unsigned>(i) << 8);
-      ++kept;
-    }
-    for (std::size_t i = kept; i < kept + kAhead; ++i) targets[i] = targets[0];
-    if (kept == 0) continue;
-    for (std::size_t i = 0; i < kAhead; ++i) {
-      PrefetchForWriting(targets[i]);
-      PrefetchForWriting(targets[i] + last);
-    }
-    for (std::size_t i = 0; i < kept; ++i) {
-      PrefetchForWriting(targets[i + kAhead]);
-      PrefetchForWriting(targets[i + kAhead] + last);
-      unsigned char* record = targets[i];
-      const auto colour = static_cast<std::uint32_t>(points[first + (cellOf[i] >> 8)].colour);
-      // The sums cannot reach their limit here: that takes more than 2^56
-      // points, far more than are ever drawn one by one.
-      Sum* sums = SumsOf(record);
-      std::atomic_ref<Sum>(sums[0]).fetch_add(colour & 0xFFu, std::memory_order_relaxed);
-      std::atomic_ref<Sum>(sums[1]).fetch_add((colour >> 8) & 0xFFu, std::memory_order_relaxed);
-      std::atomic_ref<Sum>(sums[2]).fetch_add((colour >> 16) & 0xFFu, std::memory_order_relaxed);
-      // A count stops at its limit, whichever thread gets there.
-      std::atomic_ref<Count> cell(CountsOf(record)[cellOf[i] & 0xFFu]);
-      Count now = cell.load(std::memory_order_relaxed);
-      while (now != kCountMax &&
-             !cell.compare_exchange_weak(now, now + 1, std::memory_order_relaxed)) {
       }
     }
   }
@@ -353,111 +303,149 @@ bool FigureUsesRandom(const Recipe& recipe) {
 
 namespace {
 
-// The passes drawn by several threads at once, each from its own place in
-// the figure, into the one buffer. Gives the state after all the passes.
-void DrawShared(const Recipe& recipe, std::uint64_t passes, DensityBuffer& buffer,
-                unsigned threads, const std::function<void(std::uint64_t done)>& progress,
-                RenderState& end, DrawingParams& endParams, Random& endRandom) {
+// The state a single run leaves after `passes` passes (at least 1) of a
+// figure without random numbers: the last of them run from its start.
+PassState StateAfter(const FigureRun& run, std::uint64_t passes) {
   DrawingParams params;
   RenderState state;
-  PassInputs inputs;
-  Random random;
-  StartFromRecipe(recipe, params, state, inputs, random);
-  const FigureRun run(params, state, inputs, random, passes, false);
-  std::atomic<std::uint64_t> done{0};
-  WorkerGroup group;
-  struct Share {
-    std::uint64_t first;
-    std::uint64_t count;
-  };
-  // What a share needs before its first pass: the sequence moved on to it
-  // and a block of points. All the memory a share takes is had here.
-  struct Drawer {
-    PassTables tables;
-    DrawingParams params;
-    RenderState state;
-    Random random{0};
-    std::vector<PlottedPoint> points;
-    Drawer(const FigureRun& run, const Share& share) {
-      run.StartAt(share.first, params, state, random);
-      points.resize(kBlock);
-    }
-  };
-  // Draws the share; `here`: on the calling thread, which tells the
-  // progress.
-  const auto draw = [&](const Share& share, Drawer& d, bool here) {
-    ClearUpperVectorHalves();
-    constexpr std::uint64_t kReportEvery = 16 * kBlock;
-    std::uint64_t reported = 0;
-    // A worker that failed stops the others: the buffer is not whole.
-    for (std::uint64_t drawn = 0; drawn < share.count && !group.Stopping();) {
-      const std::size_t n = share.count - drawn > kBlock
-                                ? kBlock
-                                : static_cast<std::size_t>(share.count - drawn);
-      RenderPasses(d.tables, d.params, d.state, run.Inputs(), d.random, d.points.data(), n);
-      buffer.AddShared(d.points.data(), n);
-      drawn += n;
-      done.fetch_add(n, std::memory_order_relaxed);
-      if (here && progress && drawn - reported >= kReportEvery) {
-        reported = drawn;
-        progress(done.load(std::memory_order_relaxed));
-      }
-    }
-  };
-  const auto drawHere = [&](const Share& share) {
-    Drawer d(run, share);
-    draw(share, d, true);
-  };
-  // The shares the system gives no thread for, and those whose worker could
-  // not have the memory to start: drawn on this thread, in any order (the
-  // counts add up the same).
-  std::vector<Share> here;
-  std::vector<Share> left;
-  here.reserve(threads);
-  left.reserve(threads);
-  std::mutex leftMutex;
-  std::atomic<unsigned> working{0};
-  const std::uint64_t each = passes / threads;
-  for (unsigned i = 0; i < threads; ++i) {
-    const Share share{each * i, i + 1 == threads ? passes - each * i : each};
-    if (!here.empty()) {
-      here.push_back(share);
-      continue;
-    }
-    working.fetch_add(1);
-    const bool started = group.Start([&, share] {
-      struct Leaving {
-        std::atomic<unsigned>& working;
-        ~Leaving() { working.fetch_sub(1); }
-      } leaving{working};
-      std::optional<Drawer> d;
-      try {
-        d.emplace(run, share);
-      } catch (const std::bad_alloc&) {
-        const std::lock_guard<std::mutex> lock(leftMutex);
-        left.push_back(share);  // within the capacity reserved
-        return;
-      }
-      draw(share, *d, false);
-    });
-    if (!started) {
-      working.fetch_sub(1);
-      here.push_back(share);
+  run.StartAt(passes - 1, params, state);
+  PassTables tables;
+  Random unused(0);
+  RenderPass(tables, params, state, run.Inputs(), unused);
+  return PassState(params, state);
+}
+
+}  // namespace
+
+// The buffer's records as the bands' target: an entry is the record's
+// index (row * width + column) in the high half, the cell in bits 24 to 31
+// and the colour's 24 bits below. Plain saturating adds, since one worker
+// at a time writes a band.
+//
+// The buffer's pages come from the system as a point first touches them.
+// A page first read is the system's shared zero page, and when the add's
+// write then gives it a page of its own, every core the process runs on has
+// to drop the old mapping, which on all cores at once costs more than the
+// adds themselves. So each page is first written, by one atomic
+// compare-and-swap of a word with itself, before anything is read from it:
+// the pages within a band by the band's writer, as its points come to them,
+// and those that two bands share here, before the workers start.
+class DensityBands {
+ public:
+  DensityBands(DensityBuffer& buffer, unsigned workers)
+      : buffer_(buffer),
+        base_(reinterpret_cast<std::uintptr_t>(buffer.data_)),
+        stride_(buffer.stride_),
+        rows_(static_cast<std::uint32_t>(buffer.height_)),
+        width_(static_cast<float>(buffer.width_)),
+        height_(static_cast<float>(buffer.height_)) {
+    const std::size_t bytes = static_cast<std::size_t>(buffer.width_) *
+                              static_cast<std::size_t>(buffer.height_) * stride_;
+    firstPage_ = base_ / kPage;
+    written_.assign((base_ + bytes - 1) / kPage - firstPage_ + 1, 0);
+    for (unsigned band = 1; band < workers; ++band) {
+      const std::size_t edge = std::size_t{bands::BandStart(rows_, band, workers)} *
+                               static_cast<std::size_t>(buffer.width_) * stride_;
+      WritePage(base_ + edge - 1);
+      WritePage(base_ + edge);
     }
   }
-  for (const Share& share : here) drawHere(share);
-  // This thread tells the progress until the workers are done.
-  if (progress) {
-    while (working.load() > 0 && !group.Stopping()) {
-      progress(done.load(std::memory_order_relaxed));
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+  std::uint32_t Rows() const { return rows_; }
+
+  bool Place(const PlottedPoint& point, std::uint32_t& row, std::uint64_t& entry) const {
+    if (!CanvasPointInside(point.x, point.y, width_, height_)) return false;
+    const int k = buffer_.supersample_;
+    // As DensityBuffer::Add finds the pixel and the cell.
+    const int x = static_cast<int>(point.x);
+    const int y = static_cast<int>(point.y);
+    const int cx = static_cast<int>(std::floor(static_cast<double>(point.x) * k)) - x * k;
+    const int cy = static_cast<int>(std::floor(static_cast<double>(point.y) * k)) - y * k;
+    row = static_cast<std::uint32_t>(y);
+    const std::uint64_t index = std::uint64_t{row} * static_cast<std::uint64_t>(buffer_.width_) +
+                                static_cast<std::uint64_t>(x);
+    entry = index << 32 | static_cast<std::uint64_t>(cy * k + cx) << 24 |
+            (static_cast<std::uint32_t>(point.colour) & 0xFFFFFFu);
+    return true;
+  }
+
+  void Write(const std::uint64_t* entries, std::uint32_t begin, std::uint32_t end,
+             std::uint64_t weight) {
+    const auto record = [&](std::uint32_t i) {
+      return reinterpret_cast<unsigned char*>(base_ + (entries[i] >> 32) * stride_);
+    };
+    // Asked for ahead, both cache lines where a record runs into the next.
+    const std::size_t last = stride_ - 1;
+    const auto ask = [&](std::uint32_t i) {
+      const std::uintptr_t at = base_ + (entries[i] >> 32) * stride_;
+      if (!written_[at / kPage - firstPage_]) WritePage(at);
+      if (!written_[(at + last) / kPage - firstPage_]) WritePage(at + last);
+      PrefetchForWriting(reinterpret_cast<const void*>(at));
+      PrefetchForWriting(reinterpret_cast<const void*>(at + last));
+    };
+    for (std::uint32_t i = begin; i < end && i < begin + kPrefetchAhead; ++i) ask(i);
+    for (std::uint32_t i = begin; i < end; ++i) {
+      if (i + kPrefetchAhead < end) ask(i + static_cast<std::uint32_t>(kPrefetchAhead));
+      unsigned char* at = record(i);
+      const auto entry = static_cast<std::uint32_t>(entries[i]);
+      DensityBuffer::Sum* sums = SumsOf(at);
+      DensityBuffer::Count& cell = CountsOf(at)[entry >> 24];
+      if (weight == 1) {
+        AddOnce(sums[0], entry & 0xFFu);
+        AddOnce(sums[1], (entry >> 8) & 0xFFu);
+        AddOnce(sums[2], (entry >> 16) & 0xFFu);
+        AddOnce(cell);
+      } else {
+        AddTimes(sums[0], entry & 0xFFu, weight);
+        AddTimes(sums[1], (entry >> 8) & 0xFFu, weight);
+        AddTimes(sums[2], (entry >> 16) & 0xFFu, weight);
+        AddTimes(cell, weight);
+      }
     }
   }
-  group.Finish();
-  for (const Share& share : left) drawHere(share);
-  end.C1 = run.EndC1();
-  end.C2 = run.EndC2();
-  run.EndState(endParams, endRandom);
+
+ private:
+  static constexpr std::uintptr_t kPage = 4096;
+
+  // Writes the page of the byte at `at`, keeping what it holds.
+  void WritePage(std::uintptr_t at) {
+    const std::uintptr_t first = std::max(at / kPage * kPage, base_);
+    std::uint64_t word = 0;
+    std::atomic_ref<std::uint64_t>(*reinterpret_cast<std::uint64_t*>(first))
+        .compare_exchange_strong(word, word, std::memory_order_relaxed);
+    written_[at / kPage - firstPage_] = 1;
+  }
+
+  DensityBuffer& buffer_;
+  const std::uintptr_t base_;
+  const std::size_t stride_;
+  const std::uint32_t rows_;
+  const float width_;
+  const float height_;
+  std::uintptr_t firstPage_ = 0;
+  // Per page of the buffer: written already. A page within a band is only
+  // ever looked at by the band's writer.
+  std::vector<unsigned char> written_;
+};
+
+namespace {
+
+// Draws the ranges on `threads` threads into the buffer; false when
+// nothing was drawn (too little memory or too few threads for the workers).
+bool DrawInBands(const FigureRun& run, const std::vector<bands::WeightedRange>& ranges,
+                 std::uint64_t passes, DensityBuffer& buffer, unsigned workers, const Random& start,
+                 const std::function<void(std::uint64_t done)>& progress) {
+  std::uint64_t drawn = 0;
+  for (const bands::WeightedRange& range : ranges) drawn += range.passes.count;
+  try {
+    DensityBands target(buffer, workers);
+    bands::BandedDraw<DensityBands> draw(run, ranges, target, workers, start);
+    if (draw.Draw(bands::ProgressScale(passes, drawn), progress)) return true;
+  } catch (const std::bad_alloc&) {
+    // A worker short of memory leaves the buffer part drawn.
+    buffer.Clear();
+  }
+  return false;
 }
 
 }  // namespace
@@ -470,7 +458,7 @@ DensityDrawn DrawDensity(const Recipe& recipe, std::uint64_t passes, DensityBuff
   PassInputs inputs;
   Random random(0);
   PassTables tables;
-  std::vector<PlottedPoint> points(kBlock);
+  std::vector<PlottedPoint> points(kBlockPasses);
   DensityDrawn result;
 
   const auto start = [&] {
@@ -479,11 +467,11 @@ DensityDrawn DrawDensity(const Recipe& recipe, std::uint64_t passes, DensityBuff
   // Draws `count` passes, each counted `weight` times; `done` is where the
   // progress stands before them and `scale` how far one pass moves it.
   const auto draw = [&](std::uint64_t count, std::uint64_t weight, double done, double scale) {
-    constexpr std::uint64_t kReportEvery = 16 * kBlock;
+    constexpr std::uint64_t kReportEvery = 16 * kBlockPasses;
     std::uint64_t reported = 0;
     for (std::uint64_t drawn = 0; drawn < count;) {
       const std::size_t n =
-          count - drawn > kBlock ? kBlock : static_cast<std::size_t>(count - drawn);
+          count - drawn > kBlockPasses ? kBlockPasses : static_cast<std::size_t>(count - drawn);
       RenderPasses(tables, params, state, inputs, random, points.data(), n);
       buffer.Add(points.data(), n, weight);
       drawn += n;
@@ -500,49 +488,76 @@ DensityDrawn DrawDensity(const Recipe& recipe, std::uint64_t passes, DensityBuff
   RenderState end;
   DrawingParams endParams;
   bool repeated = false;
+  // A figure that repeats: its tail, then its cycle counted round. The
+  // cycle is that of the counters after more passes than the tail, after
+  // which every value the passes keep has been worked out from the counters
+  // at least once.
+  struct Cycle {
+    std::uint64_t lead;
+    std::uint64_t length;
+    std::uint64_t rounds;  // the cycle's whole turns after the lead
+    std::uint64_t rest;    // its first passes that come round once more
+  };
+  std::optional<Cycle> cycle;
   if (!FigureUsesRandom(recipe)) {
     // The orbits need following no further than the passes go.
     const auto joint =
         JointRepeatOf(CounterOrbit(recipe.startC1, recipe.increment1, passes),
                       CounterOrbit(recipe.startC2, recipe.increment2, passes));
-    const JointRepeat orbit = joint.value_or(JointRepeat{passes, passes});
-    // The cycle is that of the counters after more passes than the tail,
-    // after which every value the passes keep has been worked out from the
-    // counters at least once.
-    const std::uint64_t lead = orbit.tail + 1;
-    if (joint && lead < passes && passes - lead > orbit.cycle) {
-      const std::uint64_t rounds = (passes - lead) / orbit.cycle;
-      const std::uint64_t rest = (passes - lead) % orbit.cycle;
-      draw(lead, 1, 0, 1);
-      const PassState cycleStart(params, state);
-      // The cycle's first `rest` passes come round once more than the others.
-      const double scale = static_cast<double>(passes - lead) / static_cast<double>(orbit.cycle);
-      draw(rest, rounds + 1, static_cast<double>(lead), scale);
-      end = state;
-      endParams = params;
-      const double atRest = static_cast<double>(lead) + scale * static_cast<double>(rest);
-      draw(orbit.cycle - rest, rounds, atRest, scale);
-      // Only a state that came back proves the cycle; otherwise the passes
-      // are drawn one by one after all.
-      repeated = PassState(params, state) == cycleStart;
-      if (repeated) {
-        // The sequence stands where the passes not drawn would have left it.
-        random.Skip(static_cast<std::uint64_t>(DrawsPerPass(inputs)) *
-                    (passes - lead - orbit.cycle));
-      } else {
-        buffer.Clear();
-        start();
+    if (joint) {
+      const std::uint64_t lead = joint->tail + 1;
+      if (lead < passes && passes - lead > joint->cycle) {
+        cycle = Cycle{lead, joint->cycle, (passes - lead) / joint->cycle,
+                      (passes - lead) % joint->cycle};
       }
     }
   }
-  // Several threads only for passes enough that starting them pays.
-  constexpr std::uint64_t kPassesPerThread = 1 << 20;
-  threads = static_cast<unsigned>(
-      std::max<std::uint64_t>(1, std::min<std::uint64_t>(threads, passes / kPassesPerThread)));
-  if (!repeated && threads > 1) {
-    DrawShared(recipe, passes, buffer, threads, progress, end, endParams, random);
-    result.passesWorked = passes;
-  } else if (!repeated) {
+  const auto drawnPasses = [&] { return cycle ? cycle->lead + cycle->length : passes; };
+  bool inBands = false;
+  if (bands::WorkersFor(drawnPasses(), threads, buffer.Height()) > 1) {
+    const FigureRun run(params, state, inputs, random, passes, false);
+    // Only a state that comes back proves the cycle; otherwise the passes
+    // are drawn one by one.
+    if (cycle && !(StateAfter(run, cycle->lead) == StateAfter(run, cycle->lead + cycle->length)))
+      cycle.reset();
+    std::vector<bands::WeightedRange> ranges = {{{0, passes}, 1}};
+    if (cycle) {
+      const Cycle& c = *cycle;
+      ranges = {{{0, c.lead}, 1},
+                {{c.lead, c.rest}, c.rounds + 1},
+                {{c.lead + c.rest, c.length - c.rest}, c.rounds}};
+    }
+    const unsigned workers = bands::WorkersFor(drawnPasses(), threads, buffer.Height());
+    inBands = workers > 1 && DrawInBands(run, ranges, passes, buffer, workers, random, progress);
+    if (inBands) {
+      repeated = cycle.has_value();
+      result.passesWorked = drawnPasses();
+      end.C1 = run.EndC1();
+      end.C2 = run.EndC2();
+      run.EndState(endParams, random);
+    }
+  }
+  if (!inBands && cycle) {
+    const Cycle& c = *cycle;
+    draw(c.lead, 1, 0, 1);
+    const PassState cycleStart(params, state);
+    // The cycle's first `rest` passes come round once more than the others.
+    const double scale = static_cast<double>(passes - c.lead) / static_cast<double>(c.length);
+    draw(c.rest, c.rounds + 1, static_cast<double>(c.lead), scale);
+    end = state;
+    endParams = params;
+    const double atRest = static_cast<double>(c.lead) + scale * static_cast<double>(c.rest);
+    draw(c.length - c.rest, c.rounds, atRest, scale);
+    repeated = PassState(params, state) == cycleStart;
+    if (repeated) {
+      // The sequence stands where the passes not drawn would have left it.
+      random.Skip(static_cast<std::uint64_t>(DrawsPerPass(inputs)) * (passes - c.lead - c.length));
+    } else {
+      buffer.Clear();
+      start();
+    }
+  }
+  if (!inBands && !repeated) {
     draw(passes, 1, 0, 1);
     end = state;
     endParams = params;

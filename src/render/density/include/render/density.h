@@ -80,10 +80,6 @@ class DensityBuffer {
   // point off the picture (as the plain render takes it) adds nothing.
   void Add(const PlottedPoint* points, std::size_t count, std::uint64_t weight = 1);
 
-  // The same, weight 1, from several threads at once: the counts come out
-  // as from one thread, in whatever order the threads add.
-  void AddShared(const PlottedPoint* points, std::size_t count);
-
   // Every count back to 0.
   void Clear();
 
@@ -101,6 +97,9 @@ class DensityBuffer {
   QImage Picture(std::int32_t background, const DensityLook& look, unsigned threads = 1) const;
 
  private:
+  // Adds the points of row bands on several threads (density.cpp).
+  friend class DensityBands;
+
   DensityBuffer(int width, int height, int supersample, unsigned char* data,
                 std::size_t stride);
   unsigned char* Record(int x, int y) const;
@@ -128,9 +127,9 @@ struct DensitySettings {
 // all. `progress` is told now and then how many passes are done. Gives the
 // recipe of the result, as the plain render does. The passes, three numbers
 // of the random sequence each, must leave it within 2^64 numbers drawn.
-// Passes that are drawn one by one are shared out among `threads` threads
-// when there are enough of them (a million a thread); the counts, and so
-// the picture, are the same with any number.
+// The passes drawn, one by one or round a cycle, are shared out among
+// `threads` threads when there are enough of them (a quarter of a million
+// a thread); the counts, and so the picture, are the same with any number.
 struct DensityDrawn {
   Recipe recipe;
   bool repeated = false;          // the cycle was counted, not drawn again

@@ -17,7 +17,7 @@ constexpr std::string_view kHeader = kRecipeHeader;
 constexpr int kVersion = 1;
 
 // What a float field may hold besides being finite.
-enum class Range { Finite, Zoom, Counter, Size, Gamma, Brightness, Supersample, Density };
+enum class Range { Finite, Zoom, Counter, Size, Gamma, Brightness, Supersample, Density, Scale };
 
 // The settings that a recipe and the drawing parameters both hold: calls
 // `visit(recipeField, paramsField)` with pointers to the two members of each.
@@ -128,6 +128,14 @@ void ForEachDensityField(S& s, Visit&& visit) {
 constexpr std::string_view kStyleField = "Style";
 constexpr std::string_view kDensityField = "Density";
 constexpr std::string_view kDensityStyle = "\"density\"";
+
+// The fields of a figure drawn larger, written last, all or none.
+template <typename S, typename Visit>
+void ForEachScaleField(S& s, Visit&& visit) {
+  visit("Scale", s.scale, Range::Scale);
+  visit("ScaledFromWidth", s.fromWidth, Range::Size);
+  visit("ScaledFromHeight", s.fromHeight, Range::Size);
+}
 
 // A text in double quotes. Quote and backslash are escaped, so are control
 // characters and bytes that are not well-formed UTF-8 (\xHH); everything
@@ -273,7 +281,9 @@ std::string ReadValue(std::string_view raw, float& value, Range range) {
   if (range == Range::Brightness && !(number > 0 && number <= 100)) {
     return "čeká se číslo větší než 0 a nejvýše 100";
   }
-  if (range == Range::Density && !(number > 0)) return "čeká se číslo větší než 0";
+  if ((range == Range::Density || range == Range::Scale) && !(number > 0)) {
+    return "čeká se číslo větší než 0";
+  }
   value = number;
   return {};
 }
@@ -323,6 +333,7 @@ std::string WriteRecipe(const Recipe& recipe) {
       write(kDensityField, *recipe.densityStyle->density, Range::Density);
     }
   }
+  if (recipe.scaled) ForEachScaleField(*recipe.scaled, write);
   return out;
 }
 
@@ -407,6 +418,18 @@ RecipeParseResult ReadRecipe(std::string_view text) {
     recipe.atSave = atSave;
   }
 
+  bool anyScaleField = false;
+  const RecipeScale unscaled;
+  ForEachScaleField(unscaled, [&](std::string_view name, const auto&, Range) {
+    anyScaleField = anyScaleField || raw.contains(name);
+  });
+  if (anyScaleField) {
+    RecipeScale scaled;
+    ForEachScaleField(scaled, read);
+    if (!error.empty()) return fail(error);
+    recipe.scaled = scaled;
+  }
+
   // The density style: its fields only after `Style "density"`.
   const auto style = raw.find(kStyleField);
   if (style != raw.end()) {
@@ -463,8 +486,20 @@ void StartFromRecipe(const Recipe& recipe, DrawingParams& params, RenderState& s
     Holder(startedField, params, state).*startedField = recipe.*recipeField;
   });
 
-  inputs = ReadPassInputs(recipe.boxes, recipe.customColours, recipe.pictureWidth,
-                          recipe.pictureHeight);
+  if (!recipe.scaled) {
+    inputs = ReadPassInputs(recipe.boxes, recipe.customColours, recipe.pictureWidth,
+                            recipe.pictureHeight);
+    return;
+  }
+  const RecipeScale& scaled = *recipe.scaled;
+  inputs = ReadPassInputs(recipe.boxes, recipe.customColours, scaled.fromWidth, scaled.fromHeight);
+  const auto times = [&](float value) {
+    return ToSingle(static_cast<double>(value) * static_cast<double>(scaled.scale)) + 0.0f;
+  };
+  params.ZoomX = times(params.ZoomX);
+  params.ZoomY = times(params.ZoomY);
+  inputs.deviationX = times(inputs.deviationX);
+  inputs.deviationY = times(inputs.deviationY);
 }
 
 void StartFromRecipe(const Recipe& recipe, DrawingParams& params, RenderState& state,

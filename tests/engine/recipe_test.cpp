@@ -83,12 +83,14 @@ TEST(Recipe, EveryFieldRoundTripsOnItsOwn) {
       {"customColours", [](Recipe& r) { r.customColours = true; }},
       {"zoomX", [](Recipe& r) { r.zoomX = -500; }},
       {"zoomY", [](Recipe& r) { r.zoomY = 0; }},
-      {"manual centre", [](Recipe& r) {
+      {"manual centre",
+       [](Recipe& r) {
          r.manualCentre = true;
          r.centreX = -0.0f;
          r.centreY = FLT_MAX;
        }},
-      {"manual centre, tiny", [](Recipe& r) {
+      {"manual centre, tiny",
+       [](Recipe& r) {
          r.manualCentre = true;
          r.centreX = std::numeric_limits<float>::denorm_min();
          r.centreY = -FLT_MAX;
@@ -99,7 +101,8 @@ TEST(Recipe, EveryFieldRoundTripsOnItsOwn) {
       {"counter2StepText", [](Recipe& r) { r.counter2StepText = ""; }},
       {"counter1Multiplier", [](Recipe& r) { r.counter1Multiplier = 1; }},
       {"counter2Multiplier", [](Recipe& r) { r.counter2Multiplier = 1e-30f; }},
-      {"picture size", [](Recipe& r) {
+      {"picture size",
+       [](Recipe& r) {
          r.pictureWidth = 8192.5f;
          r.pictureHeight = 1;
          r.centreX = 4096;
@@ -122,7 +125,8 @@ TEST(Recipe, EveryFieldRoundTripsOnItsOwn) {
       {"startPointColor", [](Recipe& r) { r.startPointColor = 13940171; }},
       {"startDraws", [](Recipe& r) { r.startDraws = 1ull << 63; }},
       {"programVersion", [](Recipe& r) { r.programVersion = "2.0 \"beta\""; }},
-      {"atSave", [](Recipe& r) {
+      {"atSave",
+       [](Recipe& r) {
          r.passes = 1000;
          r.startDraws = 5;
          r.atSave = RecipeSaveState{-0.0f, FLT_MAX, std::numeric_limits<float>::denorm_min(),
@@ -130,11 +134,21 @@ TEST(Recipe, EveryFieldRoundTripsOnItsOwn) {
        }},
       {"atSave, nothing drawn", [](Recipe& r) { r.atSave = RecipeSaveState{}; }},
       {"density style", [](Recipe& r) { r.densityStyle = RecipeDensityStyle{}; }},
-      {"density style, odd values", [](Recipe& r) {
+      {"density style, odd values",
+       [](Recipe& r) {
          r.densityStyle = RecipeDensityStyle{std::numeric_limits<float>::denorm_min(), 100, 4,
                                              0.1f + 0.2f};
        }},
-      {"density style after atSave", [](Recipe& r) {
+      {"scale",
+       [](Recipe& r) {
+         r.scaled = RecipeScale{7.38125f, 640, 480};
+       }},
+      {"scale, odd values",
+       [](Recipe& r) {
+         r.scaled = RecipeScale{std::numeric_limits<float>::denorm_min(), 1, FLT_MAX};
+       }},
+      {"density style after atSave",
+       [](Recipe& r) {
          r.atSave = RecipeSaveState{};
          r.densityStyle = RecipeDensityStyle{10, 1e-30f, 1, FLT_MAX};
        }},
@@ -183,6 +197,9 @@ TEST(Recipe, RefusesBadTextsNamingTheField) {
   Recipe dense = DefaultRecipe();
   dense.densityStyle = RecipeDensityStyle{2.2f, 1.5f, 2, 1000};
   const std::string withDensity = WriteRecipe(dense);
+  Recipe scaled = DefaultRecipe();
+  scaled.scaled = RecipeScale{3, 640, 480};
+  const std::string withScale = WriteRecipe(scaled);
   // The fewest and the most numbers ten passes can take.
   for (const char* draws : {"Draws 27", "Draws 37"}) {
     const RecipeParseResult read = ReadRecipe(WithLine(withSave, "Draws", draws));
@@ -271,6 +288,12 @@ TEST(Recipe, RefusesBadTextsNamingTheField) {
       {WithLine(withDensity, "Density", "Density inf"), "Density"},
       {WithLine(withDensity, "Style", ""), "Gamma receptu je chybné: patří jen k hustotnímu"},
       {good + "Density 5\n", "Density receptu je chybné: patří jen k hustotnímu"},
+      {WithLine(withScale, "Scale", "Scale 0"), "Scale"},
+      {WithLine(withScale, "Scale", "Scale -2"), "Scale"},
+      {WithLine(withScale, "Scale", "Scale inf"), "Scale"},
+      {WithLine(withScale, "ScaledFromWidth", "ScaledFromWidth 0.5"), "ScaledFromWidth"},
+      {WithLine(withScale, "ScaledFromHeight", ""), "chybí pole ScaledFromHeight"},
+      {withScale + "Scale 2\n", "Scale je v receptu víckrát"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -354,6 +377,36 @@ TEST(Recipe, CarriesEverySettingAndStartValueBothWays) {
   EXPECT_EQ(startedRandom.SeedUsed(), 77u);
   EXPECT_EQ(startedRandom.Draws(), 5u);
   EXPECT_EQ(startedRandom.Next(), random.Next());
+}
+
+// A recipe drawn larger starts with its zooms and scatter multiplied, each
+// product rounded once to a float, and its formulas see the canvas it was
+// scaled from; the rest is as the recipe says.
+TEST(Recipe, StartsAScaledRecipeWithItsZoomsAndScatterMultiplied) {
+  Recipe recipe = DefaultRecipe();
+  recipe.zoomX = 100;
+  recipe.zoomY = -7;
+  recipe.boxes[6] = "2.5";
+  recipe.boxes[7] = "";
+  recipe.manualCentre = true;
+  recipe.centreX = 11;
+  recipe.pictureWidth = 64;
+  recipe.pictureHeight = 48;
+  recipe.scaled = RecipeScale{0.1f, 640, 480};
+  DrawingParams params;
+  RenderState state;
+  PassInputs inputs;
+  StartFromRecipe(RoundTrip(recipe), params, state, inputs);
+  EXPECT_EQ(params.ZoomX, static_cast<float>(100 * static_cast<double>(0.1f)));
+  EXPECT_EQ(params.ZoomY, static_cast<float>(-7 * static_cast<double>(0.1f)));
+  EXPECT_EQ(inputs.deviationX, static_cast<float>(2.5 * static_cast<double>(0.1f)));
+  EXPECT_EQ(inputs.deviationY, 0.0f);
+  EXPECT_FALSE(std::signbit(inputs.deviationY));
+  EXPECT_EQ(inputs.canvasWidth, 640.0f);
+  EXPECT_EQ(inputs.canvasHeight, 480.0f);
+  EXPECT_EQ(params.CenterX, 11.0f);
+  EXPECT_EQ(params.PictureWidth, 64.0f);
+  EXPECT_EQ(params.AutoCenterX, 32.0f);
 }
 
 // The recipe's settings that match test::StartUpState's inputs and

@@ -139,15 +139,25 @@ TEST_F(RenderProgram, RefusesBadInputAndWritesNothing) {
   const std::vector<Case> cases = {
       {{}, 2, QStringLiteral("Chybí výstupní soubor")},
       {{QStringLiteral("out.jpg")}, 2, QStringLiteral("příponu .png nebo .bmp")},
-      {{QStringLiteral("--print-recipe"), QStringLiteral("text.png")}, 1, QStringLiteral("text.png")},
+      {{QStringLiteral("--print-recipe"), QStringLiteral("text.png")},
+       1,
+       QStringLiteral("text.png")},
       {{QStringLiteral("a.png"), QStringLiteral("b.bmp")}, 2, QStringLiteral("jen jeden")},
-      {{QStringLiteral("--zoom"), QStringLiteral("5"), out}, 2, QStringLiteral("Neznámá volba --zoom")},
-      {{QStringLiteral("--zoom-x"), QStringLiteral("abc"), out}, 2, QStringLiteral("--zoom-x: „abc“")},
+      {{QStringLiteral("--zoom"), QStringLiteral("5"), out},
+       2,
+       QStringLiteral("Neznámá volba --zoom")},
+      {{QStringLiteral("--zoom-x"), QStringLiteral("abc"), out},
+       2,
+       QStringLiteral("--zoom-x: „abc“")},
       {{QStringLiteral("--centre=320"), out}, 2, QStringLiteral("--centre")},
       {{QStringLiteral("--passes"), QStringLiteral("-3"), out}, 2, QStringLiteral("--passes")},
       {{QStringLiteral("--seed"), QStringLiteral("x"), out}, 2, QStringLiteral("--seed")},
-      {{QStringLiteral("--size"), QStringLiteral("32768x10"), out}, 2, QStringLiteral("příliš velký")},
-      {{QStringLiteral("--size"), QStringLiteral("100x40000"), out}, 2, QStringLiteral("příliš velký")},
+      {{QStringLiteral("--size"), QStringLiteral("32768x10"), out},
+       2,
+       QStringLiteral("příliš velký")},
+      {{QStringLiteral("--size"), QStringLiteral("100x40000"), out},
+       2,
+       QStringLiteral("příliš velký")},
       {{QStringLiteral("--density"), QStringLiteral("2"), QStringLiteral("--passes"),
         QStringLiteral("3"), out},
        2,
@@ -156,17 +166,43 @@ TEST_F(RenderProgram, RefusesBadInputAndWritesNothing) {
         QStringLiteral("0.007"), out},
        2,
        QStringLiteral("volbou --passes")},
-      {{QStringLiteral("--recipe"), QStringLiteral("none.png"), out}, 1, QStringLiteral("none.png")},
-      {{QStringLiteral("--recipe"), QStringLiteral("text.png"), out}, 1, QStringLiteral("text.png")},
-      {{QStringLiteral("--recipe"), QStringLiteral("plain.png"), out}, 1, QStringLiteral("plain.png")},
-      {{QStringLiteral("--recipe"), QStringLiteral("future.png"), out}, 1, QStringLiteral("verze 2")},
-      {{QStringLiteral("--recipe"), QStringLiteral("missing.png"), out}, 1,
+      {{QStringLiteral("--recipe"), QStringLiteral("none.png"), out},
+       1,
+       QStringLiteral("none.png")},
+      {{QStringLiteral("--recipe"), QStringLiteral("text.png"), out},
+       1,
+       QStringLiteral("text.png")},
+      {{QStringLiteral("--recipe"), QStringLiteral("plain.png"), out},
+       1,
+       QStringLiteral("plain.png")},
+      {{QStringLiteral("--recipe"), QStringLiteral("future.png"), out},
+       1,
+       QStringLiteral("verze 2")},
+      {{QStringLiteral("--recipe"), QStringLiteral("missing.png"), out},
+       1,
        QStringLiteral("chybí pole ProgramVersion")},
-      {{QStringLiteral("--recipe"), QStringLiteral("folder.png"), out}, 1, QStringLiteral("folder.png")},
-      {{QStringLiteral("--recipe"), QStringLiteral("garbled.png"), out}, 1,
+      {{QStringLiteral("--recipe"), QStringLiteral("folder.png"), out},
+       1,
+       QStringLiteral("folder.png")},
+      {{QStringLiteral("--recipe"), QStringLiteral("garbled.png"), out},
+       1,
        QStringLiteral("recept nelze rozbalit")},
-      {{QStringLiteral("--verify"), QStringLiteral("garbled.png")}, 1,
+      {{QStringLiteral("--verify"), QStringLiteral("garbled.png")},
+       1,
        QStringLiteral("recept nelze rozbalit")},
+      {{QStringLiteral("--scale"), QStringLiteral("0"), out}, 2, QStringLiteral("--scale: „0“")},
+      {{QStringLiteral("--scale=-1"), out}, 2, QStringLiteral("--scale")},
+      {{QStringLiteral("--scale=52"), out}, 2, QStringLiteral("33280 × 24960 bodů")},
+      {{QStringLiteral("--print=40x30"), out}, 2, QStringLiteral("--print: „40x30“")},
+      {{QStringLiteral("--print=0x30cm"), out}, 2, QStringLiteral("--print")},
+      {{QStringLiteral("--print=300x300cm"), out}, 2, QStringLiteral("35433 × 35433 bodů")},
+      {{QStringLiteral("--print=4x3cm"), QStringLiteral("--scale=2"), out},
+       2,
+       QStringLiteral("nelze použít spolu")},
+      {{QStringLiteral("--print=4x3cm"), QStringLiteral("--frames=3"), QStringLiteral("--animate"),
+        QStringLiteral("zoom-x=1:9"), QStringLiteral("f-%02d.png")},
+       2,
+       QStringLiteral("--print k animaci nepatří")},
       {{QStringLiteral("nowhere/out.png")}, 1, QStringLiteral("neexistuje")},
       {{QStringLiteral("folder.png")}, 1, QStringLiteral("je složka")},
   };
@@ -760,6 +796,12 @@ TEST_F(RenderProgram, WritesTheWindowsResolutionOrTheOneAskedFor) {
         QStringLiteral("b.png")},
        23622},
       {{QStringLiteral("--passes=10"), QStringLiteral("--dpi=72"), QStringLiteral("b.bmp")}, 2835},
+      // A print is at 300 dpi unless --dpi says otherwise.
+      {{QStringLiteral("--passes=10"), QStringLiteral("--print=1x1in"), QStringLiteral("c.png")},
+       11811},
+      {{QStringLiteral("--passes=10"), QStringLiteral("--print=1x1in"), QStringLiteral("--dpi=50"),
+        QStringLiteral("c.bmp")},
+       1969},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
@@ -768,6 +810,100 @@ TEST_F(RenderProgram, WritesTheWindowsResolutionOrTheOneAskedFor) {
     EXPECT_EQ(image.dotsPerMeterX(), c.dotsPerMetre);
     EXPECT_EQ(image.dotsPerMeterY(), c.dotsPerMetre);
   }
+}
+
+// --scale K is the figure with its size, zooms, manual centre and scatter
+// multiplied by K by hand, pixel for pixel, and its recipe draws it again.
+TEST_F(RenderProgram, ScaleIsTheSettingsMultipliedByHand) {
+  const QStringList figure = {
+      QStringLiteral("--x-formula=4"),      QStringLiteral("--y-formula=5"),
+      QStringLiteral("--increment-1=0.13"), QStringLiteral("--increment-2=0.7"),
+      QStringLiteral("--passes=60000"),     QStringLiteral("--seed=9")};
+  const struct {
+    const char* name;
+    QStringList small;
+    QStringList byHand;
+  } cases[] = {
+      {"plain",
+       {QStringLiteral("--size=210x160"), QStringLiteral("--zoom-x=40"),
+        QStringLiteral("--zoom-y=-25"), QStringLiteral("--centre=100.5,70")},
+       {QStringLiteral("--size=630x480"), QStringLiteral("--zoom-x=120"),
+        QStringLiteral("--zoom-y=-75"), QStringLiteral("--centre=301.5,210")}},
+      {"scatter, automatic centre",
+       {QStringLiteral("--size=210x161"), QStringLiteral("--zoom-x=40"),
+        QStringLiteral("--zoom-y=30"), QStringLiteral("--scatter-x=2.5"),
+        QStringLiteral("--scatter-y=1")},
+       {QStringLiteral("--size=630x483"), QStringLiteral("--zoom-x=120"),
+        QStringLiteral("--zoom-y=90"), QStringLiteral("--scatter-x=7.5"),
+        QStringLiteral("--scatter-y=3")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Finished scaled =
+        Render(figure + c.small + QStringList{QStringLiteral("--scale=3"), QStringLiteral("s.png")},
+               dir_.path());
+    ASSERT_EQ(scaled.status, 0) << scaled.err.toStdString();
+    const Finished hand =
+        Render(figure + c.byHand + QStringList{QStringLiteral("h.png")}, dir_.path());
+    ASSERT_EQ(hand.status, 0) << hand.err.toStdString();
+    const QImage s = QImage(Path(QStringLiteral("s.png"))).convertToFormat(QImage::Format_RGB32);
+    const QImage h = QImage(Path(QStringLiteral("h.png"))).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(s.size(), h.size());
+    EXPECT_TRUE(s == h);
+    // Enough of the figure on the picture that a shift would show.
+    std::int64_t lit = 0;
+    for (int y = 0; y < s.height(); ++y) {
+      for (int x = 0; x < s.width(); ++x) lit += (s.pixel(x, y) & 0xFFFFFFu) != 0;
+    }
+    EXPECT_GT(lit, 20000);
+    const std::optional<Recipe> recipe = RecipeOf(Path(QStringLiteral("s.png")));
+    ASSERT_TRUE(recipe && recipe->scaled);
+    EXPECT_EQ(recipe->scaled->scale, 3.0f);
+    EXPECT_EQ(recipe->zoomX, 40.0f);  // the settings' own, the scale beside them
+    const Finished verified = Render({QStringLiteral("--verify=s.png")}, dir_.path());
+    EXPECT_EQ(verified.status, 0) << verified.err.toStdString();
+  }
+}
+
+// --print fits the canvas into the page at its resolution, centred, and the
+// formulas keep the canvas they were given: the start-up figure, whose
+// formulas take the canvas's size, on a page of another shape is the same
+// figure, as many pixels wide as on a page of its own shape.
+TEST_F(RenderProgram, PrintFitsTheFigureOnThePageAndKeepsItsShape) {
+  const auto litBounds = [](const QImage& image) {
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        if ((image.pixel(x, y) & 0xFFFFFFu) != 0) bounds |= QRect(x, y, 1, 1);
+      }
+    }
+    return bounds;
+  };
+  ASSERT_EQ(Render({QStringLiteral("--print=64x48mm"), QStringLiteral("--dpi=254"),
+                    QStringLiteral("own.png")},
+                   dir_.path())
+                .status,
+            0);
+  ASSERT_EQ(Render({QStringLiteral("--print=128x48mm"), QStringLiteral("--dpi=254"),
+                    QStringLiteral("wide.png")},
+                   dir_.path())
+                .status,
+            0);
+  const QImage own(Path(QStringLiteral("own.png")));
+  const QImage wide(Path(QStringLiteral("wide.png")));
+  EXPECT_EQ(own.size(), QSize(640, 480));  // 64 mm at 254 dpi: 640 pixels
+  EXPECT_EQ(wide.size(), QSize(1280, 480));
+  const QRect ownBounds = litBounds(own);
+  const QRect wideBounds = litBounds(wide);
+  EXPECT_GT(ownBounds.width(), 300);
+  EXPECT_EQ(wideBounds.size(), ownBounds.size());
+  EXPECT_EQ(wideBounds.left(), ownBounds.left() + 320);
+  EXPECT_EQ(wideBounds.top(), ownBounds.top());
+  const std::optional<Recipe> recipe = RecipeOf(Path(QStringLiteral("wide.png")));
+  ASSERT_TRUE(recipe && recipe->scaled);
+  EXPECT_EQ(recipe->scaled->scale, 1.0f);
+  EXPECT_EQ(recipe->scaled->fromWidth, 640.0f);
+  EXPECT_EQ(Render({QStringLiteral("--verify=wide.png")}, dir_.path()).status, 0);
 }
 
 // The density style: its settings go into the recipe, which draws the same

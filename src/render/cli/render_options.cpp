@@ -184,6 +184,21 @@ const std::vector<KnownOption>& Options() {
          o.settings.size = {w, h};
          return {};
        }},
+      {"--scale", true, kSetting,
+       [](std::string_view value, RenderOptions& o) -> std::string {
+         double scale = 0;
+         if (!ParseExact(value, scale) || !std::isfinite(scale) || !(scale > 0)) {
+           return "čeká se kladné desetinné číslo, například 3 nebo 2.5";
+         }
+         o.scale = scale;
+         return {};
+       }},
+      {"--print", true, kSetting,
+       [](std::string_view value, RenderOptions& o) -> std::string {
+         o.print = ReadPrintSize(value);
+         if (!o.print) return "čeká se ŠÍŘKAxVÝŠKA s jednotkou mm, cm nebo in, například 40x30cm";
+         return {};
+       }},
       {"--background", true, kSetting,
        [](std::string_view value, RenderOptions& o) -> std::string {
          std::int32_t colour = 0;
@@ -349,7 +364,8 @@ Result<void> CheckAnimationOptions(const RenderOptions& o,
     }
     return {};
   }
-  for (const std::string_view option : {"--format", "--depth", "--dpi", "--compression"}) {
+  for (const std::string_view option :
+       {"--format", "--depth", "--dpi", "--compression", "--print"}) {
     if (wasGiven(option)) {
       return Unexpected("Volba " + std::string(option) + " k animaci nepatří.");
     }
@@ -467,6 +483,11 @@ Result<ParsedCommandLine> ParseRenderCommandLine(const std::vector<std::string>&
   }
 
   RenderOptions& options = parsed.options;
+  if (options.scale && options.print) {
+    return fail(
+        "Volby --scale a --print nelze použít spolu: --print velikost obrazce počítá "
+        "sama.");
+  }
   if (options.verifyPath && options.printPath) {
     return fail("Volby --verify a --print-recipe nelze použít spolu.");
   }
@@ -656,6 +677,18 @@ Nastavení (bez nich platí výchozí nastavení programu po spuštění):
          std::to_string(kCanvasMaxSide) + R"( na stranu,
                         pokud na obrázek stačí paměť (nejvýše tři čtvrtiny
                         operační paměti)
+  --scale K             obrazec K-krát větší (K kladné desetinné číslo): velikost
+                        obrázku, zvětšení, ruční střed a odchylky krát K; ostatní
+                        volby nastavení platí pro obrázek před zvětšením. K se
+                        zaokrouhlí na nejbližší číslo float, strany obrázku na celé
+                        body (polovina k sudému), zvětšení a odchylky se násobí
+                        při kreslení a součin se zaokrouhlí na float; recept
+                        výsledku nese K v poli Scale
+  --print ŠxV{mm,cm,in} obrázek na stránku tisku, například 40x30cm, při --dpi
+                        (bez volby )" +
+         std::to_string(kDefaultPrintDpi) + R"(): strany stránky v bodech zaokrouhlené
+                        na celé, obrazec co největší se stranami v poměru plátna
+                        receptu, uprostřed, kolem pozadí; dpi se zapíše do obrázku
   --background BARVA    barva pozadí: číslo červená + 256 × zelená + 65536 × modrá,
                         nebo #RRGGBB
   --recipe SOUBOR       nastavení z receptu obrázku PNG, videa MP4, WebM či GIF nebo
@@ -676,7 +709,8 @@ Kreslení:
   --threads N           počet vláken, od 1 do 1024; bez volby všechna jádra, která
                         smí program použít. Obrázek je s každým počtem stejný.
 
-)" + StyleHelpText() + R"(
+)" + StyleHelpText() +
+         R"(
 Kontrola a výstup:
   --verify OBRÁZEK.png  nakreslí obrázek znovu podle jeho receptu a porovná ho
                         s body obrázku: návratový kód 0, když se shoduje každý bod,
@@ -686,7 +720,8 @@ Kontrola a výstup:
   --strict              recept s Changed 1 je chyba: nic se nekreslí ani neuloží
   --quiet               bez ukazatele průběhu a bez varování
   --dpi N               rozlišení zapsané do obrázku pro tisk, v bodech na palec
-                        (1 až )" + std::to_string(kMaxDpi) + R"(; bez volby 96 jako v okně)
+                        (1 až )" +
+         std::to_string(kMaxDpi) + R"(; bez volby 96 jako v okně)
   --compression N       komprese PNG od 0 (nejrychlejší, největší soubor) do 9
                         (nejmenší soubor, nejpomalejší); bez volby 4
   --format png|bmp      formát výstupu: pro VÝSTUP - a pro soubor bez přípony
@@ -695,7 +730,8 @@ Kontrola a výstup:
   -h, --help            vypíše tuto nápovědu
   -v, --version         vypíše verzi
 
-)" + AnimationHelpText() + R"(
+)" + AnimationHelpText() +
+         R"(
 Existující zařízení nebo pojmenovaná roura jako VÝSTUP se zapisuje přímo,
 nenahrazuje se; jiný soubor nahradí nový, až když je celý.
 

@@ -56,6 +56,12 @@ std::string RecipeTooLarge() {
          " bodů na stranu)";
 }
 
+// The resolution written into the picture: --dpi, else that of a print,
+// else the window's.
+int PrintDpi(const RenderOptions& options) {
+  return options.dpi.value_or(options.print ? kDefaultPrintDpi : kPictureDpi);
+}
+
 int Fail(int status, const std::string& message) {
   std::fprintf(stderr, "kresmar-render: %s\n", message.c_str());
   return status;
@@ -470,6 +476,16 @@ int Run(const std::vector<std::string>& args) {
   if (!RenderSizeWithinLimits(recipe.pictureWidth, recipe.pictureHeight)) {
     return Fail(kFailed, RecipeTooLarge() + "; jinou velikost zadejte volbou --size.");
   }
+  if (options.scale) ScaleRecipeBy(recipe, *options.scale);
+  if (options.print) FitRecipeOnPage(recipe, *options.print, PrintDpi(options));
+  if ((options.scale || options.print) &&
+      !RenderSizeWithinLimits(recipe.pictureWidth, recipe.pictureHeight)) {
+    char sides[96];
+    std::snprintf(sides, sizeof sides, "%.0f × %.0f", static_cast<double>(recipe.pictureWidth),
+                  static_cast<double>(recipe.pictureHeight));
+    return Fail(kBadUsage, "Zvětšený obrázek by měl " + std::string(sides) + " bodů, nejvýše lze " +
+                               std::to_string(kCanvasMaxSide) + " bodů na stranu.");
+  }
 
   std::optional<Animation> animation;
   if (options.movie) {
@@ -539,7 +555,7 @@ int Run(const std::vector<std::string>& args) {
   const bool png = options.format == OutputFormat::Png;
   const PictureFormat format = png ? PictureFormat::Png : PictureFormat::Bmp;
   const QByteArray recipeText = png ? QByteArray::fromStdString(WriteRecipe(drawn)) : QByteArray();
-  const int dpi = options.dpi.value_or(kPictureDpi);
+  const int dpi = PrintDpi(options);
   const int compression = options.compression.value_or(kPngCompression);
   // The PNG is compressed on the drawing's threads too.
   const unsigned threads = options.threads.value_or(UsableCores());

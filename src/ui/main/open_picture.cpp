@@ -79,6 +79,11 @@ PictureOpenResult ReadPictureToOpen(const FileName& fileName) {
         "Recept obrázku neříká, kde kreslení skončilo (chybí v něm pole Draws), takže v "
         "kreslení nelze pokračovat. Obrázek uložila starší verze programu."));
   }
+  if (recipe.scaled) {
+    return refuse(QStringLiteral(
+        "Obrázek nakreslil vykreslovač zvětšený (pole Scale receptu), s jeho zvětšením okno "
+        "v kreslení pokračovat neumí."));
+  }
   const CanvasResult size = Canvas::CheckSize(recipe.pictureWidth, recipe.pictureHeight);
   if (!size) return refuse(QStringLiteral("Velikost obrázku v receptu: %1").arg(size.error()));
 

@@ -55,6 +55,20 @@ struct RecipeDensityStyle {
   bool operator==(const RecipeDensityStyle&) const = default;
 };
 
+// How the renderer drew a figure larger: the zooms and the scatter are
+// multiplied by the scale as the passes take them (each product rounded to
+// a float), and the formulas that take the canvas's size take that of the
+// canvas the figure was scaled from, so that the figure keeps its shape.
+// The picture size and the centre of the recipe are those of the picture
+// drawn.
+struct RecipeScale {
+  float scale = 1;      // > 0
+  float fromWidth = 1;  // the canvas scaled from, >= 1
+  float fromHeight = 1;
+
+  bool operator==(const RecipeScale&) const = default;
+};
+
 struct Recipe {
   // Settings, as the window's controls hold them.
   std::array<std::string, 8> boxes;  // texts of Combo1..Combo8 (index 0: Combo1), UTF-8
@@ -98,6 +112,10 @@ struct Recipe {
 
   // The renderer's density style; empty for the plain style.
   std::optional<RecipeDensityStyle> densityStyle;
+
+  // A figure the renderer drew larger than its settings draw it (its
+  // --scale and --print); empty for every picture of the window.
+  std::optional<RecipeScale> scaled;
 
   std::string programVersion{ProgramVersion()};
 

@@ -11,8 +11,9 @@
 
 #include "engine/recipe.h"
 #include "engine/result.h"
-#include "render/density_options.h"
 #include "render/animation.h"
+#include "render/density_options.h"
+#include "render/recipe_scale.h"
 
 namespace kresmar {
 
@@ -44,7 +45,9 @@ struct RenderOptions {
   std::optional<std::string> printPath;   // --print-recipe
   std::optional<OutputFormat> formatOption;  // --format
   std::optional<std::uint64_t> passes;
-  std::optional<int> dpi;  // none: the window's resolution
+  std::optional<int> dpi;          // none: the window's resolution, or that of a print
+  std::optional<double> scale;     // --scale: the figure this many times larger
+  std::optional<PrintSize> print;  // --print: the picture fitted to a page
   std::optional<int> compression;  // --compression: zlib level of a PNG
   bool strict = false;  // a recipe drawn with changing settings is an error
   bool quiet = false;   // no progress bar, no warnings

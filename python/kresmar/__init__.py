@@ -1,0 +1,248 @@
+"""Kresmar's figures from Python: the renderer's own engine, its exact pixels
+as numpy arrays, on every core.
+
+    import kresmar
+    recipe = kresmar.Recipe(x_formula=4, increment_2=1.3)
+    picture = kresmar.render(recipe)          # H x W x 3, uint8
+    picture.save_png("figure.png")            # with the recipe inside
+
+Settings are named as kresmar-render's options (--zoom-x becomes zoom_x)
+and take the same values; a value the renderer refuses raises ValueError
+with the renderer's message. See docs/python.md.
+"""
+
+import os
+import sys
+import warnings
+from typing import Iterator, NamedTuple, Optional
+
+import numpy
+
+from . import _kresmar
+from ._kresmar import Cancelled, usable_cores
+
+__all__ = ["Recipe", "Picture", "Points", "Cancelled", "render", "points", "frames",
+           "usable_cores"]
+
+# The settings of a recipe, named as kresmar-render's options.
+_SETTINGS = frozenset({
+    "x_formula", "y_formula", "colour_scheme", "red", "green", "blue",
+    "scatter_x", "scatter_y", "custom_colours", "zoom_x", "zoom_y", "centre",
+    "increment_1", "increment_2", "size", "background", "seed", "passes",
+    "style", "supersample", "gamma", "brightness", "density",
+})
+# The options of a render's style and depth.
+_STYLE = ("style", "supersample", "gamma", "brightness", "density", "depth")
+
+
+def _option_text(name, value):
+    """A keyword's value as the renderer's option takes it."""
+    if isinstance(value, bool):
+        return "1" if value else "0"
+    if isinstance(value, (tuple, list)) and len(value) == 2:
+        separator = "x" if name == "size" else ","
+        return f"{value[0]}{separator}{value[1]}"
+    return str(value)
+
+
+def _options(settings, allowed, where):
+    args = []
+    for name, value in settings.items():
+        if name not in allowed:
+            raise TypeError(f"{where}() got an unexpected keyword argument '{name}'")
+        if value is None:
+            continue
+        args.append("--" + name.replace("_", "-") + "=" + _option_text(name, value))
+    return args
+
+
+def _path(path):
+    return os.fsdecode(os.fspath(path)) if sys.platform == "win32" else os.fsencode(path)
+
+
+class Recipe:
+    """The settings of a figure and the state its drawing starts from.
+
+    Recipe(x_formula=4, increment_2=1.3, size=(800, 600), ...) starts from
+    kresmar-render's defaults (seed 1); Recipe.read(path) takes the recipe
+    of a PNG, a video or a recipe text. Recipes are values: replace() gives
+    a changed copy, == compares every field.
+    """
+
+    __slots__ = ("_recipe",)
+
+    def __init__(self, **settings):
+        recipe = _kresmar.Recipe()
+        if settings:
+            recipe = recipe._with_options(_options(settings, _SETTINGS, "Recipe"))
+        object.__setattr__(self, "_recipe", recipe)
+
+    @classmethod
+    def _of(cls, recipe):
+        made = cls.__new__(cls)
+        object.__setattr__(made, "_recipe", recipe)
+        return made
+
+    @classmethod
+    def read(cls, path):
+        """The recipe of a PNG saved by Kresmar, a video or a recipe text.
+
+        OSError when the file cannot be read, ValueError when it holds no
+        good recipe."""
+        return cls._of(_kresmar.Recipe._read(_path(path)))
+
+    @classmethod
+    def from_text(cls, text):
+        """The recipe of a recipe text (as text() writes it)."""
+        return cls._of(_kresmar.Recipe._from_text(text))
+
+    def replace(self, **settings):
+        """A copy with these settings changed, named as in Recipe()."""
+        return Recipe._of(self._recipe._with_options(_options(settings, _SETTINGS, "replace")))
+
+    def text(self):
+        """The recipe as the text a PNG carries."""
+        return self._recipe.text()
+
+    def save_png(self, path, picture, *, dpi=None, compression=None, threads=None):
+        """Writes `picture` (H x W x 3, uint8 or uint16) as a PNG that
+        carries this recipe, as kresmar-render writes it. The picture must
+        have the recipe's size."""
+        self._recipe._save_png(_path(path), numpy.asarray(picture), dpi, compression, threads)
+
+    def __eq__(self, other):
+        if not isinstance(other, Recipe):
+            return NotImplemented
+        return self._recipe == other._recipe
+
+    __hash__ = None
+
+    def __getattr__(self, name):
+        if name.startswith("_"):
+            raise AttributeError(name)
+        return getattr(self._recipe, name)
+
+    def __setattr__(self, name, value):
+        raise AttributeError("a Recipe does not change; use replace()")
+
+    def __reduce__(self):
+        return (Recipe.from_text, (self.text(),))
+
+    def __repr__(self):
+        w, h = self.size
+        return (f"<kresmar.Recipe {w}x{h} {self.style} passes={self.passes} "
+                f"seed={self.seed}>")
+
+
+class Picture(numpy.ndarray):
+    """A drawn picture: an H x W x 3 array of uint8 (uint16 at depth 16)
+    with the recipe of what was drawn (`recipe`: its passes and where the
+    counters ended), shown as PNG by a notebook."""
+
+    def __array_finalize__(self, obj):
+        self.recipe = getattr(obj, "recipe", None)
+
+    def _repr_png_(self):
+        return _kresmar._png_bytes(numpy.ascontiguousarray(self.view(numpy.ndarray)))
+
+    def save_png(self, path, **options):
+        """Writes the picture with the recipe it was drawn from."""
+        self.recipe.save_png(path, self, **options)
+
+
+def _picture(array, drawn):
+    picture = array.view(Picture)
+    picture.recipe = Recipe._of(drawn)
+    return picture
+
+
+def _warn(messages):
+    for message in messages:
+        warnings.warn(message, stacklevel=3)
+
+
+def render(recipe, passes=None, *, style=None, threads=None, depth=None, supersample=None,
+           gamma=None, brightness=None, density=None, cancel=None):
+    """Draws the recipe's figure as kresmar-render draws it, pixel for pixel.
+
+    passes: how many passes; by default the recipe's own, else those
+    `density` passes per pixel give, else one whole cycle of the counters.
+    style: "plain" (every point sets its pixel) or "density" (points
+    counted, counts made tones); by default the recipe's. supersample,
+    gamma, brightness: the density style's settings. depth: 8 or 16 bits a
+    channel. threads: by default every core the process may use.
+
+    The drawing lets other Python threads run. Ctrl+C stops it within a
+    fraction of a second (KeyboardInterrupt); from another thread, setting
+    `cancel` (a threading.Event) stops it with kresmar.Cancelled.
+
+    Gives a Picture: H x W x 3, uint8, or uint16 at depth 16."""
+    style_args = _options({"style": style, "supersample": supersample, "gamma": gamma,
+                           "brightness": brightness, "density": density, "depth": depth},
+                          _STYLE, "render")
+    array, drawn, messages = _kresmar._render(recipe._recipe, passes, style_args, threads,
+                                              cancel)
+    _warn(messages)
+    return _picture(array, drawn)
+
+
+class Points(NamedTuple):
+    """A block of points in the order of their passes: positions on the
+    picture as the passes give them (the pixel is their floor, when it is
+    on the picture) and colours as red, green and blue bytes."""
+    x: numpy.ndarray    # float32, N
+    y: numpy.ndarray    # float32, N
+    rgb: numpy.ndarray  # uint8, N x 3
+    first: int          # the pass before the block's first point
+
+
+def _points_of(block, first):
+    if sys.byteorder == "little":
+        rgb = block.view(numpy.uint8).reshape(len(block), 12)[:, 8:11]
+    else:
+        colour = block["colour"].astype(numpy.uint32)
+        rgb = numpy.stack([colour & 255, (colour >> 8) & 255, (colour >> 16) & 255],
+                          axis=1).astype(numpy.uint8)
+    return Points(block["x"], block["y"], rgb, first)
+
+
+def points(recipe, start=0, count=None, *, chunk=1_000_000) -> Iterator[Points]:
+    """The points of passes start + 1 to start + count of the recipe's
+    figure, exactly as the plain render plots them, in blocks of at most
+    `chunk` points (so that any number of passes fits in memory). count:
+    by default the passes render() would draw."""
+    if count is None:
+        count = _kresmar._render_passes(recipe._recipe)
+    stream = _kresmar._PointStream(recipe._recipe, start, count)
+    while True:
+        first = stream.next_pass
+        block = stream.next(chunk)
+        if block is None:
+            return
+        yield _points_of(block, first)
+
+
+def frames(recipe, animate, frames=None, *, loop=False, ease=None, passes=None, style=None,
+           threads=None, supersample=None, gamma=None, brightness=None, density=None,
+           cancel=None) -> Iterator[Picture]:
+    """The pictures of an animation, as kresmar-render draws its frames.
+
+    animate: the settings that move, {"zoom_x": (100, 200), "start_c2":
+    (0, 360)}, named as kresmar-render's --animate takes them. frames: how
+    many (60 by default); loop: the frame after the last is the first
+    again; ease: "linear" or "sine". The other arguments as for render()."""
+    args = [f"--animate={name.replace('_', '-')}={start}:{end}"
+            for name, (start, end) in animate.items()]
+    if frames is not None:
+        args.append(f"--frames={frames}")
+    if loop:
+        args.append("--loop")
+    if ease is not None:
+        args.append(f"--ease={ease}")
+    style_args = _options({"style": style, "supersample": supersample, "gamma": gamma,
+                           "brightness": brightness, "density": density},
+                          _STYLE, "frames")
+    animation = _kresmar._Frames(recipe._recipe, args, passes, style_args)
+    for frame in range(len(animation)):
+        array, drawn = animation.frame(frame, threads, cancel)
+        yield _picture(array, drawn)

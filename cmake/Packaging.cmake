@@ -128,7 +128,8 @@ counters drive a point through selectable trigonometric formulas for the
 X and Y axes, with colour schemes, zoom, centre and random scatter, and the
 trail of points forms the figure. The picture can be saved as BMP or as
 PNG with the settings that made it, and kresmar-render draws such a figure
-again, or any other, without a window. The user interface is in Czech.")
+again, or any other, without a window; the Python module kresmar gives the
+same figures as numpy arrays. The user interface is in Czech.")
 
 # Library dependencies (Qt, the C++ runtime) come from dpkg-shlibdeps. The
 # Qt platform plugins are loaded at run time rather than linked, so they are
@@ -147,6 +148,15 @@ else()
     string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libavcodec59, libavformat59, libavfilter8, "
            "libswscale6, libavutil57")
   endif()
+endif()
+
+if(KRESMAR_PYTHON_FOUND)
+  # The Python module is built for Debian's python3 of this version, and
+  # hands its pictures over as numpy arrays.
+  math(EXPR KRESMAR_PYTHON_NEXT "${Python3_VERSION_MINOR} + 1")
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS
+         ", python3 (>= ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}), "
+         "python3 (<< ${Python3_VERSION_MAJOR}.${KRESMAR_PYTHON_NEXT}), python3-numpy")
 endif()
 
 # Qt's own buttons and dialogs (file, colour and message boxes) in Czech, as

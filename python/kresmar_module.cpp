@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QRgba64>
 #include <algorithm>
 #include <bit>
@@ -28,12 +29,13 @@
 
 #include "canvas/picture_file.h"
 #include "canvas/pixel_rules.h"
-#include "canvas/system_file.h"
 #include "engine/figure_run.h"
 #include "engine/pass_tables.h"
 #include "engine/random.h"
 #include "engine/recipe.h"
 #include "engine/render_pass.h"
+#include "platform/machine.h"
+#include "platform/system_file.h"
 #include "render/animation.h"
 #include "render/density.h"
 #include "render/density_options.h"
@@ -248,13 +250,13 @@ RenderJob PlanJob(const Recipe& recipe, std::optional<std::uint64_t> passes,
     job.passes = *passes;
     if (job.recipe.densityStyle) job.recipe.densityStyle->density.reset();
   } else if (options.style.perPixel || perPixel) {
-    const auto count = options.style.perPixel
-                           ? PassesPerPixel(*options.style.perPixel, job.recipe)
-                           : perPixel;
+    const auto count =
+        options.style.perPixel ? PassesPerPixel(*options.style.perPixel, job.recipe) : perPixel;
     if (!count) {
-      throw SettingRefused("Průchodů na bod obrázku je na tuto velikost obrázku příliš mnoho "
-                           "(nejvýše " + std::to_string(kMaxDensityPasses) +
-                           " průchodů celkem).");
+      throw SettingRefused(
+          "Průchodů na bod obrázku je na tuto velikost obrázku příliš mnoho "
+          "(nejvýše " +
+          std::to_string(kMaxDensityPasses) + " průchodů celkem).");
     }
     job.passes = *count;
   } else if (job.recipe.passes > 0) {
@@ -269,12 +271,12 @@ RenderJob PlanJob(const Recipe& recipe, std::optional<std::uint64_t> passes,
     job.passes = *cycle;
   }
   if (job.recipe.changed) {
-    job.warnings.push_back("Recept nebyl nakreslen s jedním nastavením (Changed 1); kreslí se "
-                           "obrazec nastavení při uložení, ne ten obrázek.");
+    job.warnings.push_back(
+        "Recept nebyl nakreslen s jedním nastavením (Changed 1); kreslí se "
+        "obrazec nastavení při uložení, ne ten obrázek.");
   }
   if (job.recipe.densityStyle) {
-    if (std::string warning = IncompleteFigureWarning(job.recipe, job.passes);
-        !warning.empty()) {
+    if (std::string warning = IncompleteFigureWarning(job.recipe, job.passes); !warning.empty()) {
       job.warnings.push_back(std::move(warning));
     }
   }
@@ -541,8 +543,8 @@ void SavePng(const Recipe& recipe, const std::string& name, const py::array& pic
   const int height = static_cast<int>(CanvasAreaSide(recipe.pictureHeight));
   if (image.width() != width || image.height() != height) {
     throw SettingRefused("Obrázek má " + std::to_string(image.width()) + " × " +
-                         std::to_string(image.height()) + " bodů, recept " +
-                         std::to_string(width) + " × " + std::to_string(height) + ".");
+                         std::to_string(image.height()) + " bodů, recept " + std::to_string(width) +
+                         " × " + std::to_string(height) + ".");
   }
   std::vector<std::string> args;
   if (dpi) args.push_back("--dpi=" + std::to_string(*dpi));
@@ -572,6 +574,37 @@ py::bytes PngBytes(const py::array& picture) {
   }
   if (bytes.isEmpty()) throw MemoryRefused("Obrázek nelze zapsat jako PNG.");
   return py::bytes(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+// A PNG's pixels at the depth it was saved with, and its recipe when it
+// carries a good one.
+py::tuple ReadPng(const std::string& name) {
+  QFile file;
+  if (const Result<void, QString> opened = OpenForReading(NameOf(name), file); !opened) {
+    throw FileRefused(QuotedName(name) +
+                      ": obrázek nelze přečíst: " + opened.error().toStdString());
+  }
+  QImage image;
+  {
+    py::gil_scoped_release free;
+    const QuietQtLog quiet;
+    QImageReader reader(&file, "PNG");
+    const QImage::Format format = reader.imageFormat();
+    const bool deep = format == QImage::Format_RGBX64 || format == QImage::Format_RGBA64;
+    if (reader.read(&image)) {
+      image = image.convertToFormat(deep ? QImage::Format_RGBX64 : QImage::Format_RGB32);
+    } else {
+      image = QImage();
+    }
+  }
+  if (image.isNull()) throw SettingRefused(QuotedName(name) + ": obrázek nelze přečíst.");
+  py::object recipe = py::none();
+  if (const RecipeReadResult read = ReadPictureRecipe(NameOf(name)); read) {
+    if (RecipeParseResult parsed = ReadRecipe(read->toStdString()); parsed) {
+      recipe = py::cast(std::move(*parsed));
+    }
+  }
+  return py::make_tuple(ArrayOf(image), recipe);
 }
 
 std::string BoxName(int box) { return "Combo" + std::to_string(box + 1); }
@@ -645,6 +678,7 @@ PYBIND11_MODULE(_kresmar, m) {
   m.def("_render_passes",
         [](const Recipe& recipe) { return PlanJob(recipe, std::nullopt, {}).passes; });
   m.def("_png_bytes", &PngBytes);
+  m.def("_read_png", &ReadPng);
   m.def("usable_cores", &UsableCores, "The threads a render uses when it is not told.");
 
   py::class_<Frames>(m, "_Frames")

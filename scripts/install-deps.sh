@@ -8,10 +8,11 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
           qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core
-          libavcodec-dev libavformat-dev libavfilter-dev libswscale-dev libavutil-dev zlib1g-dev)
+          libavcodec-dev libavformat-dev libavfilter-dev libswscale-dev libavutil-dev zlib1g-dev
+          python3-dev pybind11-dev python3-numpy)
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool
-             x11-utils imagemagick libx11-dev desktop-file-utils appstream)
+             x11-utils imagemagick libx11-dev desktop-file-utils appstream python3-pytest)
 fi
 
 missing=()

@@ -55,6 +55,9 @@ for f in /usr/share/applications/$APP_ID.desktop \
          /usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/kresmar.png; do
   [ -f "$f" ] || fail "$f is not installed"
 done
+log "the Python module from Debian's python3"
+/usr/bin/python3 -c "import kresmar; print(kresmar.render(kresmar.Recipe(), 36000).shape)" \
+  || fail "the Python module kresmar does not draw"
 if command -v desktop-file-validate >/dev/null 2>&1; then
   desktop-file-validate /usr/share/applications/$APP_ID.desktop
 fi

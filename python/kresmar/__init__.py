@@ -22,7 +22,7 @@ from . import _kresmar
 from ._kresmar import Cancelled, usable_cores
 
 __all__ = ["Recipe", "Picture", "Points", "Cancelled", "render", "points", "frames",
-           "usable_cores"]
+           "read_png", "usable_cores"]
 
 # The settings of a recipe, named as kresmar-render's options.
 _SETTINGS = frozenset({
@@ -184,6 +184,16 @@ def render(recipe, passes=None, *, style=None, threads=None, depth=None, supersa
                                               cancel)
     _warn(messages)
     return _picture(array, drawn)
+
+
+def read_png(path):
+    """The pixels of a PNG as a Picture (uint16 for a picture of 16 bits a
+    channel), with the recipe it carries, or None for `recipe` when it
+    carries none."""
+    array, recipe = _kresmar._read_png(_path(path))
+    picture = array.view(Picture)
+    picture.recipe = Recipe._of(recipe) if recipe is not None else None
+    return picture
 
 
 class Points(NamedTuple):

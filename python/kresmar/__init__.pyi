@@ -72,6 +72,8 @@ class Picture(numpy.ndarray):
     def save_png(self, path: _Path, *, dpi: Optional[int] = ...,
                  compression: Optional[int] = ..., threads: Optional[int] = ...) -> None: ...
 
+def read_png(path: _Path) -> Picture: ...
+
 class Points(NamedTuple):
     x: numpy.ndarray
     y: numpy.ndarray

@@ -198,9 +198,13 @@ class InstalledProgram : public ::testing::Test {
 
   // Starts the program with a fresh home and Qt's own dialogs, and waits
   // for its main window.
-  void StartProgram(const std::vector<std::string>& arguments = {}) {
+  // `launcher` comes before the program on its command line (a tool that
+  // sets a limit and runs it).
+  void StartProgram(const std::vector<std::string>& arguments = {},
+                    const std::vector<std::string>& launcher = {}) {
     ChildOptions options;
-    options.argv = {program_};
+    options.argv = launcher;
+    options.argv.push_back(program_);
     options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
     options.environment = {
         "PATH=" + std::string(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin"),
@@ -339,6 +343,14 @@ class InstalledProgram : public ::testing::Test {
   // save dialog, Enter; waits for the complete file and the closed dialog.
   enum class SaveAs { Bmp, Png };
   void SaveThroughDialog(const fs::path& target, SaveAs format) {
+    ASSERT_NO_FATAL_FAILURE(AskToSave(target, format));
+    ASSERT_NO_FATAL_FAILURE(WaitForCompleteFile(target));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSaveDialogClosed());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilIdle("after saving"));
+  }
+
+  // Ctrl+P, the file type and the name given in the dialog, Enter.
+  void AskToSave(const fs::path& target, SaveAs format) {
     ASSERT_NO_FATAL_FAILURE(Key("ctrl+p"));
     std::string dialog;
     ASSERT_NO_FATAL_FAILURE(FindWindow("^Uložit obrázek", &dialog));
@@ -357,14 +369,14 @@ class InstalledProgram : public ::testing::Test {
     // Typing replaces the selected text.
     ASSERT_NO_FATAL_FAILURE(Xdotool({"type", "--delay", "5", target.string()}, 30s));
     ASSERT_NO_FATAL_FAILURE(Key("Return"));
-    ASSERT_NO_FATAL_FAILURE(WaitForCompleteFile(target));
+  }
 
+  void WaitUntilSaveDialogClosed() {
     const ToolResult dialogs =
         RunTool({"xdotool", "search", "--onlyvisible", "--name", "^Uložit obrázek"},
                 toolEnvironment_, kToolTimeout);
     ASSERT_TRUE(dialogs.started && !dialogs.timedOut) << dialogs.Describe();
     EXPECT_EQ(Trimmed(dialogs.out), "") << "the save dialog is still open";
-    ASSERT_NO_FATAL_FAILURE(WaitUntilIdle("after saving"));
   }
 
   // A picture of the window for looking at; not part of the test.
@@ -499,6 +511,37 @@ TEST_F(InstalledProgram, SavedPictureIsTheEngineFigureAfterStartStopAndSave) {
   EXPECT_GE(match.passes, 1000);
   std::cout << "e2e: the saved picture is the figure after " << match.passes << " passes ("
             << match.drawnPixels << " drawn pixels)\n";
+}
+
+// Under a limit on the size of the files it writes, a save fails with the
+// error box and no file, and the program keeps its drawing: once the limit
+// is lifted, the same drawing saves.
+TEST_F(InstalledProgram, AFileSizeLimitGivesAnErrorBoxAndTheDrawingIsKept) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram({}, {"prlimit", "--fsize=30000:unlimited"}));
+  ASSERT_NO_FATAL_FAILURE(WaitUntilIdle("before START"));
+  ASSERT_NO_FATAL_FAILURE(Focus(window_));
+  ASSERT_NO_FATAL_FAILURE(DrawFor(1500ms));
+  const fs::path target = dir_ / "out" / "figure.png";
+  ASSERT_NO_FATAL_FAILURE(AskToSave(target, SaveAs::Png));
+  std::string box;
+  ASSERT_NO_FATAL_FAILURE(FindWindow("^Chyba$", &box));
+  ASSERT_TRUE(app_.Running()) << DescribeStatus(app_.ExitStatus().value_or(0));
+  std::error_code error;
+  EXPECT_TRUE(fs::is_empty(dir_ / "out", error)) << "a file was left in the folder";
+  ASSERT_NO_FATAL_FAILURE(Focus(box));
+  ASSERT_NO_FATAL_FAILURE(Key("Return"));
+  ASSERT_NO_FATAL_FAILURE(WaitUntilSaveDialogClosed());
+  const ToolResult lifted =
+      RunTool({"prlimit", "--pid", std::to_string(app_.Pid()), "--fsize=unlimited"},
+              toolEnvironment_, kToolTimeout);
+  ASSERT_TRUE(lifted.Succeeded()) << lifted.Describe();
+  ASSERT_NO_FATAL_FAILURE(Focus(window_));
+  ASSERT_NO_FATAL_FAILURE(SaveThroughDialog(target, SaveAs::Png));
+  const QImage picture(QString::fromStdString(target.string()), "PNG");
+  ASSERT_FALSE(picture.isNull());
+  const FigureMatch match =
+      MatchEngineFigure(picture.convertToFormat(QImage::Format_RGB32), 50'000'000);
+  EXPECT_GE(match.passes, 1000) << "the saved picture is not the drawing";
 }
 
 // A figure of other settings than the start-up ones (a 400 x 300 canvas set

@@ -782,6 +782,35 @@ TEST_F(RenderProgram, SignalsEndItWithTheirStatusAndLeaveNoFile) {
     }
   }
 }
+
+// Under a limit on the size of the files it may write, a save fails with
+// one line and exit status 1 and leaves no file: the limit's signal does not
+// end the program. Pictures, frames and videos.
+TEST_F(RenderProgram, AFileSizeLimitFailsTheSaveWithALineAndLeavesNoFile) {
+  const QString figure = QStringLiteral("--size=600x600 --scatter-x=300 --passes=300000");
+  const QString film = QStringLiteral(
+      "--size=320x240 --scatter-x=300 --passes=300000 --animate=zoom-x=100:200 --frames=6 ");
+  for (const QString& what :
+       {figure + QStringLiteral(" out.png"), figure + QStringLiteral(" out.bmp"),
+        figure + QStringLiteral(" --depth=16 out.png"), film + QStringLiteral("f-%d.png"),
+        film + QStringLiteral("out.gif"), film + QStringLiteral("out.mp4"),
+        film + QStringLiteral("out.webm")}) {
+    SCOPED_TRACE(what.toStdString());
+    const Finished run =
+        Shell(QStringLiteral("prlimit --fsize=20000 \"$R\" %1; echo \"status $?\"").arg(what),
+              dir_.path());
+    EXPECT_EQ(run.out.toStdString(), "status 1\n");
+    EXPECT_TRUE(run.err.startsWith(QStringLiteral("kresmar-render: ")) &&
+                run.err.count(QLatin1Char('\n')) == 1)
+        << run.err.toStdString();
+    // Frames finished before the limit was reached stay; nothing else.
+    for (const QString& entry : test::Entries(dir_.path())) {
+      EXPECT_TRUE(entry.startsWith(QStringLiteral("f-")) && entry.endsWith(QStringLiteral(".png")))
+          << entry.toStdString();
+      QFile::remove(Path(entry));
+    }
+  }
+}
 #endif
 
 // The same resolution as the window writes, unless --dpi says otherwise.

@@ -583,6 +583,7 @@ namespace {
 // temporary file with it.
 void HandleSignals() {
   InstallInterruptCleanup();
+  FailWritesPastTheFileSizeLimit();
 #if defined(SIGPIPE)
   // A reader that goes away is a failed write, reported as such.
   std::signal(SIGPIPE, SIG_IGN);

@@ -16,6 +16,8 @@ int main(int argc, char* argv[]) {
     return 0;
   }
 
+  // A save beyond a limit on the file's size says so in a message box.
+  kresmar::FailWritesPastTheFileSizeLimit();
   QApplication app(argc, argv);
   // Qt has taken its own options (-platform, -style, ...) out of the
   // arguments by now; whatever is left but the picture is not for this

@@ -99,4 +99,10 @@ class ReplacingFile {
   QString error_;
 };
 
+// A write beyond the system's limit on a file's size (RLIMIT_FSIZE) fails
+// with EFBIG, a reason like any other, instead of raising SIGXFSZ, which
+// would end the program with its picture and leave the temporary file. Each
+// program calls it once at its start.
+void FailWritesPastTheFileSizeLimit();
+
 }  // namespace kresmar

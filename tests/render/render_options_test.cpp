@@ -70,6 +70,40 @@ TEST(RenderCommandLine, ReadsEveryOptionAsTheWindowsControlWould) {
   EXPECT_EQ(Parse({"--", "-odd.png"})->options.output, "-odd.png");
 }
 
+// A formula or colour scheme text that selects no entry draws (the box's
+// value stays as it was), with one warning naming the box and its rule.
+TEST(RenderCommandLine, WarnsOfABoxTextThatSelectsNoEntry) {
+  const struct {
+    std::vector<std::string> args;
+    std::string warning;  // part of the one warning, or empty for none
+  } cases[] = {
+      {{"--x-formula", "hello"}, "text „hello“ pole X algoritmus nevybírá žádnou položku"},
+      {{"--x-formula", "9"}, "pole X algoritmus"},
+      {{"--x-formula", "07"}, "číslo od 1 do 7): hodnota osy X se nemění."},
+      {{"--y-formula", ""}, "pole Y algoritmus"},
+      {{"--colour-scheme", "5"}, "pole Algoritmus barev nevybírá žádnou položku"},
+      {{"--colour-scheme", "7"}, "číslo od 1 do 4): barva bodů se nemění."},
+      {{"--x-formula", "4"}, ""},
+      {{"--x-formula", "4 - mine"}, ""},
+      {{"--y-formula", "7"}, ""},
+      {{"--colour-scheme", "2 - mine"}, ""},
+      {{"--red", "9 - x"}, ""},  // a channel's text: a typed value or nothing
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("a.png");
+    const Result<ParsedCommandLine> parsed = Parse(args);
+    ASSERT_TRUE(parsed.has_value()) << c.args[0] << " " << c.args[1];
+    const std::vector<std::string>& warnings = parsed->options.warnings;
+    if (c.warning.empty()) {
+      EXPECT_TRUE(warnings.empty()) << c.args[0] << " " << c.args[1];
+    } else {
+      ASSERT_EQ(warnings.size(), 1u) << c.args[0] << " " << c.args[1];
+      EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
+    }
+  }
+}
+
 TEST(RenderCommandLine, HelpAndVersionWinOverEverythingElse) {
   EXPECT_EQ(Parse({"--help"})->action, RenderAction::Help);
   EXPECT_EQ(Parse({"--bogus", "-h"})->action, RenderAction::Help);

@@ -440,6 +440,13 @@ TEST_F(RenderProgram, VerifyComparesAndChangedRecipesWarn) {
        {QStringLiteral("kresmar-render: Pole Passes receptu je 9223372036854775808")}},
       {{QStringLiteral("--recipe=endless.png"), QStringLiteral("--passes=5"), QStringLiteral("five.png")},
        0, {}, {}},
+      // A formula text that selects no formula draws, and says so.
+      {{QStringLiteral("--x-formula=hello"), QStringLiteral("--passes=5"), QStringLiteral("x.png")},
+       0, {}, {QStringLiteral("kresmar-render: varování: text „hello“ pole X algoritmus "
+                              "nevybírá žádnou položku")}},
+      {{QStringLiteral("--quiet"), QStringLiteral("--y-formula=9"), QStringLiteral("--passes=5"),
+        QStringLiteral("y.png")},
+       0, {}, {}},
   };
   QImage plain(4, 4, QImage::Format_RGB32);
   plain.fill(Qt::red);

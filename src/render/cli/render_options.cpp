@@ -91,9 +91,29 @@ struct KnownOption {
   bool repeatable = false;
 };
 
+// What a formula box or the colour scheme's box gives when its text selects
+// no entry: the box's value stays as it was (the axis where it stood, the
+// points' colour), as in the window. Legal, but rarely what was meant.
+std::string SelectsNothingWarning(std::string_view text, Catalogue catalogue) {
+  const char* box = catalogue == Catalogue::XFormula   ? "X algoritmus"
+                    : catalogue == Catalogue::YFormula ? "Y algoritmus"
+                                                       : "Algoritmus barev";
+  const char* what = catalogue == Catalogue::ColourScheme ? "barva bodů se nemění"
+                     : catalogue == Catalogue::XFormula   ? "hodnota osy X se nemění"
+                                                          : "hodnota osy Y se nemění";
+  return "text " + Quoted(text) + " pole " + box +
+         " nevybírá žádnou položku (tu vybírají první dva znaky textu, například „4 “, "
+         "nebo samotné číslo od 1 do " +
+         std::to_string(ListTexts(catalogue).size()) + "): " + what + ".";
+}
+
 Reader BoxOption(int box, Catalogue catalogue) {
   return [box, catalogue](std::string_view value, RenderOptions& o) {
-    o.settings.boxes[box] = BoxText(value, catalogue);
+    std::string text = BoxText(value, catalogue);
+    if (catalogue != Catalogue::Channel && SelectEntry(text, catalogue) == 0) {
+      o.warnings.push_back(SelectsNothingWarning(value, catalogue));
+    }
+    o.settings.boxes[box] = std::move(text);
     return std::string();
   };
 }

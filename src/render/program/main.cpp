@@ -447,6 +447,7 @@ int Run(const std::vector<std::string>& args) {
     return 0;
   }
   const RenderOptions& options = parsed->options;
+  for (const std::string& warning : options.warnings) Warn(options, warning);
   if (parsed->action == RenderAction::Verify) return Verify(options);
   if (parsed->action == RenderAction::PrintRecipe) return PrintRecipe(options);
 

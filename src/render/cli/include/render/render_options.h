@@ -58,6 +58,9 @@ struct RenderOptions {
   // animation (PNG frames with a number in the name, or a video).
   AnimationOptions animation;
   std::optional<MovieFormat> movie;
+  // What the options' values say that is no error but likely a slip, one
+  // line each.
+  std::vector<std::string> warnings;
 };
 
 // The output name that stands for standard output.

@@ -93,10 +93,8 @@ int Run(int argc, char** argv) {
     for (int round = 0; round < rounds; ++round) {
       for (std::size_t i = 0; i < std::size(levels); ++i)
         seconds[i].push_back(Write(image, levels[i], sizes[i]));
-      if (HasStripPng()) {
-        seconds[kinds - 2].push_back(WriteStrips(image, 4, 1, sizes[kinds - 2]));
-        seconds[kinds - 1].push_back(WriteStrips(image, 4, settings.threads, sizes[kinds - 1]));
-      }
+      seconds[kinds - 2].push_back(WriteStrips(image, 4, 1, sizes[kinds - 2]));
+      seconds[kinds - 1].push_back(WriteStrips(image, 4, settings.threads, sizes[kinds - 1]));
     }
     std::printf("%s %d x %d:\n", name, side, side);
     for (std::size_t i = 0; i < kinds; ++i) {

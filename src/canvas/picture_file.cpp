@@ -1,5 +1,6 @@
 #include "canvas/picture_file.h"
 
+#include "canvas/png_chunk.h"
 #include "canvas/strip_png.h"
 
 #include <algorithm>
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QImageWriter>
 #include <QStringDecoder>
-#include <array>
 #include <new>
 
 #include "engine/recipe.h"
@@ -40,24 +40,10 @@ bool IsUtf8(const QByteArray& text) {
 
 constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
 constexpr qsizetype kSignatureSize = 8;
-// The last chunk of every PNG: length 0, "IEND", its CRC.
-constexpr char kIendChunk[] = "\0\0\0\0IEND\xae\x42\x60\x82";
-constexpr qsizetype kIendSize = 12;
 // PNG chunk lengths are at most 2^31 - 1.
 constexpr quint32 kMaxChunkLength = 0x7fffffffU;
 // Blocks in which files are written and read.
 constexpr qsizetype kBlock = 64 * 1024;
-
-constexpr std::array<quint32, 256> MakeCrcTable() {
-  std::array<quint32, 256> table{};
-  for (quint32 n = 0; n < 256; ++n) {
-    quint32 c = n;
-    for (int k = 0; k < 8; ++k) c = (c & 1U) ? 0xedb88320U ^ (c >> 1) : c >> 1;
-    table[n] = c;
-  }
-  return table;
-}
-constexpr std::array<quint32, 256> kCrcTable = MakeCrcTable();
 
 void AppendBigEndian(QByteArray& out, quint32 value) {
   out.append(static_cast<char>(value >> 24));
@@ -72,48 +58,40 @@ quint32 BigEndian(const char* p) {
 }
 
 QByteArray RecipeChunk(const QByteArray& recipe) {
-  QByteArray body("iTXt");
-  body.append(kRecipeKeyword);
+  QByteArray data(kRecipeKeyword);
   // Keyword end, not compressed, method 0, no language, no translated keyword.
-  body.append("\0\0\0\0\0", 5);
-  body.append(recipe);
-  QByteArray chunk;
-  chunk.reserve(body.size() + 8);
-  AppendBigEndian(chunk, static_cast<quint32>(body.size() - 4));
-  chunk.append(body);
-  AppendBigEndian(chunk, Crc32(body));
-  return chunk;
+  data.append("\0\0\0\0\0", 5);
+  data.append(recipe);
+  const std::vector<unsigned char> chunk = PngChunk("iTXt", data.constData(), data.size());
+  return QByteArray(reinterpret_cast<const char*>(chunk.data()), qsizetype(chunk.size()));
 }
 
 // The device the image writer writes to: passes the bytes on to the save
-// file in blocks, keeping back the last 12 so that a chunk can still go in
-// before IEND. An unbuffered file with each short write retried reports the
-// system's reason (a full disk among them); a buffered one turns a short
-// write into an error without a reason. Once the file has failed, the rest
-// of the picture is taken and dropped: an image writer told of the failure
-// midway breaks off in a way that loses memory (Qt's PNG writer leaks its
-// row buffer when libpng gives up).
+// file in blocks. Given a chunk to insert, it walks the chunk headers of
+// the PNG going through and puts the chunk in just before the first IDAT,
+// where readers that stop at the image data still find it. An unbuffered
+// file with each short write retried reports the system's reason (a full
+// disk among them); a buffered one turns a short write into an error
+// without a reason. Once the file has failed, the rest of the picture is
+// taken and dropped: an image writer told of the failure midway breaks off
+// in a way that loses memory (Qt's PNG writer leaks its row buffer when
+// libpng gives up).
 class FileSink final : public QIODevice {
  public:
-  FileSink(QFileDevice& file, qsizetype keepBack) : file_(file), keepBack_(keepBack) {
+  FileSink(QFileDevice& file, QByteArray insert) : file_(file), insert_(std::move(insert)) {
     open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    pending_.reserve(2 * kBlock + keepBack);
+    pending_.reserve(2 * kBlock);
   }
   bool isSequential() const override { return true; }
 
   // The failure of the file, in the system's words; empty while none.
   bool Failed() const { return failed_; }
   QString Failure() const { return failure_; }
-  // The bytes kept back.
-  QByteArray Tail() const { return pending_.right(keepBack_); }
+  // Whether the chunk to insert is still waiting for the image data.
+  bool Waiting() const { return !insert_.isEmpty() && !inserted_; }
 
-  // Writes what is pending, with `insert` before the kept-back tail.
-  bool Finish(const QByteArray& insert) {
-    if (failed_) return false;
-    const qsizetype head = pending_.size() - qMin(pending_.size(), keepBack_);
-    return Pass(pending_.constData(), head) && Pass(insert.constData(), insert.size()) &&
-           Pass(pending_.constData() + head, pending_.size() - head);
-  }
+  // Writes what is pending.
+  bool Finish() { return !failed_ && Pass(pending_.constData(), pending_.size()); }
 
  protected:
   qint64 readData(char*, qint64) override { return -1; }
@@ -129,18 +107,44 @@ class FileSink final : public QIODevice {
       pending_.clear();
       return size;
     }
-    if (pending_.size() >= kBlock + keepBack_) {
-      const qsizetype head = pending_.size() - keepBack_;
-      if (Pass(pending_.constData(), head)) {
-        pending_.remove(0, head);
-      } else {
-        pending_.clear();
-      }
+    if (Waiting()) FindImageData();
+    if (pending_.size() >= kBlock) {
+      // Before the image data is found, only what lies before the next
+      // chunk's header may go.
+      const qsizetype ready =
+          Waiting() ? qMin(pending_.size(), qsizetype(next_ - passed_)) : pending_.size();
+      if (ready > 0) PassHead(ready);
     }
     return size;
   }
 
  private:
+  // Walks the chunk headers that have come; at the first IDAT passes what
+  // comes before it, then the chunk to insert.
+  void FindImageData() {
+    for (;;) {
+      const qint64 at = next_ - passed_;  // within pending_
+      if (at < 0 || pending_.size() < at + 8) return;
+      const char* header = pending_.constData() + at;
+      if (QByteArrayView(header + 4, 4) == QByteArrayView("IDAT")) {
+        if (PassHead(at)) inserted_ = Pass(insert_.constData(), insert_.size());
+        return;
+      }
+      next_ += 12 + qint64{BigEndian(header)};
+    }
+  }
+
+  // Passes the first `size` pending bytes on.
+  bool PassHead(qsizetype size) {
+    if (!Pass(pending_.constData(), size)) {
+      pending_.clear();
+      return false;
+    }
+    pending_.remove(0, size);
+    passed_ += size;
+    return true;
+  }
+
   bool Pass(const char* data, qint64 size) {
     while (size > 0) {
       const qint64 written = file_.write(data, size);
@@ -156,8 +160,11 @@ class FileSink final : public QIODevice {
   }
 
   QFileDevice& file_;
-  const qsizetype keepBack_;
+  const QByteArray insert_;
   QByteArray pending_;
+  qint64 passed_ = 0;             // bytes passed on before pending_
+  qint64 next_ = kSignatureSize;  // where the next chunk not yet looked at starts
+  bool inserted_ = false;
   bool failed_ = false;
   QString failure_;
 };
@@ -176,11 +183,7 @@ QuietQtLog::QuietQtLog() {
 QuietQtLog::~QuietQtLog() { --tQuiet; }
 
 quint32 Crc32(QByteArrayView bytes, quint32 crc) {
-  crc = ~crc;
-  for (const char byte : bytes) {
-    crc = kCrcTable[(crc ^ static_cast<unsigned char>(byte)) & 0xffU] ^ (crc >> 8);
-  }
-  return ~crc;
+  return Crc32(bytes.data(), static_cast<std::size_t>(bytes.size()), crc);
 }
 
 namespace {
@@ -195,7 +198,7 @@ bool WritePictureInto(QFileDevice& file, const QImage& image, PictureFormat form
                       const QByteArray& recipe, int dpi, int compression, unsigned threads,
                       QString& detail) {
   const bool withRecipe = format == PictureFormat::Png && !recipe.isEmpty();
-  FileSink sink(file, withRecipe ? kIendSize : 0);
+  FileSink sink(file, withRecipe ? RecipeChunk(recipe) : QByteArray());
   QImageWriter writer(&sink, format == PictureFormat::Png ? QByteArrayLiteral("PNG")
                                                           : QByteArrayLiteral("BMP"));
   // Qt's PNG writer takes the zlib level as a quality: level (100 -
@@ -210,7 +213,7 @@ bool WritePictureInto(QFileDevice& file, const QImage& image, PictureFormat form
   withResolution.setDotsPerMeterX(DotsPerMetre(dpi));
   withResolution.setDotsPerMeterY(DotsPerMetre(dpi));
   bool written = false;
-  if (format == PictureFormat::Png && threads > 0 && HasStripPng() &&
+  if (format == PictureFormat::Png && threads > 0 &&
       (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_RGBX64)) {
     written = WriteStripPng(sink, image, DotsPerMetre(dpi), level, threads) && !sink.Failed();
   } else {
@@ -226,13 +229,12 @@ bool WritePictureInto(QFileDevice& file, const QImage& image, PictureFormat form
                             : QStringLiteral("obrázek nelze zakódovat, nejspíš pro nedostatek "
                                              "paměti");
   }
-  if (written && withRecipe && sink.Tail() != QByteArrayView(kIendChunk, kIendSize)) {
+  if (written && sink.Waiting()) {
     written = false;
-    detail = QStringLiteral("obrázek PNG nekončí blokem IEND");
+    detail = QStringLiteral("obrázek PNG nemá blok IDAT");
   }
   if (written) {
-    written = sink.Finish(withRecipe ? RecipeChunk(recipe) : QByteArray()) && file.flush() &&
-              file.error() == QFileDevice::NoError;
+    written = sink.Finish() && file.flush() && file.error() == QFileDevice::NoError;
     detail = sink.Failed() ? sink.Failure() : file.errorString();
   }
   return written;

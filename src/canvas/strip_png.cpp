@@ -1,7 +1,5 @@
 #include "canvas/strip_png.h"
 
-#if defined(KRESMAR_HAVE_ZLIB)
-
 #include <zlib.h>
 
 #include <algorithm>
@@ -12,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "canvas/png_chunk.h"
 #include "platform/worker_group.h"
 
 namespace kresmar {
@@ -23,18 +22,6 @@ constexpr int kStripRows = 64;
 void PutBigEndian(std::vector<unsigned char>& bytes, std::uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8)
     bytes.push_back(static_cast<unsigned char>(value >> shift));
-}
-
-// A whole chunk: length, type, data and the CRC of type and data.
-std::vector<unsigned char> Chunk(const char* type, const unsigned char* data, std::size_t size) {
-  std::vector<unsigned char> chunk;
-  chunk.reserve(size + 12);
-  PutBigEndian(chunk, static_cast<std::uint32_t>(size));
-  chunk.insert(chunk.end(), type, type + 4);
-  chunk.insert(chunk.end(), data, data + size);
-  const uLong crc = crc32(crc32(0, nullptr, 0), chunk.data() + 4, static_cast<uInt>(size + 4));
-  PutBigEndian(chunk, static_cast<std::uint32_t>(crc));
-  return chunk;
 }
 
 // The RGB bytes of a row: three a pixel from Format_RGB32, six (16 bits a
@@ -152,7 +139,7 @@ void EncodeStripIn(const QImage& image, int first, bool last, int level, Strip& 
   const uLong size = stream.total_out;
   deflateEnd(&stream);
   if (last ? status != Z_STREAM_END : status != Z_OK) return;
-  strip.chunk = Chunk("IDAT", packed.data(), size);
+  strip.chunk = PngChunk("IDAT", packed.data(), size);
   strip.ok = true;
 }
 
@@ -176,8 +163,6 @@ bool Write(QIODevice& out, const std::vector<unsigned char>& bytes) {
 
 }  // namespace
 
-bool HasStripPng() { return true; }
-
 bool WriteStripPng(QIODevice& out, const QImage& image, int dotsPerMetre, int level,
                    unsigned threads) {
   const bool deep = image.format() == QImage::Format_RGBX64;
@@ -190,17 +175,17 @@ bool WriteStripPng(QIODevice& out, const QImage& image, int dotsPerMetre, int le
     PutBigEndian(header, static_cast<std::uint32_t>(image.height()));
     // 8 or 16 bits, RGB, deflate, adaptive filters, no interlace.
     header.insert(header.end(), {static_cast<unsigned char>(deep ? 16 : 8), 2, 0, 0, 0});
-    const std::vector<unsigned char> ihdr = Chunk("IHDR", header.data(), header.size());
+    const std::vector<unsigned char> ihdr = PngChunk("IHDR", header.data(), header.size());
     head.insert(head.end(), ihdr.begin(), ihdr.end());
     std::vector<unsigned char> resolution;
     PutBigEndian(resolution, static_cast<std::uint32_t>(dotsPerMetre));
     PutBigEndian(resolution, static_cast<std::uint32_t>(dotsPerMetre));
     resolution.push_back(1);  // per metre
-    const std::vector<unsigned char> phys = Chunk("pHYs", resolution.data(), resolution.size());
+    const std::vector<unsigned char> phys = PngChunk("pHYs", resolution.data(), resolution.size());
     head.insert(head.end(), phys.begin(), phys.end());
     // The zlib header of the one stream the strips make.
     const unsigned char zlibHeader[] = {0x78, 0x9c};
-    const std::vector<unsigned char> first = Chunk("IDAT", zlibHeader, 2);
+    const std::vector<unsigned char> first = PngChunk("IDAT", zlibHeader, 2);
     head.insert(head.end(), first.begin(), first.end());
     if (!Write(out, head)) return false;
 
@@ -300,8 +285,8 @@ bool WriteStripPng(QIODevice& out, const QImage& image, int dotsPerMetre, int le
     if (!ok) return false;
     std::vector<unsigned char> checksum;
     PutBigEndian(checksum, static_cast<std::uint32_t>(adler));
-    std::vector<unsigned char> tail = Chunk("IDAT", checksum.data(), checksum.size());
-    const std::vector<unsigned char> end = Chunk("IEND", nullptr, 0);
+    std::vector<unsigned char> tail = PngChunk("IDAT", checksum.data(), checksum.size());
+    const std::vector<unsigned char> end = PngChunk("IEND", nullptr, 0);
     tail.insert(tail.end(), end.begin(), end.end());
     return Write(out, tail);
   } catch (const std::bad_alloc&) {
@@ -310,15 +295,3 @@ bool WriteStripPng(QIODevice& out, const QImage& image, int dotsPerMetre, int le
 }
 
 }  // namespace kresmar
-
-#else  // no zlib
-
-namespace kresmar {
-
-bool HasStripPng() { return false; }
-
-bool WriteStripPng(QIODevice&, const QImage&, int, int, unsigned) { return false; }
-
-}  // namespace kresmar
-
-#endif

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
@@ -128,10 +131,14 @@ TEST_F(PictureFileTest, PngKeepsTheRecipeByteForByte) {
       longRecipe,
       QByteArray(kMaxRecipeBytes, 'x'),
   };
+  // Qt's writer (no threads) and the strip encoder.
+  for (const unsigned threads : {0U, 2U})
   for (const QByteArray& recipe : recipes) {
     SCOPED_TRACE(recipe.left(30).toStdString());
+    SCOPED_TRACE(threads);
     const QString path = Path("picture.png");
-    const PictureResult saved = SavePicture(image, path, PictureFormat::Png, recipe);
+    const PictureResult saved =
+        SavePicture(image, path, PictureFormat::Png, recipe, kPictureDpi, kPngCompression, threads);
     ASSERT_TRUE(saved.has_value()) << saved.error().toStdString();
 
     const RecipeReadResult read = ReadPictureRecipe(path);
@@ -150,10 +157,16 @@ TEST_F(PictureFileTest, PngKeepsTheRecipeByteForByte) {
     ASSERT_GE(chunks.size(), 4U);
     for (const PngChunk& chunk : chunks) EXPECT_TRUE(chunk.crcOk) << chunk.type.toStdString();
     EXPECT_EQ(chunks.front().type, "IHDR");
-    // The recipe goes in uncompressed, just before the end.
-    EXPECT_EQ(chunks[chunks.size() - 2].type, "iTXt");
-    EXPECT_EQ(chunks[chunks.size() - 2].data,
-              QByteArray("Kresmar\0\0\0\0\0", 12) + recipe);
+    // The recipe goes in once, uncompressed, just before the image data.
+    const auto idat = std::find_if(chunks.begin(), chunks.end(),
+                                   [](const PngChunk& chunk) { return chunk.type == "IDAT"; });
+    ASSERT_NE(idat, chunks.end());
+    ASSERT_NE(idat, chunks.begin());
+    EXPECT_EQ(std::prev(idat)->type, "iTXt");
+    EXPECT_EQ(std::prev(idat)->data, QByteArray("Kresmar\0\0\0\0\0", 12) + recipe);
+    EXPECT_EQ(std::count_if(chunks.begin(), chunks.end(),
+                            [](const PngChunk& chunk) { return chunk.type == "iTXt"; }),
+              1);
     EXPECT_EQ(chunks.back().type, "IEND");
   }
   EXPECT_EQ(Entries(dir.path()), QStringList({"picture.png"}));
@@ -272,8 +285,8 @@ TEST_F(PictureFileTest, ReadErrors) {
   const QByteArray signature("\x89PNG\r\n\x1a\n");
   const QByteArray ihdr = good.mid(8, 25);
   const QByteArray iend = good.right(12);
-  const qsizetype recipeAt = good.size() - 12 - 30;  // the recipe chunk, 18 bytes of data
-  ASSERT_EQ(good.mid(recipeAt + 4, 11), "iTXtKresmar");
+  const qsizetype recipeAt = good.indexOf("iTXtKresmar") - 4;  // 18 bytes of data
+  ASSERT_GT(recipeAt, 0);
   auto withByte = [&](qsizetype at, char value) {
     QByteArray bytes = good;
     bytes[at] = value;
@@ -345,6 +358,19 @@ TEST_F(PictureFileTest, ReadErrors) {
       EXPECT_TRUE(ReasonOf(read).contains(QString::fromUtf8(c.reason)))
           << ReasonOf(read).toStdString();
     }
+  }
+
+  // Where earlier versions put the recipe, after the image data, it is read
+  // all the same.
+  {
+    const QByteArray chunk = good.mid(recipeAt, 30);
+    QByteArray moved = good;
+    moved.remove(recipeAt, chunk.size());
+    moved.insert(moved.size() - 12, chunk);
+    ASSERT_LT(moved.indexOf("IDAT"), moved.indexOf("iTXtKresmar"));
+    const RecipeReadResult read = ReadBytes(moved);
+    ASSERT_TRUE(read.has_value()) << read.error().reason.toStdString();
+    EXPECT_EQ(*read, "recept");
   }
 
   // The first recipe counts; data after IEND is not read.

@@ -38,7 +38,6 @@ QByteArray Encoded(const QImage& image, int level, unsigned threads) {
 }
 
 TEST(StripPng, QtReadsBackEveryPixelAndTheBytesDoNotDependOnTheThreads) {
-  if (!HasStripPng()) GTEST_SKIP() << "built without zlib: Qt's writer saves every PNG";
   const struct {
     int width, height;
     bool noisy;
@@ -69,7 +68,6 @@ TEST(StripPng, QtReadsBackEveryPixelAndTheBytesDoNotDependOnTheThreads) {
 }
 
 TEST(StripPng, ASaveOnThreadsCarriesTheRecipeAndTheResolution) {
-  if (!HasStripPng()) GTEST_SKIP() << "built without zlib: Qt's writer saves every PNG";
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QImage image = Picture(300, 200, true, 11);
@@ -98,7 +96,6 @@ TEST(StripPng, ASaveOnThreadsCarriesTheRecipeAndTheResolution) {
 // At 16 bits a channel: every channel's both bytes read back, in a strip
 // and across strips, the same from any number of threads.
 TEST(StripPng, SixteenBitsAChannelReadBackExactly) {
-  if (!HasStripPng()) GTEST_SKIP() << "built without zlib: Qt's writer saves every PNG";
   for (const QSize size : {QSize(1, 1), QSize(7, 3), QSize(130, 129)}) {
     SCOPED_TRACE(::testing::Message() << size.width() << " x " << size.height());
     QImage deep(size, QImage::Format_RGBX64);

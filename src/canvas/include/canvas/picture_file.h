@@ -10,7 +10,7 @@
 // runs short of memory fails like any other, with its reason.
 //
 // The recipe is UTF-8 text in an uncompressed iTXt chunk with the keyword
-// "Kresmar", placed just before the end of the PNG. It is read back byte
+// "Kresmar", placed before the image data (IDAT). It is read back byte
 // for byte by walking the file's chunks (Qt's own text reading changes
 // blanks and line breaks). Only Qt Gui is needed, no application object.
 #pragma once

@@ -13,14 +13,11 @@
 
 namespace kresmar {
 
-// Whether this build has the encoder (it needs zlib's headers).
-bool HasStripPng();
-
 // Writes `image` (Format_RGB32, or Format_RGBX64 for 16 bits a channel) to
 // `out` as an RGB PNG of 8 or 16 bits a channel with the
 // resolution `dotsPerMetre` on both axes, its pixels compressed at zlib
-// `level` (0 to 9) on up to `threads` threads. False when the device fails,
-// memory runs out or the encoder is not built in.
+// `level` (0 to 9) on up to `threads` threads. False when the device fails or
+// memory runs out.
 bool WriteStripPng(QIODevice& out, const QImage& image, int dotsPerMetre, int level,
                    unsigned threads);
 

@@ -535,13 +535,15 @@ class PointStream {
 // ---------------------------------------------------------------------------
 // Files.
 
-void SavePng(const Recipe& recipe, const std::string& name, const py::array& picture,
+// Writes the picture as a PNG, with the recipe when there is one; the
+// picture then has the recipe's size.
+void SavePng(const std::string& name, const py::array& picture, const Recipe* recipe,
              std::optional<int> dpi, std::optional<int> compression,
              std::optional<unsigned> threads) {
   const QImage image = ImageOf(picture);
-  const int width = static_cast<int>(CanvasAreaSide(recipe.pictureWidth));
-  const int height = static_cast<int>(CanvasAreaSide(recipe.pictureHeight));
-  if (image.width() != width || image.height() != height) {
+  const int width = recipe ? static_cast<int>(CanvasAreaSide(recipe->pictureWidth)) : 0;
+  const int height = recipe ? static_cast<int>(CanvasAreaSide(recipe->pictureHeight)) : 0;
+  if (recipe && (image.width() != width || image.height() != height)) {
     throw SettingRefused("Obrázek má " + std::to_string(image.width()) + " × " +
                          std::to_string(image.height()) + " bodů, recept " + std::to_string(width) +
                          " × " + std::to_string(height) + ".");
@@ -551,7 +553,7 @@ void SavePng(const Recipe& recipe, const std::string& name, const py::array& pic
   if (compression) args.push_back("--compression=" + std::to_string(*compression));
   const RenderOptions options = ReadOptions(args);
   const unsigned count = ThreadsOf(threads);
-  const QByteArray text = QByteArray::fromStdString(WriteRecipe(recipe));
+  const QByteArray text = recipe ? QByteArray::fromStdString(WriteRecipe(*recipe)) : QByteArray();
   PictureResult saved;
   {
     py::gil_scoped_release free;
@@ -640,7 +642,6 @@ PYBIND11_MODULE(_kresmar, m) {
       .def_static("_from_text", &RecipeFromText)
       .def_static("_read", &ReadRecipeOf)
       .def("text", &WriteRecipe)
-      .def("_save_png", &SavePng)
       .def("__eq__", [](const Recipe& a, const Recipe& b) { return a == b; })
       .def("__copy__", [](const Recipe& r) { return r; })
       .def("__deepcopy__", [](const Recipe& r, py::dict) { return r; })
@@ -677,6 +678,7 @@ PYBIND11_MODULE(_kresmar, m) {
         py::arg("threads"), py::arg("cancel"));
   m.def("_render_passes",
         [](const Recipe& recipe) { return PlanJob(recipe, std::nullopt, {}).passes; });
+  m.def("_save_png", &SavePng);
   m.def("_png_bytes", &PngBytes);
   m.def("_read_png", &ReadPng);
   m.def("usable_cores", &UsableCores, "The threads a render uses when it is not told.");

@@ -22,7 +22,7 @@ from . import _kresmar
 from ._kresmar import Cancelled, usable_cores
 
 __all__ = ["Recipe", "Picture", "Points", "Cancelled", "render", "points", "frames",
-           "read_png", "usable_cores"]
+           "read_png", "save_png", "usable_cores"]
 
 # The settings of a recipe, named as kresmar-render's options.
 _SETTINGS = frozenset({
@@ -108,7 +108,8 @@ class Recipe:
         """Writes `picture` (H x W x 3, uint8 or uint16) as a PNG that
         carries this recipe, as kresmar-render writes it. The picture must
         have the recipe's size."""
-        self._recipe._save_png(_path(path), numpy.asarray(picture), dpi, compression, threads)
+        _kresmar._save_png(_path(path), numpy.asarray(picture), self._recipe, dpi, compression,
+                           threads)
 
     def __eq__(self, other):
         if not isinstance(other, Recipe):
@@ -184,6 +185,12 @@ def render(recipe, passes=None, *, style=None, threads=None, depth=None, supersa
                                               cancel)
     _warn(messages)
     return _picture(array, drawn)
+
+
+def save_png(path, picture, *, dpi=None, compression=None, threads=None):
+    """Writes any H x W x 3 array of uint8 or uint16 as a PNG without a
+    recipe (a grid of figures, say); Recipe.save_png writes one with it."""
+    _kresmar._save_png(_path(path), numpy.asarray(picture), None, dpi, compression, threads)
 
 
 def read_png(path):

@@ -72,3 +72,8 @@ def test_a_notebook_shows_the_picture_as_png(tmp_path):
     assert png.startswith(b"\x89PNG\r\n\x1a\n")
     (tmp_path / "shown.png").write_bytes(png)
     assert numpy.array_equal(kresmar.read_png(tmp_path / "shown.png"), picture)
+    # Any array of pixels, as a grid of figures is, saved without a recipe.
+    grid = numpy.concatenate([picture, picture[::-1]], axis=1)
+    kresmar.save_png(tmp_path / "grid.png", grid)
+    read = kresmar.read_png(tmp_path / "grid.png")
+    assert numpy.array_equal(read, grid) and read.recipe is None

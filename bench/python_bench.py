@@ -1,0 +1,93 @@
+#!/usr/bin/python3
+"""The Python module against kresmar-render, in one run.
+
+Drawing: rounds that alternate kresmar.render and kresmar-render for the same
+figure (scatter and colour scheme 4, which draws every pass) on 1 thread and
+on every core. The renderer's rate is its passes over the time they add to a
+run of 0 passes (start, allocation and save), the module's its passes over
+the time of the render() call, so both count the drawing alone.
+
+Points: kresmar.points in blocks of 10^6 against the plain render on one
+thread (points() works out the passes on the calling thread): the cost of
+handing every point to numpy.
+
+    bench/python_bench.py [--build build] [--rounds 5] [--passes 200000000]
+                          [--point-passes 50000000] [--threads N]
+
+Linux only (the renderer's runs are timed as render_bench.py times them), with
+Debian's python3, whose numpy the module uses.
+"""
+
+import argparse
+import os
+import sys
+import tempfile
+import time
+
+from render_bench import run_renderer, summary
+
+SCATTER = dict(colour_scheme=4, scatter_x=25, scatter_y=25)
+
+
+def cli(settings):
+    args = []
+    for name, value in settings.items():
+        args += ["--" + name.replace("_", "-"), str(value)]
+    return args
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", default="build")
+    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--passes", type=int, default=200_000_000)
+    parser.add_argument("--point-passes", type=int, default=50_000_000)
+    parser.add_argument("--threads", type=int, default=len(os.sched_getaffinity(0)))
+    options = parser.parse_args()
+    sys.path.insert(0, os.path.join(options.build, "python"))
+    import kresmar
+
+    recipe = kresmar.Recipe(**SCATTER)
+    with tempfile.TemporaryDirectory() as folder:
+        out = os.path.join(folder, "out.png")
+        for threads in sorted({1, options.threads}):
+            module, program, ratio = [], [], []
+            common = cli(SCATTER) + ["--threads", str(threads)]
+            for _ in range(options.rounds):
+                t0, _ = run_renderer(options.build, common + ["--passes", "0", out])
+                tn, _ = run_renderer(options.build,
+                                     common + ["--passes", str(options.passes), out])
+                r = options.passes / (tn - t0)
+                start = time.perf_counter()
+                kresmar.render(recipe, options.passes, threads=threads)
+                m = options.passes / (time.perf_counter() - start)
+                program.append(r)
+                module.append(m)
+                ratio.append(m / r)
+            print("%d passes, scatter + scheme 4, 640 x 480, %d threads:" % (options.passes,
+                                                                             threads))
+            print("  kresmar-render:          " + summary(program, " M passes/s", 1e-6))
+            print("  kresmar.render:          " + summary(module, " M passes/s", 1e-6))
+            print("  module / program:        " + summary(ratio))
+
+    plain, handed, ratio = [], [], []
+    for _ in range(options.rounds):
+        start = time.perf_counter()
+        kresmar.render(recipe, options.point_passes, threads=1)
+        p = options.point_passes / (time.perf_counter() - start)
+        start = time.perf_counter()
+        count = 0
+        for block in kresmar.points(recipe, count=options.point_passes, chunk=1_000_000):
+            count += len(block.x)
+        h = count / (time.perf_counter() - start)
+        plain.append(p)
+        handed.append(h)
+        ratio.append(h / p)
+    print("%d passes in blocks of 10^6, scatter + scheme 4, 1 thread:" % options.point_passes)
+    print("  kresmar.render:          " + summary(plain, " M passes/s", 1e-6))
+    print("  kresmar.points:          " + summary(handed, " M points/s", 1e-6))
+    print("  points / render:         " + summary(ratio))
+
+
+if __name__ == "__main__":
+    main()

@@ -68,4 +68,43 @@ void PassTableSet::FillTrig(formula::SinCos& entry, float counter) {
   entry.cos = std::cos(value);
 }
 
+SharedTableSet::SharedTableSet(const float start[2], const float increment[2], bool trig) {
+  if (trig) trig_ = PassTableSet::Allocate<formula::SinCos>(PassTableSet::kGridValues);
+  for (int which = 0; which < 2; ++which) {
+    incrementBits_[which] = PassTableSet::Bits(increment[which]);
+    auto& next = next_[which];
+    next = PassTableSet::Allocate<std::uint32_t>(PassTableSet::kGridValues);
+    // The orbit: from the start (on the grid or not) until a value comes
+    // round again; after the first step every value is on the grid.
+    float value = start[which];
+    int k = PassTableSet::GridIndex(value);
+    std::uint64_t steps = 0;
+    for (;;) {
+      if (k >= 0 && trig_) {
+        formula::SinCos& entry = trig_[k];
+        if (entry.sin == 0 && entry.cos == 0) PassTableSet::FillTrig(entry, value);
+      }
+      if (k >= 0 && next && next[k] != 0) break;  // round again
+      const float after = AdvanceCounter(value, increment[which]);
+      const int n = PassTableSet::GridIndex(after);
+      ++steps;
+      if (n < 0 || steps > PassTableSet::kGridValues + 1) break;  // never so
+      if (k >= 0 && next) next[k] = static_cast<std::uint32_t>(n + 1);
+      value = after;
+      k = n;
+      if (!next && steps > PassTableSet::kGridValues) break;
+    }
+    orbitSteps_[which] = steps;
+  }
+}
+
+SharedTableSet::Counter SharedTableSet::StepOff(TableCursor& cursor, int which, float counter,
+                                                float increment) const {
+  const float value = AdvanceCounter(counter, increment);
+  const int index = PassTableSet::GridIndex(value);
+  cursor.lastBits[which] = PassTableSet::Bits(value);
+  cursor.lastIndex[which] = index;
+  return {value, index};
+}
+
 }  // namespace kresmar

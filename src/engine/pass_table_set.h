@@ -22,9 +22,12 @@
 #include <cstdlib>
 #include <memory>
 
+#include "engine/pass_tables.h"
 #include "formula_eval.h"
 
 namespace kresmar {
+
+class SharedTableSet;
 
 class PassTableSet {
  public:
@@ -117,6 +120,8 @@ class PassTableSet {
   }
 
  private:
+  friend class SharedTableSet;
+
   static std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
 
   struct Free {
@@ -198,6 +203,84 @@ class PassTableSet {
   bool trigTried_ = false;
   Table<Scheme3Entry> scheme3_;
   bool scheme3Tried_ = false;
+};
+
+// Tables for the passes of one render on several threads at once: filled
+// before the threads start and only read while they run, so one set serves
+// them all. For each counter, the next index of every value its orbit
+// comes to from its start with its increment, each counter in a table of
+// its own; the sines and cosines of those values; and colour scheme 3's
+// components as a first turn of C1 leaves them. What a thread keeps of its
+// own is a TableCursor (pass_tables.h): where its counters stood. A value
+// the tables lack is worked out on the spot, so every result is the same,
+// bit for bit, as without them.
+class SharedTableSet {
+ public:
+  using Counter = PassTableSet::Counter;
+
+  // The counters' orbits from `start` with `increment` (index 0: C1), and
+  // their sines and cosines when `trig`. A table that cannot be had is
+  // left out.
+  SharedTableSet(const float start[2], const float increment[2], bool trig);
+  SharedTableSet(const SharedTableSet&) = delete;
+  SharedTableSet& operator=(const SharedTableSet&) = delete;
+
+  // Colour scheme 3's table of a set that ran the passes of C1's first turn.
+  void TakeScheme3(PassTableSet& filled) { scheme3_ = std::move(filled.scheme3_); }
+
+  // Passes that take each counter through its whole orbit, start included.
+  std::uint64_t OrbitPasses(int which) const { return orbitSteps_[which]; }
+
+  // AdvanceCounter(counter, increment) of counter 0 (C1) or 1 (C2).
+  Counter Step(TableCursor& cursor, int which, float counter, float increment) const {
+    const int k = PassTableSet::Bits(counter) == cursor.lastBits[which]
+                      ? cursor.lastIndex[which]
+                      : PassTableSet::GridIndex(counter);
+    if (k >= 0 && PassTableSet::Bits(increment) == incrementBits_[which] && next_[which]) {
+      const std::uint32_t entry = next_[which][k];
+      if (entry != 0) {
+        const int next = static_cast<int>(entry) - 1;
+        const float value = PassTableSet::GridValue(next);
+        cursor.lastBits[which] = PassTableSet::Bits(value);
+        cursor.lastIndex[which] = next;
+        return {value, next};
+      }
+    }
+    return StepOff(cursor, which, counter, increment);
+  }
+
+  formula::SinCos TrigOf(Counter counter, bool wantSin, bool wantCos) const {
+    if (!wantSin && !wantCos) return {};
+    if (counter.index >= 0 && trig_) {
+      const formula::SinCos& entry = trig_[counter.index];
+      // A sine and a cosine are never both 0: an entry not filled.
+      if (!(entry.sin == 0 && entry.cos == 0)) return entry;
+    }
+    return formula::SinCosOf(counter.value, wantSin, wantCos);
+  }
+
+  float Scheme3Of(Counter c1, float x, float y) const {
+    if (c1.index >= 0 && scheme3_) {
+      // As in PassTableSet: an entry not filled is +0, whose component is 0.
+      const PassTableSet::Scheme3Entry& entry = scheme3_[c1.index];
+      const std::uint8_t red =
+          entry.xBits == PassTableSet::Bits(x) ? entry.red : PassTableSet::Component(x);
+      const std::uint8_t green =
+          entry.yBits == PassTableSet::Bits(y) ? entry.green : PassTableSet::Component(y);
+      return formula::Scheme3Colour(red, green);
+    }
+    return formula::Scheme3Colour(PassTableSet::Component(x), PassTableSet::Component(y));
+  }
+
+ private:
+  Counter StepOff(TableCursor& cursor, int which, float counter, float increment) const;
+
+  std::uint32_t incrementBits_[2] = {0, 0};
+  std::uint64_t orbitSteps_[2] = {0, 0};
+  // The next index plus 1 by index; 0: not on the orbit.
+  PassTableSet::Table<std::uint32_t> next_[2];
+  PassTableSet::Table<formula::SinCos> trig_;
+  PassTableSet::Table<PassTableSet::Scheme3Entry> scheme3_;
 };
 
 }  // namespace kresmar

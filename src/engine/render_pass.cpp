@@ -1,5 +1,6 @@
 #include "engine/render_pass.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "formula_eval.h"
@@ -114,11 +115,13 @@ unsigned CounterNeeds(const PassInputs& inputs) {
 #else
 #define KRESMAR_ALWAYS_INLINE inline
 #endif
-KRESMAR_ALWAYS_INLINE PlottedPoint Pass(PassTableSet& tables, unsigned needs,
-                                        DrawingParams& params, RenderState& state,
-                                        const PassInputs& inputs, Random& random) {
+template <typename Tables>
+KRESMAR_ALWAYS_INLINE PlottedPoint Pass(Tables& tables, unsigned needs, DrawingParams& params,
+                                        RenderState& state, const PassInputs& inputs,
+                                        Random& random) {
   const PassTableSet::Counter c1 = tables.Step(0, state.C1, params.Increment1);
   const PassTableSet::Counter c2 = tables.Step(1, state.C2, params.Increment2);
+
   state.C1 = c1.value;
   state.C2 = c2.value;
 
@@ -157,7 +160,52 @@ KRESMAR_ALWAYS_INLINE PlottedPoint Pass(PassTableSet& tables, unsigned needs,
 
 #undef KRESMAR_ALWAYS_INLINE
 
+// Shared tables as a pass reads them: the set, and where this thread's
+// counters stood.
+class SharedReader {
+ public:
+  SharedReader(const SharedTableSet& set, TableCursor& cursor) : set_(set), cursor_(cursor) {}
+  PassTableSet::Counter Step(int which, float counter, float increment) {
+    return set_.Step(cursor_, which, counter, increment);
+  }
+  formula::SinCos TrigOf(PassTableSet::Counter counter, bool wantSin, bool wantCos) const {
+    return set_.TrigOf(counter, wantSin, wantCos);
+  }
+  float Scheme3Of(PassTableSet::Counter c1, float x, float y) const {
+    return set_.Scheme3Of(c1, x, y);
+  }
+
+ private:
+  const SharedTableSet& set_;
+  TableCursor& cursor_;
+};
+
 }  // namespace
+
+SharedPassTables::SharedPassTables(const PassInputs& inputs, const DrawingParams& start,
+                                   const RenderState& startState, std::uint64_t passes) {
+  const float counters[2] = {startState.C1, startState.C2};
+  const float increment[2] = {start.Increment1, start.Increment2};
+  set_ = std::make_unique<SharedTableSet>(counters, increment, CounterNeeds(inputs) != 0);
+  if (!inputs.customColours && inputs.schemeEntry == 3) {
+    // Scheme 3's components as the passes of C1's first turn leave them
+    // (its values come back with C1): those passes run once here, without
+    // scatter, which the components do not depend on.
+    PassInputs fill = inputs;
+    fill.deviationX = fill.deviationY = 0;
+    PassTableSet tables;
+    tables.AllocateNow(false, true);
+    DrawingParams params = start;
+    RenderState state = startState;
+    Random random(0);
+    const unsigned needs = CounterNeeds(fill);
+    const std::uint64_t turn = std::min<std::uint64_t>(passes, set_->OrbitPasses(0));
+    for (std::uint64_t i = 0; i < turn; ++i) Pass(tables, needs, params, state, fill, random);
+    set_->TakeScheme3(tables);
+  }
+}
+
+SharedPassTables::~SharedPassTables() = default;
 
 PlottedPoint RenderPass(PassTables& tables, DrawingParams& params, RenderState& state,
                         const PassInputs& inputs, Random& random) {
@@ -184,6 +232,18 @@ void RenderPasses(PassTables& tables, DrawingParams& params, RenderState& state,
   PassTableSet& set = tables.Set();
   for (std::size_t i = 0; i < count; ++i)
     points[i] = Pass(set, needs, params, state, fixed, random);
+}
+
+void RenderPasses(const SharedPassTables& tables, TableCursor& cursor, DrawingParams& params,
+                  RenderState& state, const PassInputs& inputs, Random& random,
+                  PlottedPoint* points, std::size_t count) {
+  ClearUpperVectorHalves();
+  // As above: the inputs copied against aliasing.
+  const PassInputs fixed = inputs;
+  const unsigned needs = CounterNeeds(fixed);
+  SharedReader reader(tables.Set(), cursor);
+  for (std::size_t i = 0; i < count; ++i)
+    points[i] = Pass(reader, needs, params, state, fixed, random);
 }
 
 std::string StatusText(float pointX, float pointY,

@@ -16,7 +16,6 @@
 #include "engine/random.h"
 #include "engine/recipe.h"
 #include "support/reference_pass.h"
-#include "platform/machine.h"
 
 namespace kresmar {
 namespace {
@@ -160,13 +159,14 @@ std::vector<Figure> Figures() {
 }
 
 TEST(RenderFigure, EveryThreadCountDrawsTheReferencePicture) {
-  const unsigned cores = UsableCores();
   for (const Figure& figure : Figures()) {
     SCOPED_TRACE(figure.name);
     const Drawn one = Draw(figure.recipe, figure.passes, 1);
     ASSERT_FALSE(one.image.isNull());
     EXPECT_GT(Painted(one.image, figure.recipe.background), 100);
-    for (const unsigned threads : {4u, cores}) {
+    // The threads share one set of pass tables; more threads than the
+    // passes pay for draw with fewer.
+    for (const unsigned threads : {2u, 4u, 15u}) {
       const Drawn many = Draw(figure.recipe, figure.passes, threads);
       EXPECT_TRUE(many.image == one.image) << threads << " threads";
       EXPECT_EQ(many.recipe, one.recipe) << threads << " threads";

@@ -15,6 +15,8 @@
 namespace kresmar {
 
 class PassTables;
+class SharedPassTables;
+struct TableCursor;
 
 // What the boxes and the custom-colours check box say, as the window reads
 // them for a pass. The window keeps this up to date from the boxes' change
@@ -84,6 +86,12 @@ void PrepareTables(PassTables& tables, const PassInputs& inputs);
 void RenderPasses(PassTables& tables, DrawingParams& params, RenderState& state,
                   const PassInputs& inputs, Random& random, PlottedPoint* points,
                   std::size_t count);
+
+// The same passes with tables that several threads share (pass_tables.h),
+// `cursor` this thread's own.
+void RenderPasses(const SharedPassTables& tables, TableCursor& cursor, DrawingParams& params,
+                  RenderState& state, const PassInputs& inputs, Random& random,
+                  PlottedPoint* points, std::size_t count);
 
 // "Bod X = <floor X>   Bod Y = <floor Y>".
 std::string StatusText(float pointX, float pointY,

@@ -4,7 +4,8 @@
 // The passes to draw are cut into chunks in pass order, which free workers
 // take one after the other. Each works out its chunk from the counters'
 // orbits and the random sequence moved on to the chunk's first pass, with
-// tables of its own, and sorts the points that land on the picture by row
+// one set of tables for all the workers, filled before they start and only
+// read while they run, and sorts the points that land on the picture by row
 // band. The picture is cut into as many bands of rows as there are
 // workers. One worker at a time writes into a band (its own worker when it
 // is free, else any free worker), and the points of every chunk strictly
@@ -170,6 +171,7 @@ class BandedDraw {
         plan_(ranges),
         workers_(workers),
         target_(target),
+        tables_(TablesFor(run)),
         start_(start),
         nextRandom_(start) {
     const std::uint32_t rows = target_.Rows();
@@ -189,7 +191,7 @@ class BandedDraw {
     bandBusy_.assign(workers_, 0);
     for (unsigned w = 0; w < workers_; ++w) {
       scratch_.push_back(std::make_unique<Scratch>());
-      scratch_.back()->cursor.resize(workers_);
+      scratch_.back()->bandCounts.resize(workers_);
     }
     if (run_.UsesRandom())
       jump_.emplace(kChunkPasses * static_cast<std::uint64_t>(run.DrawsPerPass()));
@@ -240,12 +242,20 @@ class BandedDraw {
 
   // What each worker keeps for itself.
   struct Scratch {
-    PassTables tables;
+    TableCursor cursor;
     std::vector<PlottedPoint> points = std::vector<PlottedPoint>(kBlockPasses);
     std::vector<std::uint64_t> landed = std::vector<std::uint64_t>(kBlockPasses);
     std::vector<std::uint16_t> bands = std::vector<std::uint16_t>(kBlockPasses);
-    std::vector<std::uint32_t> cursor;
+    // Each band's entries of a block, then where its next one goes.
+    std::vector<std::uint32_t> bandCounts;
   };
+
+  static SharedPassTables TablesFor(const FigureRun& run) {
+    DrawingParams params;
+    RenderState state;
+    run.StartAt(0, params, state);
+    return SharedPassTables(run.Inputs(), params, state, run.Passes());
+  }
 
   // Tells the progress on the starting thread until the chunks are all
   // written or a worker failed.
@@ -297,10 +307,6 @@ class BandedDraw {
     Scratch& scratch = *scratch_[worker];
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return go_ || abort_; });
-    if (abort_) return;
-    lock.unlock();
-    PrepareTables(scratch.tables, run_.Inputs());
-    lock.lock();
     for (;;) {
       if (abort_) return;
       // A band's entries of its next chunk, once they are there: the
@@ -372,16 +378,16 @@ class BandedDraw {
     DrawingParams params;
     RenderState state;
     run_.StartAt(passes.first, params, state);
-    std::vector<std::uint32_t>& cursor = scratch.cursor;
+    std::vector<std::uint32_t>& next = scratch.bandCounts;
     std::uint32_t landed = 0;
     std::size_t blocks = 0;
     for (std::uint64_t done = 0; done < passes.count; ++blocks) {
       const std::size_t block = passes.count - done > kBlockPasses
                                     ? kBlockPasses
                                     : static_cast<std::size_t>(passes.count - done);
-      RenderPasses(scratch.tables, params, state, run_.Inputs(), random, scratch.points.data(),
-                   block);
-      std::fill(cursor.begin(), cursor.end(), 0u);
+      RenderPasses(tables_, scratch.cursor, params, state, run_.Inputs(), random,
+                   scratch.points.data(), block);
+      std::fill(next.begin(), next.end(), 0u);
       std::size_t inBlock = 0;
       for (std::size_t i = 0; i < block; ++i) {
         std::uint32_t row;
@@ -390,17 +396,17 @@ class BandedDraw {
         const std::uint16_t band = rowBand_[row];
         scratch.landed[inBlock] = entry;
         scratch.bands[inBlock] = band;
-        ++cursor[band];
+        ++next[band];
         ++inBlock;
       }
       std::uint32_t* start = out.segmentStart.get() + blocks * workers_;
       for (unsigned band = 0; band < workers_; ++band) {
         start[band] = landed;
-        landed += cursor[band];
-        cursor[band] = start[band];
+        landed += next[band];
+        next[band] = start[band];
       }
       for (std::size_t i = 0; i < inBlock; ++i) {
-        out.entries[cursor[scratch.bands[i]]++] = scratch.landed[i];
+        out.entries[next[scratch.bands[i]]++] = scratch.landed[i];
       }
       done += block;
     }
@@ -419,6 +425,7 @@ class BandedDraw {
   const ChunkPlan plan_;
   const unsigned workers_;
   Target& target_;
+  const SharedPassTables tables_;
   const Random start_;
   std::optional<RandomJump> jump_;
   std::vector<std::uint16_t> rowBand_;

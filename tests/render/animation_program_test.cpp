@@ -130,25 +130,44 @@ TEST_F(AnimationProgram, RefusalsAreOneLineAndLeaveNothing) {
   };
   const QString mp4 = QStringLiteral("out.mp4");
   const std::vector<Case> cases = {
-      {{QStringLiteral("--animate"), QStringLiteral("zoom-x=1:2"), QStringLiteral("out.png")}, 2,
+      {{QStringLiteral("--animate"), QStringLiteral("zoom-x=1:2"), QStringLiteral("out.png")},
+       2,
        QStringLiteral("jednoho obrázku")},
-      {{QStringLiteral("--animate"), QStringLiteral("size=1:2"), mp4}, 2,
-       QStringLiteral("neznám")},
+      {{QStringLiteral("--animate"), QStringLiteral("size=1:2"), mp4}, 2, QStringLiteral("neznám")},
       {{mp4}, 2, QStringLiteral("--animate")},
       {{QStringLiteral("--size"), QStringLiteral("65x48"), QStringLiteral("--passes"),
         QStringLiteral("10"), QStringLiteral("--animate"), QStringLiteral("zoom-x=1:2"), mp4},
-       1, QStringLiteral("sudou")},
+       1,
+       QStringLiteral("sudou")},
       {{QStringLiteral("--frames"), QStringLiteral("3"), QStringLiteral("--frame-range"),
         QStringLiteral("2:3"), QStringLiteral("--animate"), QStringLiteral("zoom-x=1:2"),
         QStringLiteral("f%d.png")},
-       2, QStringLiteral("od 0 do 2")},
-      {{QStringLiteral("--recipe"), QStringLiteral("fake.mp4"), QStringLiteral("x.png")}, 1,
+       2,
+       QStringLiteral("od 0 do 2")},
+      // What a video cannot take, refused before the frames are drawn.
+      {{QStringLiteral("--passes"), QStringLiteral("10"), QStringLiteral("--fps"),
+        QStringLiteral("120"), QStringLiteral("--animate"), QStringLiteral("zoom-x=1:2"),
+        QStringLiteral("out.gif")},
+       1,
+       QStringLiteral("nejvýše 100 snímků za sekundu")},
+      {{QStringLiteral("--size"), QStringLiteral("16386x2"), QStringLiteral("--passes"),
+        QStringLiteral("10"), QStringLiteral("--animate"), QStringLiteral("zoom-x=1:2"), mp4},
+       1,
+       QStringLiteral("nejvýše 16384 bodů")},
+      {{QStringLiteral("--size"), QStringLiteral("2x16385"), QStringLiteral("--passes"),
+        QStringLiteral("10"), QStringLiteral("--animate"), QStringLiteral("zoom-x=1:2"),
+        QStringLiteral("out.webm")},
+       1,
+       QStringLiteral("nejvýše 16384 bodů")},
+      {{QStringLiteral("--recipe"), QStringLiteral("fake.mp4"), QStringLiteral("x.png")},
+       1,
        QStringLiteral("fake.mp4")},
-      {{QStringLiteral("--encode"), QStringLiteral("none-%04d.png"), mp4}, 1,
+      {{QStringLiteral("--encode"), QStringLiteral("none-%04d.png"), mp4},
+       1,
        QStringLiteral("none-%04d.png")},
-      {{QStringLiteral("--animate"), QStringLiteral("zoom-x=1:2"),
-        QStringLiteral("no/f-%d.png")},
-       1, QStringLiteral("neexistuje")},
+      {{QStringLiteral("--animate"), QStringLiteral("zoom-x=1:2"), QStringLiteral("no/f-%d.png")},
+       1,
+       QStringLiteral("neexistuje")},
   };
   for (const Case& c : cases) {
     const Finished run = Run(c.args);
@@ -159,6 +178,30 @@ TEST_F(AnimationProgram, RefusalsAreOneLineAndLeaveNothing) {
     EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
     EXPECT_EQ(test::Entries(dir_.path()), before) << c.args.join(' ').toStdString();
   }
+}
+
+// Frames of a print's size, beyond the 128 MB that Qt's reader allows by
+// itself, are put together into a video; a rate that the video cannot show
+// is refused before any frame is read.
+TEST_F(AnimationProgram, FramesOfPrintSizeAreEncoded) {
+  const Finished frames =
+      Run({QStringLiteral("--size"), QStringLiteral("5800x5800"), QStringLiteral("--passes"),
+           QStringLiteral("3000"), QStringLiteral("--animate"), QStringLiteral("zoom-x=10:20"),
+           QStringLiteral("--frames"), QStringLiteral("2"), QStringLiteral("big-%d.png")});
+  ASSERT_EQ(frames.status, 0) << frames.err.toStdString();
+  const Finished encoded =
+      Run({QStringLiteral("--encode"), QStringLiteral("big-%d.png"), QStringLiteral("big.mp4")});
+  EXPECT_EQ(encoded.status, 0);
+  EXPECT_EQ(encoded.err.toStdString(), "");
+  EXPECT_TRUE(QFile::exists(Path(QStringLiteral("big.mp4"))));
+  const Finished fast =
+      Run({QStringLiteral("--encode"), QStringLiteral("big-%d.png"), QStringLiteral("--fps"),
+           QStringLiteral("120"), QStringLiteral("big.gif")});
+  EXPECT_EQ(fast.status, 1);
+  EXPECT_TRUE(fast.err.contains(QStringLiteral("nejvýše 100 snímků za sekundu")) &&
+              fast.err.count(QLatin1Char('\n')) == 1)
+      << fast.err.toStdString();
+  EXPECT_FALSE(QFile::exists(Path(QStringLiteral("big.gif"))));
 }
 
 #if defined(__linux__)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "canvas/picture_file.h"
+#include "canvas/pixel_rules.h"
 #include "render/density.h"
 #include "render/frame_scheduler.h"
 #include "render/render_figure.h"
@@ -181,6 +182,17 @@ namespace {
 // RunAnimationJob's work. A frame that fails throws std::runtime_error (its
 // own line); anything else it throws goes on to the caller.
 Result<void> RunJob(const AnimationJob& job, const FrameProgress& progress) {
+#ifdef KRESMAR_HAVE_VIDEO
+  // What the video cannot take is refused before a frame is drawn.
+  if (job.format != MovieFormat::Frames) {
+    if (Result<void> checked = CheckVideoSettings(
+            KindOf(job.format), static_cast<int>(CanvasAreaSide(job.base.pictureWidth)),
+            static_cast<int>(CanvasAreaSide(job.base.pictureHeight)), job.fps);
+        !checked) {
+      return checked;
+    }
+  }
+#endif
   const std::uint32_t count = job.last - job.first + 1;
   const unsigned workers = std::max(1u, std::min(job.threads, count));
   const std::size_t inFlight = kFramesPerWorker * workers;
@@ -327,7 +339,17 @@ Result<void> EncodeFrames(const QString& pattern, const QString& output, MovieFo
   std::string recipe;
   const auto read = [&](std::uint32_t number, QImage& image) -> Result<void> {
     const QString name = nameOf(number);
+    // libpng's warnings are no concern here; a failure is said below.
+    const QuietQtLog quiet;
     QImageReader reader(name);
+    // Frames as large as the renderer draws: Qt's own cap on what a reader
+    // allocates (128 MB) would refuse those of 5800 × 5800 and more.
+    const QSize size = reader.size();
+    if (size.width() > kCanvasMaxSide || size.height() > kCanvasMaxSide) {
+      return Unexpected(Quoted(name) + ": snímek má víc než " + std::to_string(kCanvasMaxSide) +
+                        " bodů na stranu.");
+    }
+    QImageReader::setAllocationLimit(0);
     image = reader.read();
     if (image.isNull()) {
       return Unexpected(Quoted(name) + ": snímek nelze přečíst (" + Utf8(reader.errorString()) +
@@ -355,6 +377,13 @@ Result<void> EncodeFrames(const QString& pattern, const QString& output, MovieFo
     return Unexpected("Snímek " + Quoted(nameOf(number)) + " má jinou velikost než první snímek.");
   };
 
+  // What the video cannot take is refused before the frames are read.
+  if (const QSize size = QImageReader(nameOf(numbers.front())).size(); size.isValid()) {
+    if (Result<void> checked = CheckVideoSettings(KindOf(format), size.width(), size.height(), fps);
+        !checked) {
+      return checked;
+    }
+  }
   VideoSink sink(output, format, fps, quality, 0);
   const std::uint64_t total = (format == MovieFormat::Gif ? 2 : 1) * numbers.size();
   std::uint64_t done = 0;

@@ -189,6 +189,36 @@ std::string FfmpegPath(const std::filesystem::path& path) {
 #endif
 }
 
+Result<void> CheckVideoSettings(VideoKind kind, int width, int height, int fps) {
+  const std::string size = std::to_string(width) + " × " + std::to_string(height) + " bodů";
+  switch (kind) {
+    case VideoKind::Mp4:
+    case VideoKind::WebM:
+      if (width > kMaxVideoSide || height > kMaxVideoSide) {
+        return Unexpected(std::string("Video ") + (kind == VideoKind::Mp4 ? "MP4" : "WebM") +
+                          " má nejvýše " + std::to_string(kMaxVideoSide) +
+                          " bodů na stranu, obrázek má " + size + ".");
+      }
+      // H.264 in 4:2:0 halves both sides for the colour.
+      if (kind == VideoKind::Mp4 && (width % 2 != 0 || height % 2 != 0)) {
+        return Unexpected("Video MP4 potřebuje sudou šířku i výšku obrázku, tento má " + size +
+                          "; jinou velikost zadejte volbou --size.");
+      }
+      return {};
+    case VideoKind::Gif:
+      if (width > kMaxGifSide || height > kMaxGifSide) {
+        return Unexpected("GIF má nejvýše " + std::to_string(kMaxGifSide) +
+                          " bodů na stranu, obrázek má " + size + ".");
+      }
+      if (fps > kMaxGifFps) {
+        return Unexpected("GIF udává časy snímků v setinách sekundy, má tedy nejvýše " +
+                          std::to_string(kMaxGifFps) + " snímků za sekundu (volba --fps).");
+      }
+      return {};
+  }
+  return {};
+}
+
 struct VideoWriter::State {
   VideoSettings settings;
   std::filesystem::path path;
@@ -326,13 +356,6 @@ Result<std::unique_ptr<VideoWriter>> VideoWriter::Open(const std::filesystem::pa
       if (encoder == nullptr) {
         return Unexpected("FFmpeg nemá kodér H.264 (libx264), video MP4 nelze zapsat.");
       }
-      // H.264 in 4:2:0 halves both sides for the colour.
-      if (settings.width % 2 != 0 || settings.height % 2 != 0) {
-        return Unexpected("Video MP4 potřebuje sudou šířku i výšku obrázku, tento má " +
-                          std::to_string(settings.width) + " × " +
-                          std::to_string(settings.height) +
-                          " bodů; jinou velikost zadejte volbou --size.");
-      }
       break;
     case VideoKind::WebM:
       formatName = "webm";
@@ -349,10 +372,12 @@ Result<std::unique_ptr<VideoWriter>> VideoWriter::Open(const std::filesystem::pa
       if (encoder == nullptr) {
         return Unexpected("FFmpeg nemá kodér GIF, animaci GIF nelze zapsat.");
       }
-      if (settings.width > 65535 || settings.height > 65535) {
-        return Unexpected("GIF má nejvýše 65535 bodů na stranu.");
-      }
       break;
+  }
+  if (Result<void> checked =
+          CheckVideoSettings(settings.kind, settings.width, settings.height, settings.fps);
+      !checked) {
+    return Unexpected(std::move(checked).error());
   }
   const AVOutputFormat* container = av_guess_format(formatName, nullptr, nullptr);
   if (container == nullptr) {

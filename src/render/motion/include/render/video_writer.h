@@ -42,6 +42,18 @@ struct VideoFrame {
   std::ptrdiff_t stride = 0;
 };
 
+// The largest side of an MP4 (H.264) or WebM (VP9) video, and of a GIF.
+inline constexpr int kMaxVideoSide = 16384;
+inline constexpr int kMaxGifSide = 65535;
+// A GIF's frame times are whole hundredths of a second: above this rate two
+// frames would fall on one time.
+inline constexpr int kMaxGifFps = 100;
+
+// Whether a video of this kind can be written at this size and rate: a
+// success, or the reason (Czech, one line). A render checks it before it
+// draws the first frame; Open checks it again.
+Result<void> CheckVideoSettings(VideoKind kind, int width, int height, int fps);
+
 class VideoWriter {
  public:
   // Starts a video that will be called `path`, or says why it cannot start

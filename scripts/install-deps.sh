@@ -9,10 +9,11 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
           qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core
           libavcodec-dev libavformat-dev libavfilter-dev libswscale-dev libavutil-dev zlib1g-dev
-          python3-dev pybind11-dev python3-numpy)
+          python3-dev pybind11-dev python3-numpy libboost-dev)
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool
-             x11-utils imagemagick libx11-dev desktop-file-utils appstream python3-pytest)
+             x11-utils imagemagick libx11-dev desktop-file-utils appstream python3-pytest
+             librsvg2-bin)
 fi
 
 missing=()

@@ -111,15 +111,19 @@ TEST(RenderCommandLine, HelpAndVersionWinOverEverythingElse) {
   EXPECT_EQ(Parse({"--version", "--help"})->action, RenderAction::Help);
   EXPECT_EQ(Parse({"a.png", "-v"})->action, RenderAction::Version);
   EXPECT_EQ(Parse({"-v", "-h"})->action, RenderAction::Help);
-  EXPECT_EQ(Parse({"--", "--help"}).error_or(""), "Výstupní soubor „--help“ musí mít příponu .png nebo .bmp, nebo formát zadaný "
+  EXPECT_EQ(Parse({"--", "--help"}).error_or(""),
+            "Výstupní soubor „--help“ musí mít příponu .png, .bmp nebo .svg, nebo formát zadaný "
             "volbou --format.");
   const std::string help = RenderHelpText();
   for (const char* option :
-       {"--x-formula", "--y-formula", "--colour-scheme", "--red", "--green", "--blue",
-        "--custom-colours", "--zoom-x", "--zoom-y", "--centre", "--scatter-x", "--scatter-y",
-        "--increment-1", "--increment-2", "--size", "--background", "--recipe", "--passes",
-        "--seed", "--threads", "--verify", "--strict", "--quiet", "--dpi", "--compression", "--print-recipe",
-        "--format", "VÝSTUP -", "-h, --help", "-v, --version"}) {
+       {"--x-formula",    "--y-formula",      "--colour-scheme", "--red",         "--green",
+        "--blue",         "--custom-colours", "--zoom-x",        "--zoom-y",      "--centre",
+        "--scatter-x",    "--scatter-y",      "--increment-1",   "--increment-2", "--size",
+        "--background",   "--recipe",         "--passes",        "--seed",        "--threads",
+        "--verify",       "--strict",         "--quiet",         "--dpi",         "--compression",
+        "--print-recipe", "--format",         "--scale",         "--print",       "--join-distance",
+        "--pens",         "--pen-width",      "--margin",        "--tolerance",   "--max-overlap",
+        "--plot-speed",   "VÝSTUP -",         "-h, --help",      "-v, --version"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
 }
@@ -132,8 +136,8 @@ TEST(RenderCommandLine, RefusesBadUsageWithAMessageNamingIt) {
   const std::vector<Case> cases = {
       {{}, "Chybí výstupní soubor"},
       {{"a.png", "b.png"}, "jen jeden"},
-      {{"picture"}, "příponu .png nebo .bmp"},
-      {{"picture.jpg"}, "příponu .png nebo .bmp"},
+      {{"picture"}, "příponu .png, .bmp nebo .svg"},
+      {{"picture.jpg"}, "příponu .png, .bmp nebo .svg"},
       {{"dir.png/picture"}, "příponu"},
       {{"--zoom", "5", "a.png"}, "Neznámá volba --zoom"},
       {{"-x", "a.png"}, "Neznámá volba -x"},
@@ -181,13 +185,17 @@ TEST(RenderCommandLine, RefusesBadUsageWithAMessageNamingIt) {
       {{"--passes", "3", "--verify", "a.png"}, "Volbu --passes nelze použít s --verify"},
       {{"--verify", "a.png", "--recipe", "b.png"}, "Volbu --recipe nelze použít s --verify"},
       {{"--verify", "a.png", "--dpi", "72"}, "Volbu --dpi nelze použít s --verify"},
-      {{"--print-recipe", "a.png", "--zoom-x", "5"}, "Volbu --zoom-x nelze použít s --print-recipe"},
+      {{"--print-recipe", "a.png", "--zoom-x", "5"},
+       "Volbu --zoom-x nelze použít s --print-recipe"},
       {{"--print-recipe", "a.png", "b.png"}, "S volbou --print-recipe se nezadává výstupní"},
-      {{"--print-recipe", "a.png", "--verify", "a.png"}, "--verify a --print-recipe nelze použít spolu"},
-      {{"--print-recipe", "a.png", "--format", "png"}, "Volbu --format nelze použít s --print-recipe"},
-      {{"--format", "jpg", "a.png"}, "--format: „jpg“ nelze použít, čeká se png nebo bmp"},
+      {{"--print-recipe", "a.png", "--verify", "a.png"},
+       "--verify a --print-recipe nelze použít spolu"},
+      {{"--print-recipe", "a.png", "--format", "png"},
+       "Volbu --format nelze použít s --print-recipe"},
+      {{"--format", "jpg", "a.png"}, "--format: „jpg“ nelze použít, čeká se png, bmp nebo svg"},
       {{"--format", "PNG", "-"}, "--format"},
-      {{"--format", "bmp", "a.png"}, "Volba --format neodpovídá příponě výstupního souboru „a.png“"},
+      {{"--format", "bmp", "a.png"},
+       "Volba --format neodpovídá příponě výstupního souboru „a.png“"},
       {{"--format", "png", "a.BMP"}, "neodpovídá příponě"},
       {{"-", "-"}, "jen jeden"},
       {{"--threads", "0", "a.png"}, "--threads"},

@@ -4,11 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QFileInfo>
 #include <QThread>
 
 #include <csignal>
@@ -138,7 +139,7 @@ TEST_F(RenderProgram, RefusesBadInputAndWritesNothing) {
   const QString out = QStringLiteral("out.png");
   const std::vector<Case> cases = {
       {{}, 2, QStringLiteral("Chybí výstupní soubor")},
-      {{QStringLiteral("out.jpg")}, 2, QStringLiteral("příponu .png nebo .bmp")},
+      {{QStringLiteral("out.jpg")}, 2, QStringLiteral("příponu .png, .bmp nebo .svg")},
       {{QStringLiteral("--print-recipe"), QStringLiteral("text.png")},
        1,
        QStringLiteral("text.png")},
@@ -203,6 +204,18 @@ TEST_F(RenderProgram, RefusesBadInputAndWritesNothing) {
         QStringLiteral("zoom-x=1:9"), QStringLiteral("f-%02d.png")},
        2,
        QStringLiteral("--print k animaci nepatří")},
+      {{QStringLiteral("--pens=3"), out}, 2, QStringLiteral("--pens patří k výstupu SVG")},
+      {{QStringLiteral("--pens=0"), QStringLiteral("a.svg")}, 2, QStringLiteral("--pens: „0“")},
+      {{QStringLiteral("--margin=5"), QStringLiteral("a.svg")},
+       2,
+       QStringLiteral("--margin patří k --print")},
+      {{QStringLiteral("--style=density"), QStringLiteral("a.svg")},
+       2,
+       QStringLiteral("--style patří k obrázku")},
+      {{QStringLiteral("--print=20x20mm"), QStringLiteral("--margin=10"), QStringLiteral("a.svg")},
+       2,
+       QStringLiteral("žádné místo")},
+      {{QStringLiteral("--format=svg"), out}, 2, QStringLiteral("neodpovídá příponě")},
       {{QStringLiteral("nowhere/out.png")}, 1, QStringLiteral("neexistuje")},
       {{QStringLiteral("folder.png")}, 1, QStringLiteral("je složka")},
   };
@@ -940,6 +953,101 @@ TEST_F(RenderProgram, PrintFitsTheFigureOnThePageAndKeepsItsShape) {
   EXPECT_EQ(recipe->scaled->scale, 1.0f);
   EXPECT_EQ(recipe->scaled->fromWidth, 640.0f);
   EXPECT_EQ(Render({QStringLiteral("--verify=wide.png")}, dir_.path()).status, 0);
+}
+
+// An SVG for a plotter: rasterised by a real SVG renderer at the plain
+// render's size it lights the plain render's pixels; it is the same file on
+// any number of threads and on every run, and its recipe draws the plain
+// picture again and the SVG byte for byte.
+TEST_F(RenderProgram, PlotterSvgCoversThePlainRenderAndCarriesItsRecipe) {
+  const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+  ASSERT_FALSE(rsvg.isEmpty()) << "rsvg-convert (librsvg2-bin, scripts/install-deps.sh --test)";
+  const struct {
+    const char* name;
+    QStringList figure;
+    double share;  // the least share of the plain render's lit pixels lit
+  } cases[] = {
+      {"start-up figure", {}, 0.999},
+      {"smooth curves",
+       {QStringLiteral("--x-formula=4"), QStringLiteral("--y-formula=5"),
+        QStringLiteral("--increment-1=0.002"), QStringLiteral("--increment-2=0.005"),
+        QStringLiteral("--passes=100000")},
+       0.999},
+      {"scatter as dots",
+       {QStringLiteral("--scatter-x=3"), QStringLiteral("--scatter-y=2"),
+        QStringLiteral("--passes=20000")},
+       0.999},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Render(c.figure + QStringList{QStringLiteral("plain.png")}, dir_.path()).status, 0);
+    const Finished plotted =
+        Render(c.figure + QStringList{QStringLiteral("--threads=1"), QStringLiteral("plot.svg")},
+               dir_.path());
+    ASSERT_EQ(plotted.status, 0) << plotted.err.toStdString();
+    // One summary line: strokes, pen down and up in metres, the time.
+    EXPECT_TRUE(plotted.err.startsWith(QStringLiteral("kresmar-render: SVG: ")))
+        << plotted.err.toStdString();
+    EXPECT_TRUE(plotted.err.contains(QStringLiteral(" m, nahoře ")));
+    EXPECT_TRUE(plotted.err.contains(QStringLiteral("při 25 mm/s\n")));
+    EXPECT_EQ(plotted.err.count(QLatin1Char('\n')), 1);
+    const QByteArray svg = test::ReadAll(Path(QStringLiteral("plot.svg")));
+    for (const char* threads : {"--threads=3", "--threads=1"}) {
+      ASSERT_EQ(
+          Render(c.figure + QStringList{QString::fromLatin1(threads), QStringLiteral("again.svg")},
+                 dir_.path())
+              .status,
+          0);
+      EXPECT_TRUE(test::ReadAll(Path(QStringLiteral("again.svg"))) == svg) << threads;
+    }
+
+    const QImage plain =
+        QImage(Path(QStringLiteral("plain.png"))).convertToFormat(QImage::Format_RGB32);
+    QProcess convert;
+    convert.setWorkingDirectory(dir_.path());
+    convert.start(rsvg, {QStringLiteral("-w"), QString::number(plain.width()), QStringLiteral("-h"),
+                         QString::number(plain.height()), QStringLiteral("-o"),
+                         QStringLiteral("raster.png"), QStringLiteral("plot.svg")});
+    ASSERT_TRUE(convert.waitForFinished(120000));
+    ASSERT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
+    const QImage raster =
+        QImage(Path(QStringLiteral("raster.png"))).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(raster.size(), plain.size());
+    std::int64_t lit = 0;
+    std::int64_t covered = 0;
+    for (int y = 0; y < plain.height(); ++y) {
+      for (int x = 0; x < plain.width(); ++x) {
+        if ((plain.pixel(x, y) & 0xFFFFFFu) == 0) continue;
+        ++lit;
+        covered += qAlpha(raster.pixel(x, y)) != 0;
+      }
+    }
+    ASSERT_GT(lit, 1000);
+    const double share = static_cast<double>(covered) / static_cast<double>(lit);
+    std::printf("%s: %lld of %lld lit pixels lit by the SVG (%.4f)\n", c.name,
+                static_cast<long long>(covered), static_cast<long long>(lit), share);
+    EXPECT_GE(share, c.share);
+
+    // The recipe: printed, drawn again as the plain picture, verified.
+    const Finished printed = Render({QStringLiteral("--print-recipe=plot.svg")}, dir_.path());
+    EXPECT_EQ(printed.status, 0) << printed.err.toStdString();
+    EXPECT_TRUE(printed.out.startsWith(QStringLiteral("Kresmar recipe 1\n")));
+    ASSERT_EQ(
+        Render({QStringLiteral("--recipe=plot.svg"), QStringLiteral("again.png")}, dir_.path())
+            .status,
+        0);
+    EXPECT_TRUE(QImage(Path(QStringLiteral("again.png"))).convertToFormat(QImage::Format_RGB32) ==
+                plain);
+    const Finished verified = Render({QStringLiteral("--verify=plot.svg")}, dir_.path());
+    EXPECT_EQ(verified.status, 0) << verified.err.toStdString();
+  }
+  // A file changed by hand no longer verifies.
+  QByteArray svg = test::ReadAll(Path(QStringLiteral("plot.svg")));
+  svg.replace("stroke-width:0.3", "stroke-width:0.4");
+  ASSERT_TRUE(test::WriteAll(Path(QStringLiteral("changed.svg")), svg));
+  const Finished changed = Render({QStringLiteral("--verify=changed.svg")}, dir_.path());
+  EXPECT_EQ(changed.status, 1);
+  EXPECT_TRUE(changed.err.contains(QStringLiteral("SVG se liší"))) << changed.err.toStdString();
 }
 
 // The density style: its settings go into the recipe, which draws the same

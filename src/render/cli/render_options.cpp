@@ -12,12 +12,20 @@
 #include "canvas/pixel_rules.h"
 #include "engine/formulas.h"
 #include "engine/numbers.h"
-#include "engine/text_utils.h"
 #include "engine/render_pass.h"
+#include "engine/text_utils.h"
+#include "render/plot.h"
 
 namespace kresmar {
 
 namespace {
+
+// A decimal as short as it reads back, with a point whatever the locale.
+std::string Exact(double value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, end.ptr);
+}
 
 std::string Quoted(std::string_view text) { return "„" + std::string(text) + "“"; }
 
@@ -161,6 +169,32 @@ Reader Flag(bool RenderOptions::*field) {
   };
 }
 
+// A decimal in [low, high] (low itself only when `lowToo`), into a field of
+// the plot's options.
+Reader PlotLength(std::optional<double> PlotOptions::*field, double low, bool lowToo, double high,
+                  std::string expected) {
+  return [=](std::string_view value, RenderOptions& o) -> std::string {
+    double number = 0;
+    if (!ParseExact(value, number) || !std::isfinite(number) ||
+        !(lowToo ? number >= low : number > low) || !(number <= high)) {
+      return expected;
+    }
+    o.plot.*field = number;
+    return {};
+  };
+}
+
+Reader PlotCount(std::optional<int> PlotOptions::*field, int low, int high) {
+  return [=](std::string_view value, RenderOptions& o) -> std::string {
+    int number = 0;
+    if (!ParseExact(value, number) || number < low || number > high) {
+      return "čeká se celé číslo od " + std::to_string(low) + " do " + std::to_string(high);
+    }
+    o.plot.*field = number;
+    return {};
+  };
+}
+
 const std::vector<KnownOption>& Options() {
   constexpr Use kSetting = Use::Setting;
   static const std::vector<KnownOption> options = {
@@ -300,11 +334,25 @@ const std::vector<KnownOption>& Options() {
            o.formatOption = OutputFormat::Png;
          } else if (value == "bmp") {
            o.formatOption = OutputFormat::Bmp;
+         } else if (value == "svg") {
+           o.formatOption = OutputFormat::Svg;
          } else {
-           return "čeká se png nebo bmp";
+           return "čeká se png, bmp nebo svg";
          }
          return {};
        }},
+      {"--join-distance", true, Use::Output,
+       PlotLength(&PlotOptions::joinDistance, 0, true, 1e6, "čeká se délka v mm, 0 nebo víc")},
+      {"--pens", true, Use::Output, PlotCount(&PlotOptions::pens, 1, plot::kMaxPens)},
+      {"--pen-width", true, Use::Output,
+       PlotLength(&PlotOptions::penWidth, 0, false, 100, "čeká se šířka v mm větší než 0")},
+      {"--margin", true, Use::Output,
+       PlotLength(&PlotOptions::margin, 0, true, 1e6, "čeká se okraj v mm, 0 nebo víc")},
+      {"--tolerance", true, Use::Output,
+       PlotLength(&PlotOptions::tolerance, 0, true, 100, "čeká se odchylka v mm, 0 nebo víc")},
+      {"--max-overlap", true, Use::Output, PlotCount(&PlotOptions::maxOverlap, 1, 1000000)},
+      {"--plot-speed", true, Use::Output,
+       PlotLength(&PlotOptions::plotSpeed, 0, false, 1e6, "čeká se rychlost v mm/s větší než 0")},
       {"--strict", false, Use::Any, Flag(&RenderOptions::strict)},
       {"--quiet", false, Use::Any, Flag(&RenderOptions::quiet)},
   };
@@ -406,11 +454,44 @@ Result<void> CheckAnimationOptions(const RenderOptions& o,
   return {};
 }
 
+// The options of an SVG for a plotter only with an SVG, and with an SVG no
+// option of a picture's pixels: a success, or what is wrong.
+Result<void> CheckPlotOptions(const RenderOptions& o,
+                              const std::vector<const KnownOption*>& given) {
+  const auto wasGiven = [&](std::string_view name) {
+    return std::any_of(given.begin(), given.end(),
+                       [&](const KnownOption* option) { return option->name == name; });
+  };
+  static constexpr std::string_view kPlotOptions[] = {
+      "--join-distance", "--pens",        "--pen-width", "--margin",
+      "--tolerance",     "--max-overlap", "--plot-speed"};
+  if (o.format != OutputFormat::Svg) {
+    for (const std::string_view option : kPlotOptions) {
+      if (wasGiven(option)) {
+        return Unexpected("Volba " + std::string(option) + " patří k výstupu SVG pro plotr.");
+      }
+    }
+    return {};
+  }
+  for (const std::string_view option : {"--style", "--supersample", "--gamma", "--brightness",
+                                        "--density", "--depth", "--compression"}) {
+    if (wasGiven(option)) {
+      return Unexpected("Volba " + std::string(option) +
+                        " patří k obrázku z bodů; SVG pro plotr kreslí čáry.");
+    }
+  }
+  if (wasGiven("--margin") && !o.print) {
+    return Unexpected("Volba --margin patří k --print; bez ní je stránkou SVG obrázek sám.");
+  }
+  return {};
+}
+
 // The format an output name asks for by its extension, whatever its case.
 std::optional<OutputFormat> FormatOf(std::string_view name) {
   const std::string extension = LowerCaseExtension(name);
   if (extension == "png") return OutputFormat::Png;
   if (extension == "bmp") return OutputFormat::Bmp;
+  if (extension == "svg") return OutputFormat::Svg;
   return std::nullopt;
 }
 
@@ -552,10 +633,13 @@ Result<ParsedCommandLine> ParseRenderCommandLine(const std::vector<std::string>&
   if (!format) format = options.formatOption;
   if (!format) {
     return fail("Výstupní soubor " + Quoted(output) +
-                " musí mít příponu .png nebo .bmp, nebo formát zadaný volbou --format.");
+                " musí mít příponu .png, .bmp nebo .svg, nebo formát zadaný volbou --format.");
   }
   options.output = output;
   options.format = *format;
+  if (Result<void> fits = CheckPlotOptions(options, given); !fits) {
+    return fail(std::move(fits).error());
+  }
   if (Result<void> fits = CheckStyleOptions(options.style, options.passes.has_value(),
                                              *format == OutputFormat::Png);
       !fits) {
@@ -670,7 +754,8 @@ std::string RenderHelpText() {
        kresmar-render --print-recipe OBRÁZEK.png
 
 Nakreslí obrazec programu Kresmar bez okna a uloží ho do souboru VÝSTUP:
-s příponou .png jako PNG s receptem obrazce, s příponou .bmp jako BMP.
+s příponou .png jako PNG s receptem obrazce, s příponou .bmp jako BMP,
+s příponou .svg jako čáry pro plotr (SVG s receptem, viz Plotr níže).
 VÝSTUP - zapíše obrázek na standardní výstup (PNG, nebo podle --format).
 
 Nastavení (bez nich platí výchozí nastavení programu po spuštění):
@@ -744,8 +829,37 @@ Kontrola a výstup:
          std::to_string(kMaxDpi) + R"(; bez volby 96 jako v okně)
   --compression N       komprese PNG od 0 (nejrychlejší, největší soubor) do 9
                         (nejmenší soubor, nejpomalejší); bez volby 4
-  --format png|bmp      formát výstupu: pro VÝSTUP - a pro soubor bez přípony
-                        .png nebo .bmp; příponě nesmí odporovat
+  --format png|bmp|svg  formát výstupu: pro VÝSTUP - a pro soubor bez přípony
+                        .png, .bmp nebo .svg; příponě nesmí odporovat
+
+Plotr (VÝSTUP .svg nebo --format svg): body průchodů v jejich pořadí jako tahy
+pera, jedna vrstva Inkscape na pero, od světlého k tmavému; recept je v metadatech
+(--recipe, --print-recipe, --verify ho čtou). Obrazec, který se opakuje, se
+kreslí jednou dokola; obrazec s odchylkou jako tečky, jedna na bod.
+  --join-distance MM    tah se přeruší, kde je další bod dál než MM milimetrů
+                        (výchozí )" +
+         Exact(plot::kDefaultJoinDistance) + R"(), nebo kde se mění pero
+  --pens N              počet per (1 až )" +
+         std::to_string(plot::kMaxPens) + R"(): barvy bodů se sloučí do N barev;
+                        bez volby každá barva své pero, je-li jich nejvýše )" +
+         std::to_string(plot::kDefaultPens) + R"(,
+                        jinak )" +
+         std::to_string(plot::kDefaultPens) + R"( barev vybraných z bodů (medián řezu)
+  --pen-width MM        šířka čáry pera (výchozí )" +
+         Exact(plot::kDefaultPenWidth) + R"( mm)
+  --tolerance MM        zjednodušení tahů: čára se od bodů odchýlí nejvýše o MM
+                        (výchozí )" +
+         Exact(plot::kDefaultTolerance) + R"( mm, 0 nezjednodušuje)
+  --print ŠxV{mm,cm,in} stránka SVG; obrazec uprostřed v okrajích --margin MM
+                        (výchozí )" +
+         Exact(kDefaultMargin) + R"( mm). Bez --print je stránkou obrázek při
+                        --dpi (bez volby 96), takže SVG přesně překryje obrázek PNG
+  --max-overlap N       ochrana papíru: čtvereček 1 mm × 1 mm, přes který už šlo N
+                        tahů, další tahy přejdou se zvednutým perem
+  --plot-speed MM       rychlost plotru v mm/s pro odhad času (výchozí )" +
+         Exact(plot::kDefaultPlotSpeed) + R"()
+Na standardní chybový výstup vypíše počet tahů, délku čar s perem dole a nahoře
+v metrech a odhad času kreslení (bez --quiet).
 
   -h, --help            vypíše tuto nápovědu
   -v, --version         vypíše verzi

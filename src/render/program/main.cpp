@@ -32,16 +32,17 @@
 
 #include "canvas/picture_file.h"
 #include "canvas/pixel_rules.h"
-#include "platform/system_file.h"
 #include "engine/recipe.h"
+#include "platform/interrupt_cleanup.h"
+#include "platform/machine.h"
+#include "platform/system_file.h"
+#include "render/animation.h"
 #include "render/density.h"
 #include "render/memory_limit.h"
-#include "render/animation.h"
-#include "platform/interrupt_cleanup.h"
+#include "render/plot_figure.h"
 #include "render/render_animation.h"
 #include "render/render_figure.h"
 #include "render/render_options.h"
-#include "platform/machine.h"
 
 namespace kresmar {
 namespace {
@@ -153,8 +154,36 @@ struct LoadedRecipe {
 };
 
 // The recipe text of a PNG, a video or a recipe text file.
+// The largest SVG whose recipe is read.
+constexpr qint64 kMaxSvgBytes = qint64{1} << 31;
+
+// The bytes of an SVG file, or empty when the file is no SVG (or cannot be
+// read: the reader of the other kinds says why).
+std::optional<std::string> SvgFileBytes(const std::string& name) {
+  QFile file;
+  if (!OpenForReading(NameOf(name), file)) return std::nullopt;
+  const QByteArray start = file.peek(256);
+  if (!plot::LooksLikeSvg(
+          std::string_view(start.constData(), static_cast<std::size_t>(start.size())))) {
+    return std::nullopt;
+  }
+  const QByteArray all = file.read(kMaxSvgBytes);
+  return all.toStdString();
+}
+
+// The recipe of an SVG that kresmar-render wrote.
+RecipeReadResult SvgRecipeOf(const std::string& svg) {
+  const std::optional<std::string> recipe = plot::SvgRecipe(svg);
+  if (!recipe) {
+    return Unexpected(RecipeReadFailure{RecipeReadError::NoRecipe,
+                                        QStringLiteral("SVG neobsahuje recept programu Kresmar.")});
+  }
+  return QByteArray::fromStdString(*recipe);
+}
+
 RecipeReadResult ReadAnyRecipe(const std::string& name) {
   const QString path = QString::fromStdString(name);
+  if (const std::optional<std::string> svg = SvgFileBytes(name)) return SvgRecipeOf(*svg);
   if (!IsVideoFile(path)) return ReadRecipeFile(NameOf(name));
   const Result<std::string> text = ReadVideoRecipe(path);
   if (!text) {
@@ -280,8 +309,61 @@ Result<Drawing, Refusal> Draw(const Recipe& recipe, std::uint64_t passes,
 }
 
 // --verify: the picture drawn again from its recipe against its own pixels.
+// The time a plotter takes for `millimetres` at `speed` mm/s: "1:05:09".
+std::string PlotTime(double millimetres, double speed) {
+  const double seconds = std::round(millimetres / speed);
+  if (!(seconds < 1e9)) return "přes 30 let";
+  const auto whole = static_cast<long long>(seconds);
+  char text[48];
+  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
+  return text;
+}
+
+// Metres with two decimals, a point whatever the locale.
+std::string Metres(double millimetres) {
+  const long long centimetres = std::llround(millimetres / 10);
+  char text[48];
+  std::snprintf(text, sizeof text, "%lld.%02lld", centimetres / 100, centimetres % 100);
+  return text;
+}
+
+// --verify of an SVG: the figure drawn again from its recipe and settings
+// must give the file byte for byte.
+int VerifySvg(const RenderOptions& options, const std::string& svg) {
+  const std::string& name = *options.verifyPath;
+  const std::string path = QuotedName(name);
+  const RecipeReadResult read = SvgRecipeOf(svg);
+  if (!read) return Fail(kFailed, "Recept z " + path + ": " + Utf8(read.error().reason));
+  const RecipeParseResult recipe = ReadRecipe(read->toStdString());
+  if (!recipe) return Fail(kFailed, "Recept z " + path + ": " + recipe.error());
+  const std::optional<std::string> settingsText = plot::SvgSettings(svg);
+  const auto settings = settingsText ? plot::ReadSettings(*settingsText)
+                                     : std::optional<std::pair<plot::Settings, plot::Page>>();
+  if (!settings) return Fail(kFailed, path + ": nastavení plotru v SVG chybí nebo je chybné.");
+  if (const Result<void> checked = CheckChanged(*recipe, name, options); !checked) {
+    return Fail(kFailed, checked.error());
+  }
+  if (const Result<void> checked = CheckRecipePasses(*recipe); !checked) {
+    return Fail(kFailed, checked.error());
+  }
+  if (!RenderSizeWithinLimits(recipe->pictureWidth, recipe->pictureHeight)) {
+    return Fail(kFailed, RecipeTooLarge() + ".");
+  }
+  const plot::Plotted plotted =
+      plot::PlotFigure(*recipe, recipe->passes, settings->first, settings->second);
+  if (plotted.svg != svg) {
+    return Fail(kFailed, path + ": SVG se liší od toho, které z receptu vychází (" +
+                             std::to_string(svg.size()) + " a " +
+                             std::to_string(plotted.svg.size()) + " bajtů).");
+  }
+  std::printf("%s: shodný, všech %s bajtů SVG odpovídá receptu.\n", path.c_str(),
+              std::to_string(svg.size()).c_str());
+  return 0;
+}
+
 int Verify(const RenderOptions& options) {
   const std::string& name = *options.verifyPath;
+  if (const std::optional<std::string> svg = SvgFileBytes(name)) return VerifySvg(options, *svg);
   const Result<LoadedRecipe> loaded = LoadRecipe(name, true);
   if (!loaded) return Fail(kFailed, loaded.error());
   const Recipe& recipe = loaded->recipe;
@@ -434,6 +516,57 @@ int Animate(const RenderOptions& options, const Recipe& recipe, const Animation&
   return written ? 0 : Fail(kFailed, written.error());
 }
 
+// The figure for a pen plotter, written as SVG, and its summary on
+// standard error.
+int Plot(const RenderOptions& options, const Recipe& recipe, std::uint64_t passes) {
+  plot::Settings settings;
+  const PlotOptions& given = options.plot;
+  settings.joinDistance = given.joinDistance.value_or(plot::kDefaultJoinDistance);
+  settings.pens = given.pens.value_or(0);
+  settings.penWidth = given.penWidth.value_or(plot::kDefaultPenWidth);
+  settings.tolerance = given.tolerance.value_or(plot::kDefaultTolerance);
+  settings.maxOverlap = given.maxOverlap.value_or(0);
+  std::optional<plot::Page> page;
+  if (options.print) {
+    page = plot::FitOnPaper(recipe, options.print->widthMm, options.print->heightMm,
+                            given.margin.value_or(kDefaultMargin));
+    if (!page) return Fail(kBadUsage, "Okraje --margin nenechají na stránce --print žádné místo.");
+  } else {
+    page = plot::PictureAsPage(recipe, PrintDpi(options));
+  }
+  const plot::Plotted plotted = plot::PlotFigure(recipe, passes, settings, *page);
+  const QByteArray bytes = QByteArray::fromStdString(plotted.svg);
+  if (options.output == kStandardOutput) {
+    std::fflush(stdout);
+    const bool written = std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()),
+                                     stdout) == static_cast<std::size_t>(bytes.size()) &&
+                         std::fflush(stdout) == 0;
+    if (!written) return Fail(kFailed, "SVG nelze zapsat na standardní výstup.");
+  } else {
+    ReplacingFile file(NameOf(options.output), PipeReader::Wait);
+    if (!file.Open()) {
+      return Fail(kFailed, QuotedName(options.output) +
+                               ": soubor nelze otevřít pro zápis: " + Utf8(file.ErrorString()));
+    }
+    if (file.Device().write(bytes) != bytes.size() || !file.Commit()) {
+      return Fail(kFailed, QuotedName(options.output) + ": soubor nelze zapsat: " +
+                               Utf8(file.ErrorString().isEmpty() ? file.Device().errorString()
+                                                                 : file.ErrorString()));
+    }
+  }
+  if (!options.quiet) {
+    const double speed = given.plotSpeed.value_or(plot::kDefaultPlotSpeed);
+    std::fprintf(stderr,
+                 "kresmar-render: SVG: %zu tahů%s, pero dole %s m, nahoře %s m (bez seřazení "
+                 "%s m), kreslení asi %s při %g mm/s\n",
+                 plotted.strokes, plotted.dots ? " (tečky: obrazec s odchylkou)" : "",
+                 Metres(plotted.penDown).c_str(), Metres(plotted.penUp).c_str(),
+                 Metres(plotted.penUpUnordered).c_str(),
+                 PlotTime(plotted.penDown + plotted.penUp, speed).c_str(), speed);
+  }
+  return 0;
+}
+
 int Run(const std::vector<std::string>& args) {
   const Result<ParsedCommandLine> parsed = ParseRenderCommandLine(args);
   // --help and --version win over errors on the line: they come as values.
@@ -478,7 +611,10 @@ int Run(const std::vector<std::string>& args) {
     return Fail(kFailed, RecipeTooLarge() + "; jinou velikost zadejte volbou --size.");
   }
   if (options.scale) ScaleRecipeBy(recipe, *options.scale);
-  if (options.print) FitRecipeOnPage(recipe, *options.print, PrintDpi(options));
+  const bool svg = options.format == OutputFormat::Svg;
+  // An SVG's page is in millimetres, not pixels.
+  if (options.print && !svg) FitRecipeOnPage(recipe, *options.print, PrintDpi(options));
+  if (svg) recipe.densityStyle.reset();
   if ((options.scale || options.print) &&
       !RenderSizeWithinLimits(recipe.pictureWidth, recipe.pictureHeight)) {
     char sides[96];
@@ -547,6 +683,8 @@ int Run(const std::vector<std::string>& args) {
   } else if (const Result<void> writable = CheckOutput(options.output); !writable) {
     return Fail(kFailed, writable.error());
   }
+
+  if (svg) return Plot(options, recipe, passes);
 
   const Result<Drawing, Refusal> drawing = Draw(recipe, passes, options, options.style.depth == 16);
   if (!drawing) return Fail(drawing.error().status, drawing.error().message);

@@ -17,7 +17,7 @@
 
 namespace kresmar {
 
-enum class OutputFormat { Png, Bmp };
+enum class OutputFormat { Png, Bmp, Svg };
 
 // The settings the options give; each replaces the recipe's value.
 struct SettingOverrides {
@@ -32,6 +32,20 @@ struct SettingOverrides {
   std::optional<std::int32_t> background;
   std::optional<std::uint64_t> seed;
 };
+
+// The options of a figure for a pen plotter (an SVG output), as given.
+struct PlotOptions {
+  std::optional<double> joinDistance;  // mm
+  std::optional<int> pens;
+  std::optional<double> penWidth;   // mm
+  std::optional<double> margin;     // mm, with --print
+  std::optional<double> tolerance;  // mm
+  std::optional<int> maxOverlap;
+  std::optional<double> plotSpeed;  // mm/s
+};
+
+// A print's margin without --margin, in mm.
+inline constexpr double kDefaultMargin = 10;
 
 // The highest resolution --dpi takes, in dots per inch.
 inline constexpr int kMaxDpi = 100000;
@@ -48,6 +62,7 @@ struct RenderOptions {
   std::optional<int> dpi;          // none: the window's resolution, or that of a print
   std::optional<double> scale;     // --scale: the figure this many times larger
   std::optional<PrintSize> print;  // --print: the picture fitted to a page
+  PlotOptions plot;                // an SVG's options
   std::optional<int> compression;  // --compression: zlib level of a PNG
   bool strict = false;  // a recipe drawn with changing settings is an error
   bool quiet = false;   // no progress bar, no warnings

@@ -19,10 +19,10 @@ std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
 constexpr const char* kSteps[] = {"0.00001", "0.0001", "0.001", "0.01", "0.1",
                                   "1",       "10",     "100",   "1000"};
 
-constexpr int kRestoredMultiplier1 = 10;
-constexpr int kRestoredMultiplier2 = 80;
-
 const QString kIncrementCaption = QStringLiteral("Přírustek : ");
+
+// The slider position of a multiplier, as the load sets it.
+int SliderPosition(float multiplier) { return ToInt32(multiplier); }
 
 // Sets a step box's text. The list's current entry follows the text when
 // the text is one of the entries, so that the arrow keys move on from the
@@ -82,10 +82,10 @@ CounterDialog::CounterDialog(DrawingParams& params, QWidget* parent)
     counter.stepText = stepText;
     counter.increment = increment;
   };
-  makeFrame(1, 8, kRestoredMultiplier1, counter1_, &params_.Counter1Multiplier,
-            &params_.Counter1StepText, &params_.Increment1);
-  makeFrame(2, 80, kRestoredMultiplier2, counter2_, &params_.Counter2Multiplier,
-            &params_.Counter2StepText, &params_.Increment2);
+  makeFrame(1, 8, SliderPosition(kDefaultCounter1Multiplier), counter1_,
+            &params_.Counter1Multiplier, &params_.Counter1StepText, &params_.Increment1);
+  makeFrame(2, 80, SliderPosition(kDefaultCounter2Multiplier), counter2_,
+            &params_.Counter2Multiplier, &params_.Counter2StepText, &params_.Increment2);
   counter1_.step->SetText(QString::fromLatin1(kDefaultCounter1StepText));
   counter2_.step->SetText(QString::fromLatin1(kDefaultCounter2StepText));
 
@@ -126,7 +126,7 @@ void CounterDialog::Load() {
     for (const char* step : kSteps) counter->step->AddItem(QString::fromLatin1(step));
   }
   for (Counter* counter : {&counter1_, &counter2_}) {
-    counter->slider->SetValue(ToInt32(*counter->multiplier));
+    counter->slider->SetValue(SliderPosition(*counter->multiplier));
   }
   for (Counter* counter : {&counter1_, &counter2_}) {
     ShowStep(counter->step, QString::fromStdString(*counter->stepText));
@@ -155,8 +155,8 @@ void CounterDialog::MultiplierMoved(const Counter& counter) {
 }
 
 void CounterDialog::Restore() {
-  counter1_.slider->SetValue(kRestoredMultiplier1);
-  counter2_.slider->SetValue(kRestoredMultiplier2);
+  counter1_.slider->SetValue(SliderPosition(kDefaultCounter1Multiplier));
+  counter2_.slider->SetValue(SliderPosition(kDefaultCounter2Multiplier));
   ShowStep(counter1_.step, QString::fromLatin1(kDefaultCounter1StepText));
   ShowStep(counter2_.step, QString::fromLatin1(kDefaultCounter2StepText));
   Recompute(counter1_);
@@ -164,8 +164,8 @@ void CounterDialog::Restore() {
   // Stored as well, so that the next opening shows the restored values.
   params_.Counter1StepText = kDefaultCounter1StepText;
   params_.Counter2StepText = kDefaultCounter2StepText;
-  params_.Counter1Multiplier = kRestoredMultiplier1;
-  params_.Counter2Multiplier = kRestoredMultiplier2;
+  params_.Counter1Multiplier = kDefaultCounter1Multiplier;
+  params_.Counter2Multiplier = kDefaultCounter2Multiplier;
 }
 
 }  // namespace kresmar

@@ -404,14 +404,8 @@ void MainWindow::ConnectHandlers() {
   connect(slider2_, &Slider::Scroll, this, zoomY);
   connect(slider2_, &Slider::Change, this, zoomY);
 
-  for (int i : {1, 2}) {
-    connect(combo_[i], &ComboBox::Change, this, &MainWindow::FormulaBoxChanged);
-  }
-  for (int i : {3, 4, 5, 6}) {
-    connect(combo_[i], &ComboBox::Change, this, &MainWindow::ColourBoxChanged);
-  }
-  for (int i : {7, 8}) {
-    connect(combo_[i], &ComboBox::Change, this, &MainWindow::DeviationBoxChanged);
+  for (int i = 1; i <= 8; ++i) {
+    connect(combo_[i], &ComboBox::Change, this, &MainWindow::BoxTextChanged);
   }
 
   connect(hscroll1_, &ScrollBar::Change, this, &MainWindow::CanvasBarMoved);
@@ -431,9 +425,7 @@ void MainWindow::ConnectHandlers() {
 
   // The pass inputs start from the design texts and states.
   CustomColoursClicked();
-  FormulaBoxChanged();
-  ColourBoxChanged();
-  DeviationBoxChanged();
+  BoxTextChanged();
 }
 
 void MainWindow::CanvasEmptied() { tracker_.CanvasEmptied(params_, state_, random_); }

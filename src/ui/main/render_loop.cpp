@@ -2,6 +2,8 @@
 // the screen catching up at display rate.
 #include "ui/main/main_window.h"
 
+#include <array>
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QLabel>
@@ -9,8 +11,7 @@
 #include <QTimer>
 
 #include "canvas/canvas.h"
-#include "engine/formulas.h"
-#include "engine/numbers.h"
+#include "engine/render_pass.h"
 #include "ui/controls/controls.h"
 
 namespace kresmar {
@@ -101,21 +102,10 @@ void MainWindow::RefreshScreen() {
 
 std::string MainWindow::Utf8(const QString& text) const { return text.toStdString(); }
 
-void MainWindow::FormulaBoxChanged() {
-  inputs_.xEntry = SelectEntry(Utf8(combo_[1]->Text()), Catalogue::XFormula);
-  inputs_.yEntry = SelectEntry(Utf8(combo_[2]->Text()), Catalogue::YFormula);
-}
-
-void MainWindow::ColourBoxChanged() {
-  inputs_.schemeEntry = SelectEntry(Utf8(combo_[3]->Text()), Catalogue::ColourScheme);
-  inputs_.red = ReadChannelBox(Utf8(combo_[4]->Text()));
-  inputs_.green = ReadChannelBox(Utf8(combo_[5]->Text()));
-  inputs_.blue = ReadChannelBox(Utf8(combo_[6]->Text()));
-}
-
-void MainWindow::DeviationBoxChanged() {
-  inputs_.deviationX = ToSingle(TextToNumber(Utf8(combo_[7]->Text())));
-  inputs_.deviationY = ToSingle(TextToNumber(Utf8(combo_[8]->Text())));
+void MainWindow::BoxTextChanged() {
+  std::array<std::string, 8> boxes;
+  for (int i = 0; i < 8; ++i) boxes[i] = Utf8(combo_[i + 1]->Text());
+  inputs_ = ReadPassInputs(boxes, inputs_.customColours, inputs_.canvasWidth, inputs_.canvasHeight);
 }
 
 }  // namespace kresmar

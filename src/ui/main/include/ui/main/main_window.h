@@ -132,10 +132,9 @@ class MainWindow : public QMainWindow {
   void CanvasBarMoved();
   void PanelBarMoved();
 
-  // Keeps the pass inputs in step with the boxes' texts.
-  void FormulaBoxChanged();
-  void ColourBoxChanged();
-  void DeviationBoxChanged();
+  // Keeps the pass inputs in step with the boxes' texts, read as a render
+  // of the same texts reads them (ReadPassInputs).
+  void BoxTextChanged();
   // Brings the screen and the status text up to date.
   void RefreshScreen();
   void SetUpRefresh();

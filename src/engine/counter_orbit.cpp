@@ -45,6 +45,21 @@ float CounterOrbit::After(std::uint64_t n) const {
   return counter;
 }
 
+bool SameOrbit(float start, float a, float b) {
+  if (a == b) return true;
+  const CounterOrbit orbit(start, a, ~std::uint64_t{0});
+  if (!orbit.Closed()) return false;
+  // The next value depends on the value alone, so agreeing over the tail
+  // and one whole cycle of `a`, and on the step that closes it, the two
+  // agree at every value `a` holds, and so for ever.
+  float counter = start;
+  for (std::uint64_t n = 1; n <= orbit.Tail() + orbit.Cycle() + 1; ++n) {
+    counter = AdvanceCounter(counter, b);
+    if (counter != orbit.After(n)) return false;
+  }
+  return true;
+}
+
 std::optional<JointRepeat> JointRepeatOf(const CounterOrbit& first, const CounterOrbit& second) {
   if (!first.Closed() || !second.Closed()) return std::nullopt;
   // Both cycles are at most 360000 passes, so their least common multiple

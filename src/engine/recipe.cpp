@@ -1,5 +1,7 @@
 #include "engine/recipe.h"
 
+#include "engine/counter_orbit.h"
+
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -560,7 +562,17 @@ void RecipeTracker::Begin(const Recipe& settings) {
   StartFromRecipe(settings, drawsFrom_, state, inputsFrom_);
 }
 
-bool RecipeTracker::DrawsAsBegun(const DrawingParams& params, const PassInputs& inputs) const {
+bool RecipeTracker::DrawsAsBegun(const DrawingParams& params, const PassInputs& inputs) {
+  // Compared once when it changes: an increment that moves its counter
+  // alike becomes the one the drawing began with.
+  if (params.Increment1 != drawsFrom_.Increment1 &&
+      SameOrbit(start_.startC1, drawsFrom_.Increment1, params.Increment1)) {
+    drawsFrom_.Increment1 = settings_.increment1 = params.Increment1;
+  }
+  if (params.Increment2 != drawsFrom_.Increment2 &&
+      SameOrbit(start_.startC2, drawsFrom_.Increment2, params.Increment2)) {
+    drawsFrom_.Increment2 = settings_.increment2 = params.Increment2;
+  }
   return SamePassSettings(params, drawsFrom_) && inputs == inputsFrom_;
 }
 
@@ -573,7 +585,15 @@ void RecipeTracker::Fill(Recipe& recipe, const DrawingParams& params,
   recipe.c1 = state.C1;
   recipe.c2 = state.C2;
   recipe.atSave = SaveStateOf(params, random);
-  recipe.changed = passes_ > 0 && (changed_ || !SameSettings(recipe, settings_));
+  // An increment set since the last pass counts as DrawsAsBegun counts it.
+  Recipe begun = settings_;
+  if (SameOrbit(start_.startC1, begun.increment1, recipe.increment1)) {
+    begun.increment1 = recipe.increment1;
+  }
+  if (SameOrbit(start_.startC2, begun.increment2, recipe.increment2)) {
+    begun.increment2 = recipe.increment2;
+  }
+  recipe.changed = passes_ > 0 && (changed_ || !SameSettings(recipe, begun));
 }
 
 void RecipeTracker::ResumeFrom(const Recipe& recipe) {

@@ -102,5 +102,38 @@ TEST(CounterOrbit, BothCountersTogether) {
   EXPECT_FALSE(JointRepeatOf(CounterOrbit(0, 0.001f, 10), CounterOrbit(0, 0.8f, 10)));
 }
 
+// Increments that move a counter alike from its start, and ones that do not,
+// checked against stepping both counters for longer than any orbit.
+TEST(CounterOrbit, SameOrbitOnlyWhereEveryPassAgrees) {
+  const struct {
+    float start, a, b;
+    bool same;
+  } cases[] = {
+      {0, 0.01f, 0.010000001f, true},   // 0.001 x 10 in single precision
+      {0, 0.8f, 0.79999995f, true},     // 0.01 x 80
+      {123.4567f, 0.01f, 0.010000001f, true},  // a start off the grid
+      {0, 0.0004f, 0.0001f, true},      // both leave the counter at 0
+      {5, 0.8f, 0.8f, true},
+      {0, 0.01f, 0.011f, false},
+      {0, 0.8f, -0.8f, false},
+      // Alike for 233 passes, then a float sum rounds the other way.
+      {0, 0.00149999547f, 0.00149999559f, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start << " " << c.a << " " << c.b);
+    EXPECT_EQ(SameOrbit(c.start, c.a, c.b), c.same);
+    EXPECT_EQ(SameOrbit(c.start, c.b, c.a), c.same);
+    float x = c.start;
+    float y = c.start;
+    bool agree = true;
+    for (int pass = 0; pass < 800000 && agree; ++pass) {
+      x = AdvanceCounter(x, c.a);
+      y = AdvanceCounter(y, c.b);
+      agree = x == y;
+    }
+    EXPECT_EQ(agree, c.same);
+  }
+}
+
 }  // namespace
 }  // namespace kresmar

@@ -626,6 +626,50 @@ TEST(RecipeTracker, CountsPassesAndStartsAfreshWhenTheCanvasIsEmptied) {
   EXPECT_EQ(recipe.passes, 1u);
 }
 
+// An increment that moves its counter as the drawing's did from its start
+// (the counter dialog's 0.010000001 for 0.01) is no change, drawn from or
+// only saved; one that moves it otherwise still is, also after such a one.
+TEST(RecipeTracker, AnIncrementThatMovesItsCounterAlikeIsNoChange) {
+  DrawingParams startParams;
+  PassInputs startInputs;
+  test::StartUpState(startParams, startInputs);
+  Recipe startSettings = DefaultRecipe();
+  TakeParams(startSettings, startParams);
+  const float alike1 = 0.001f * 10;
+  const float alike2 = 0.01f * 80;
+  ASSERT_NE(alike1, startParams.Increment1);
+  ASSERT_NE(alike2, startParams.Increment2);
+
+  for (const bool drawn : {false, true}) {
+    SCOPED_TRACE(drawn ? "drawn from" : "saved only");
+    DrawingParams params = startParams;
+    RenderState state;
+    Random random(1);
+    PassTables tables;
+    RecipeTracker tracker;
+    tracker.CanvasEmptied(params, state, random);
+    RenderPass(tables, params, state, startInputs, random);
+    tracker.PassDrawn(params, startInputs, true, [&] { return startSettings; });
+    params.Increment1 = alike1;
+    params.Increment2 = alike2;
+    if (drawn) {
+      RenderPass(tables, params, state, startInputs, random);
+      tracker.PassDrawn(params, startInputs, true, [&] { return startSettings; });
+      EXPECT_FALSE(tracker.Changed());
+    }
+    Recipe saved = startSettings;
+    TakeParams(saved, params);
+    tracker.Fill(saved, params, state, random);
+    EXPECT_FALSE(saved.changed);
+    EXPECT_EQ(saved.increment1, alike1);
+
+    params.Increment2 = 0.79f;
+    RenderPass(tables, params, state, startInputs, random);
+    tracker.PassDrawn(params, startInputs, true, [&] { return startSettings; });
+    EXPECT_TRUE(tracker.Changed());
+  }
+}
+
 // After a first pass, each kind of change to what a pass is drawn from, made
 // before the second pass, is a change; so is each setting that the save
 // writes otherwise than the first pass had it.

@@ -898,9 +898,10 @@ TEST_F(RecipeTrackingTest, EveryWriterOfASettingMarksAChangeRightAfterIt) {
       {"Image5", manualCentre, nudge("Image5"), true},
       {"a nudge with the automatic centre", {}, nudge("Image1"), false},
       // The load writes the step read in single precision times the
-      // multiplier: 0.001 x 10 gives 0.010000001, not the default 0.01.
+      // multiplier: 0.001 x 10 gives 0.010000001, not the default 0.01,
+      // which moves the counter alike on every pass.
       {"the counter dialog opened at the defaults", {}, inCounters([](CounterDialog*) {}),
-       true},
+       false},
       {"the counter dialog opened again", inCounters([](CounterDialog*) {}),
        inCounters([](CounterDialog*) {}), false},
       {"the counter dialog's load after a typed step", typedStep,

@@ -43,6 +43,13 @@ class CounterOrbit {
   std::uint64_t cycle_ = 0;
 };
 
+// Whether a counter from `start` goes through the very same values, pass
+// after pass and for ever, with increment `a` as with `b`: an increment that
+// differs only below the counters' grid (0.01 against 0.010000001) moves
+// the counter alike. Both orbits are finite, so this is exact; it takes a
+// few milliseconds when the increments differ.
+bool SameOrbit(float start, float a, float b);
+
 // The tail and the cycle of both counters together: after Tail() passes,
 // both are back where they were every Cycle() passes. Empty when either
 // orbit is not closed.

@@ -172,7 +172,10 @@ bool ResumeAtSave(const Recipe& recipe, DrawingParams& params, RenderState& stat
 // recipe's settings; every pass compares what it was drawn from with what a
 // render of those settings draws from, and the save compares the settings
 // it writes with them. So no writer of a setting, whatever it is, can
-// change the figure without the recipe saying so.
+// change the figure without the recipe saying so. An increment that changes
+// is a change only when it moves its counter otherwise from the drawing's
+// start (SameOrbit); one that moves it alike, such as the counter dialog's
+// 0.010000001 for 0.01, is taken as the drawing's own from then on.
 class RecipeTracker {
  public:
   // The canvas was emptied: the drawing starts afresh from the current
@@ -220,7 +223,7 @@ class RecipeTracker {
 
  private:
   void Begin(const Recipe& settings);
-  bool DrawsAsBegun(const DrawingParams& params, const PassInputs& inputs) const;
+  bool DrawsAsBegun(const DrawingParams& params, const PassInputs& inputs);
 
   Recipe start_;
   // The settings of the first pass, and what a render of them draws from.

@@ -160,6 +160,39 @@ TEST_F(ProgramTest, HelpAndVersionPrintAndEndWithoutADisplay) {
   EXPECT_EQ(process_.readAllStandardError(), QByteArray());
 }
 
+// Where no window can be shown, one line says why and the program ends with
+// status 1 (not with Qt's advice to reinstall it and an abort).
+TEST_F(ProgramTest, WithoutADisplayItSaysSoInOneLineAndEnds) {
+  const struct {
+    const char* variable;  // set in the environment, or none
+    const char* value;
+    QStringList arguments;
+    const char* line;
+  } cases[] = {
+      {nullptr, nullptr, {},
+       "kresmar: Okno nelze otevřít: chybí displej (není nastavena proměnná DISPLAY ani "
+       "WAYLAND_DISPLAY).\n"},
+      {"DISPLAY", ":9371", {QStringLiteral("picture.png")},
+       "kresmar: Okno nelze otevřít: displej :9371 není k dispozici.\n"},
+      {"QT_QPA_PLATFORM", "nonesuch", {},
+       "kresmar: Okno nelze otevřít: platformu Qt nonesuch nelze spustit.\n"},
+      {nullptr, nullptr, {QStringLiteral("-platform"), QStringLiteral("nonesuch")},
+       "kresmar: Okno nelze otevřít: platformu Qt nonesuch nelze spustit.\n"},
+  };
+  const QProcessEnvironment bare = process_.processEnvironment();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    QProcessEnvironment env = bare;
+    if (c.variable != nullptr) env.insert(QLatin1String(c.variable), QLatin1String(c.value));
+    process_.setProcessEnvironment(env);
+    ASSERT_TRUE(Run(c.arguments));
+    EXPECT_EQ(process_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process_.exitCode(), 1);
+    EXPECT_EQ(QString::fromUtf8(process_.readAllStandardError()).toStdString(), c.line);
+    EXPECT_EQ(process_.readAllStandardOutput(), QByteArray());
+  }
+}
+
 TEST_F(ProgramTest, UnknownArgumentsAreReportedAndTheProgramStarts) {
   // Qt's own -platform option is taken by Qt and not reported; the window
   // opens on the offscreen platform.

@@ -3,7 +3,12 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 
+#include <QByteArray>
+#include <QtGlobal>
+
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 #include "engine/version.h"
 #include "console_output.h"
@@ -178,6 +183,63 @@ bool PrintRequestedText(const CommandLine& commandLine) {
 void ReportIgnoredArguments(const CommandLine& commandLine) {
   const QString line = IgnoredArgumentsLine(commandLine.ignored);
   if (!line.isEmpty()) Print(stderr, line);
+}
+
+QString NoDisplayLine(const QString& platform, const QString& display) {
+  QString reason;
+  if (!platform.isEmpty()) {
+    reason = QStringLiteral("platformu Qt %1 nelze spustit").arg(Quoted(platform));
+  } else if (!display.isEmpty()) {
+    reason = QStringLiteral("displej %1 není k dispozici").arg(Quoted(display));
+  } else {
+    reason = QStringLiteral("chybí displej (není nastavena proměnná DISPLAY ani WAYLAND_DISPLAY)");
+  }
+  return QStringLiteral("kresmar: Okno nelze otevřít: %1.\n").arg(reason);
+}
+
+namespace {
+
+struct HeldMessage {
+  QtMsgType type;
+  QByteArray category;
+  QString text;
+};
+
+QtMessageHandler gEarlierHandler = nullptr;
+std::vector<HeldMessage>* gHeld = nullptr;
+QString gNoDisplayLine;
+
+void HoldOrEnd(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtFatalMsg) {
+    Print(stderr, gNoDisplayLine);
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+  gHeld->push_back({type, QByteArray(context.category ? context.category : ""), text});
+}
+
+}  // namespace
+
+NoDisplayGuard::NoDisplayGuard(int argc, const char* const argv[]) {
+  QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (QByteArrayView(argv[i]) == "-platform") platform = QString::fromLocal8Bit(argv[i + 1]);
+  }
+  QString display = qEnvironmentVariable("DISPLAY");
+  if (display.isEmpty()) display = qEnvironmentVariable("WAYLAND_DISPLAY");
+  gNoDisplayLine = NoDisplayLine(platform, display);
+  gHeld = new std::vector<HeldMessage>;
+  gEarlierHandler = qInstallMessageHandler(HoldOrEnd);
+}
+
+NoDisplayGuard::~NoDisplayGuard() {
+  qInstallMessageHandler(gEarlierHandler);
+  for (const HeldMessage& message : *gHeld) {
+    const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
+    if (gEarlierHandler != nullptr) gEarlierHandler(message.type, context, message.text);
+  }
+  delete gHeld;
+  gHeld = nullptr;
 }
 
 }  // namespace kresmar

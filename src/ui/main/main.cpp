@@ -3,6 +3,8 @@
 #include <QIcon>
 #include <QTranslator>
 
+#include <optional>
+
 #include "platform/system_file.h"
 #include "ui/main/command_line.h"
 #include "ui/main/main_window.h"
@@ -18,7 +20,10 @@ int main(int argc, char* argv[]) {
 
   // A save beyond a limit on the file's size says so in a message box.
   kresmar::FailWritesPastTheFileSizeLimit();
+  // Without a display Qt would abort with advice that does not fit.
+  std::optional<kresmar::NoDisplayGuard> noDisplay(std::in_place, argc, argv);
   QApplication app(argc, argv);
+  noDisplay.reset();
   // Qt has taken its own options (-platform, -style, ...) out of the
   // arguments by now; whatever is left but the picture is not for this
   // program.

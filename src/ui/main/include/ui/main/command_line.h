@@ -47,4 +47,23 @@ bool PrintRequestedText(const CommandLine& commandLine);
 // Prints IgnoredArgumentsLine to standard error when there is anything to say.
 void ReportIgnoredArguments(const CommandLine& commandLine);
 
+// The line for standard error (with its line break) when Qt cannot start a
+// platform to show the window on: `platform` is the one asked for (by
+// QT_QPA_PLATFORM or -platform; empty for Qt's own choice), `display` the
+// display of the environment (DISPLAY, else WAYLAND_DISPLAY; empty for none).
+QString NoDisplayLine(const QString& platform, const QString& display);
+
+// While it lives (around the making of the application object), a platform
+// that Qt cannot start, as without a display, ends the program with
+// NoDisplayLine and exit status 1 instead of Qt's fatal message and an
+// abort. The platform's warnings meanwhile are held back: dropped then, and
+// passed on to the earlier message handler when the platform starts.
+class NoDisplayGuard {
+ public:
+  NoDisplayGuard(int argc, const char* const argv[]);
+  ~NoDisplayGuard();
+  NoDisplayGuard(const NoDisplayGuard&) = delete;
+  NoDisplayGuard& operator=(const NoDisplayGuard&) = delete;
+};
+
 }  // namespace kresmar

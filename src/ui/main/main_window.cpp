@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <chrono>
 
 #include "canvas/canvas.h"
@@ -105,11 +106,20 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   WatchPanelFocus();
   AcceptPictureDrops();
 
-  resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+  QSize size(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
+    // No larger than the screen's room for windows with a title bar above
+    // (a small screen, or a large scale factor), the frame in its middle;
+    // the layout takes a smaller size as it takes a user's.
+    const QRect room = screen->availableGeometry();
+    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    size = size.boundedTo(QSize(room.width(), room.height() - titleBar));
+    resize(size);
+    QRect frame(QPoint(), QSize(size.width(), size.height() + titleBar));
+    frame.moveCenter(room.center());
     move(frame.topLeft());
+  } else {
+    resize(size);
   }
   Load();
 }

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QSettings>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -541,6 +542,18 @@ TEST_F(SavePictureTest, TheDialogOpensInFractalsOrWhereTheLastPictureWent) {
   EXPECT_EQ(directory_, QDir(fractals).absolutePath());
   QDir(fractals).removeRecursively();
 }
+
+#if !defined(Q_OS_WIN)
+// Qt's dialog keeps the folders it showed in the user's Qt settings: under
+// the tests, in the test program's own home, never the real one.
+TEST_F(SavePictureTest, QtsDialogKeepsItsFoldersInTheTestsOwnHome) {
+  DrawPasses(10);
+  Save(folder_.filePath(QStringLiteral("a.bmp")));
+  const QString settings = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
+  EXPECT_TRUE(settings.startsWith(QStringLiteral(KRESMAR_TEST_HOME "/"))) << settings.toStdString();
+  EXPECT_TRUE(QFile::exists(settings)) << settings.toStdString();
+}
+#endif
 
 TEST_F(SavePictureTest, SavingStopsTheFigureEvenWhenCancelled) {
   Draw([this](quint64 pass) {

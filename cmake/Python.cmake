@@ -3,6 +3,12 @@
 # Debian too, whatever other Python is first on the PATH.
 set(KRESMAR_WITH_PYTHON AUTO CACHE STRING "Build the Python module kresmar: ON, OFF or AUTO")
 set(KRESMAR_PYTHON_FOUND OFF)
+# With the sanitizers, the module's tests load GCC's address sanitizer
+# runtime into the interpreter; other compilers' builds have no module.
+if(KRESMAR_SANITIZE AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND
+   KRESMAR_WITH_PYTHON STREQUAL "AUTO")
+  set(KRESMAR_WITH_PYTHON OFF)
+endif()
 if(NOT KRESMAR_ENGINE_ONLY AND NOT KRESMAR_WITH_PYTHON STREQUAL "OFF")
   if(NOT DEFINED Python3_EXECUTABLE AND NOT WIN32 AND EXISTS /usr/bin/python3)
     set(Python3_EXECUTABLE /usr/bin/python3)

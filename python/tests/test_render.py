@@ -4,7 +4,7 @@ import numpy
 import pytest
 
 import kresmar
-from conftest import option_args
+from conftest import option_args, run_renderer
 
 # Figures of every kind of drawing: the plain style (the renderer's own
 # cycle, or passes of a figure that repeats), the density style, the random
@@ -36,7 +36,7 @@ def test_render_equals_the_renderers_file(renderer, name, threads):
     assert picture.recipe == expected.recipe
 
 
-def test_sixteen_bits_and_the_style_asked_for(renderer):
+def test_sixteen_bits_and_the_style_asked_for(renderer, tmp_path):
     settings = FIGURES["density"]
     expected = renderer(option_args(settings) + ["--depth", "16"])
     plain_recipe = kresmar.Recipe(**{k: v for k, v in settings.items()
@@ -44,6 +44,11 @@ def test_sixteen_bits_and_the_style_asked_for(renderer):
     picture = kresmar.render(plain_recipe, style="density", supersample=3, gamma=1.8, depth=16)
     assert picture.dtype == numpy.uint16
     assert numpy.array_equal(picture, expected)
+    # Saved at 16 bits, the picture is its recipe's to the last bit.
+    picture.save_png(tmp_path / "deep.png")
+    assert numpy.array_equal(kresmar.read_png(tmp_path / "deep.png"), expected)
+    status, err = run_renderer(["--verify", "deep.png"], tmp_path)
+    assert status == 0, err
     assert kresmar.render(kresmar.Recipe(**settings), style="plain").recipe.style == "plain"
 
 

@@ -13,12 +13,9 @@
 #include <QImageReader>
 #include <QRgba64>
 #include <algorithm>
-#include <bit>
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <functional>
-#include <memory>
 #include <new>
 #include <optional>
 #include <stdexcept>

@@ -353,6 +353,45 @@ const std::vector<KnownOption>& Options() {
       {"--max-overlap", true, Use::Output, PlotCount(&PlotOptions::maxOverlap, 1, 1000000)},
       {"--plot-speed", true, Use::Output,
        PlotLength(&PlotOptions::plotSpeed, 0, false, 1e6, "čeká se rychlost v mm/s větší než 0")},
+      {"--explore", true, Use::Output,
+       [](std::string_view value, RenderOptions& o) -> std::string {
+         std::uint64_t figures = 0;
+         if (!ParseExact(value, figures) || figures < 1 || figures > kMaxExploreFigures) {
+           return "čeká se celé číslo od 1 do " + std::to_string(kMaxExploreFigures);
+         }
+         o.explore.figures = figures;
+         return {};
+       }},
+      {"--around", true, Use::Output,
+       [](std::string_view value, RenderOptions& o) -> std::string {
+         if (value.empty()) return "čeká se název souboru";
+         o.explore.around = std::string(value);
+         return {};
+       }},
+      {"--strength", true, Use::Output,
+       [](std::string_view value, RenderOptions& o) -> std::string {
+         double strength = 0;
+         if (!ReadDecimal(value, strength) || !(strength > 0 && strength <= 1)) {
+           return "čeká se číslo nad 0 a nejvýše 1";
+         }
+         o.explore.strength = strength;
+         return {};
+       }},
+      {"--vary", true, Use::Output,
+       [](std::string_view value, RenderOptions& o) -> std::string {
+         auto settings = ReadExploreSettings(value);
+         if (!settings) return settings.error();
+         o.explore.vary = std::move(*settings);
+         return {};
+       }},
+      {"--grid", true, Use::Output,
+       [](std::string_view value, RenderOptions& o) -> std::string {
+         auto settings = ReadExploreSettings(value);
+         if (!settings) return settings.error();
+         if (settings->size() > 2) return "mřížka mění jedno nebo dvě nastavení";
+         o.explore.grid = std::move(*settings);
+         return {};
+       }},
       {"--strict", false, Use::Any, Flag(&RenderOptions::strict)},
       {"--quiet", false, Use::Any, Flag(&RenderOptions::quiet)},
   };
@@ -486,6 +525,49 @@ Result<void> CheckPlotOptions(const RenderOptions& o,
   return {};
 }
 
+// Whether the options of an exploration fit together: a success, or what
+// is wrong. Settings given fix those settings of every figure.
+Result<void> CheckExploreOptions(const RenderOptions& o,
+                                 const std::vector<const KnownOption*>& given,
+                                 const std::vector<std::string>& positional) {
+  for (const KnownOption* option : given) {
+    const std::string_view name = option->name;
+    const bool own = name == "--explore" || name == "--around" || name == "--strength" ||
+                     name == "--vary" || name == "--grid";
+    if (name == "--recipe" || name == "--density" || name == "--scale" || name == "--print" ||
+        (option->use == Use::Output && !own)) {
+      return Unexpected("Volba " + std::string(name) + " k průzkumu (--explore) nepatří.");
+    }
+  }
+  const ExploreOptions& e = o.explore;
+  if (!e.around) {
+    for (const auto& [set, name] :
+         {std::pair{e.strength.has_value(), "--strength"}, std::pair{e.vary.has_value(), "--vary"},
+          std::pair{e.grid.has_value(), "--grid"}}) {
+      if (set) {
+        return Unexpected("Volba " + std::string(name) +
+                          " mění obrazec zadaný volbou --around OBRÁZEK.png.");
+      }
+    }
+  }
+  if (e.grid && e.vary) return Unexpected("Volby --grid a --vary nelze použít spolu.");
+  if (e.grid && (*e.figures % 2 == 0 || *e.figures < 3 || *e.figures > kMaxGridRow)) {
+    return Unexpected("S volbou --grid je N počet obrázků v řadě: liché číslo od 3 do " +
+                      std::to_string(kMaxGridRow) + " (uprostřed je původní obrazec).");
+  }
+  if (positional.empty()) {
+    return Unexpected(std::string("Chybí složka pro obrazce (kresmar-render --explore N SLOŽKA)."));
+  }
+  if (positional.size() > 1) {
+    return Unexpected("Složka smí být jen jedna, zadány jsou " + Quoted(positional[0]) + " a " +
+                      Quoted(positional[1]) + ".");
+  }
+  if (positional[0] == kStandardOutput) {
+    return Unexpected(std::string("Průzkum se zapisuje do složky, ne na standardní výstup."));
+  }
+  return CheckStyleOptions(o.style, true, true);
+}
+
 // The format an output name asks for by its extension, whatever its case.
 std::optional<OutputFormat> FormatOf(std::string_view name) {
   const std::string extension = LowerCaseExtension(name);
@@ -607,6 +689,22 @@ Result<ParsedCommandLine> ParseRenderCommandLine(const std::vector<std::string>&
     }
     parsed.action = options.verifyPath ? RenderAction::Verify : RenderAction::PrintRecipe;
     return parsed;
+  }
+  if (options.explore.figures) {
+    if (Result<void> fits = CheckExploreOptions(options, given, positional); !fits) {
+      return fail(std::move(fits).error());
+    }
+    options.output = positional[0];
+    parsed.action = RenderAction::Explore;
+    return parsed;
+  }
+  for (const std::string_view option : {"--around", "--strength", "--vary", "--grid"}) {
+    for (const KnownOption* known : given) {
+      if (known->name == option) {
+        return fail("Volba " + std::string(option) +
+                    " patří k průzkumu (kresmar-render --explore N SLOŽKA).");
+      }
+    }
   }
   if (positional.empty()) return fail("Chybí výstupní soubor (kresmar-render [volby] VÝSTUP).");
   if (positional.size() > 1) {
@@ -866,6 +964,28 @@ v metrech a odhad času kreslení (bez --quiet).
 
 )" + AnimationHelpText() +
          R"(
+Průzkum: kresmar-render --explore N [volby] SLOŽKA
+  --explore N           najde N obrazců s nastavením zvoleným náhodně (vzorce, barvy,
+                        zvětšení, střed, přírůstky, odchylka, pozadí), nudné vyřadí
+                        (prázdné, tečka, přímka, šum, už viděné) a zapíše je do
+                        prázdné nebo nové SLOŽKY jako 001.png, 002.png, ... s recepty
+                        a přehled sheet.png s čísly. Zadaná nastavení platí pro
+                        všechny obrazce; --seed je semínko průzkumu (bez volby nové,
+                        vypíše se), --passes průchody každého obrazce (bez volby
+                        )" +
+         std::to_string(kDefaultExplorePasses) + R"(, s --around průchody obrázku),
+                        --size a --style jako jinde
+  --around OBRÁZEK.png  obměny obrazce z obrázku: vzorce os zůstávají
+  --strength S          síla obměn nad 0 až 1: od postrčení po skok (bez volby )" +
+         std::to_string(kDefaultStrength).substr(0, 3) + R"()
+  --vary SEZNAM         mění jen nastavení ze seznamu, například zoom-x,increment-2
+  --grid NASTAVENÍ[,NASTAVENÍ2]
+                        řada N obrázků s nastavením po krocích dolů a nahoru
+                        (N liché, uprostřed původní obrazec), se dvěma mřížka N × N.
+                        Nastavení: colour-scheme, red, green, blue, custom-colours,
+                        zoom-x, zoom-y, centre-x, centre-y, increment-1,
+                        increment-2, scatter-x, scatter-y, background
+
 Existující zařízení nebo pojmenovaná roura jako VÝSTUP se zapisuje přímo,
 nenahrazuje se; jiný soubor nahradí nový, až když je celý.
 

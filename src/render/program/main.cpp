@@ -10,13 +10,14 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
-#include <stdexcept>
-#include <system_error>
-#include <cstdio>
 #include <optional>
+#include <random>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #ifdef _WIN32
@@ -38,6 +39,7 @@
 #include "platform/system_file.h"
 #include "render/animation.h"
 #include "render/density.h"
+#include "render/explore_run.h"
 #include "render/memory_limit.h"
 #include "render/plot_figure.h"
 #include "render/render_animation.h"
@@ -567,6 +569,79 @@ int Plot(const RenderOptions& options, const Recipe& recipe, std::uint64_t passe
   return 0;
 }
 
+// --explore: figures found, judged and drawn into a folder with a contact
+// sheet. The seed is printed, so that the run can be repeated.
+int Explore(const RenderOptions& options) {
+  const ExploreOptions& e = options.explore;
+  ExploreJob job;
+  job.figures = *e.figures;
+  job.folder = options.output;
+  if (options.settings.seed) {
+    job.seed = *options.settings.seed;
+  } else {
+    std::random_device device;
+    job.seed =
+        (static_cast<std::uint64_t>(device()) << 32) ^ device() ^
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  }
+  std::printf("Semínko průzkumu: %s\n", std::to_string(job.seed).c_str());
+  std::fflush(stdout);
+  job.threads = options.threads.value_or(UsableCores());
+  job.strength = e.strength.value_or(kDefaultStrength);
+  if (e.vary) job.vary = *e.vary;
+  if (e.grid) job.grid = *e.grid;
+  // The settings the options give are those of every figure; the seed is
+  // the exploration's.
+  SettingOverrides fixed = options.settings;
+  fixed.seed.reset();
+  const StyleOptions style = options.style;
+  job.fix = [fixed, style](Recipe& recipe) {
+    ApplyOverrides(fixed, recipe);
+    ApplyStyleOptions(style, recipe);
+    if (recipe.densityStyle) recipe.densityStyle->density.reset();
+  };
+  job.base = DefaultRecipe();
+  job.fix(job.base);
+  job.passes = options.passes.value_or(kDefaultExplorePasses);
+  if (e.around) {
+    const Result<LoadedRecipe> loaded = LoadRecipe(*e.around, false);
+    if (!loaded) return Fail(kFailed, loaded.error());
+    if (const Result<void> checked = CheckChanged(loaded->recipe, *e.around, options); !checked) {
+      return Fail(kFailed, checked.error());
+    }
+    Recipe parent = loaded->recipe;
+    if (!options.passes) job.passes = parent.passes;
+    job.fix(parent);
+    job.parent = parent;
+    job.parentName = *e.around;
+  }
+  if (!RenderSizeWithinLimits(job.base.pictureWidth, job.base.pictureHeight) ||
+      (job.parent &&
+       !RenderSizeWithinLimits(job.parent->pictureWidth, job.parent->pictureHeight))) {
+    return Fail(kFailed, RecipeTooLarge() + "; jinou velikost zadejte volbou --size.");
+  }
+  const Result<ExploreOutcome> outcome = RunExplore(job);
+  if (!outcome) return Fail(kFailed, outcome.error());
+  if (outcome->kept < job.figures && job.grid.empty()) {
+    Warn(options, "Z " + std::to_string(outcome->candidates) + " kandidátů se hodí jen " +
+                      std::to_string(outcome->kept) + " obrazců z " + std::to_string(job.figures) +
+                      ".");
+  }
+  if (!options.quiet) {
+    std::string dropped;
+    for (std::size_t v = 1; v < outcome->dropped.size(); ++v) {
+      if (outcome->dropped[v] == 0) continue;
+      dropped += (dropped.empty() ? "" : ", ") + std::string(VerdictName(static_cast<Verdict>(v))) +
+                 " " + std::to_string(outcome->dropped[v]);
+    }
+    std::printf("Do složky %s: %s obrazců z %s kandidátů a sheet.png%s.\n",
+                QuotedName(options.output).c_str(), std::to_string(outcome->kept).c_str(),
+                std::to_string(outcome->candidates).c_str(),
+                dropped.empty() ? "" : (" (vyřazeno: " + dropped + ")").c_str());
+  }
+  return 0;
+}
+
 int Run(const std::vector<std::string>& args) {
   const Result<ParsedCommandLine> parsed = ParseRenderCommandLine(args);
   // --help and --version win over errors on the line: they come as values.
@@ -583,6 +658,7 @@ int Run(const std::vector<std::string>& args) {
   for (const std::string& warning : options.warnings) Warn(options, warning);
   if (parsed->action == RenderAction::Verify) return Verify(options);
   if (parsed->action == RenderAction::PrintRecipe) return PrintRecipe(options);
+  if (parsed->action == RenderAction::Explore) return Explore(options);
 
   if (options.animation.encodePattern) return Encode(options);
 

@@ -14,6 +14,7 @@
 #include "render/animation.h"
 #include "render/density_options.h"
 #include "render/recipe_scale.h"
+#include "render/explore_settings.h"
 
 namespace kresmar {
 
@@ -46,6 +47,20 @@ struct PlotOptions {
 
 // A print's margin without --margin, in mm.
 inline constexpr double kDefaultMargin = 10;
+// --explore and the options that belong to it.
+struct ExploreOptions {
+  std::optional<std::uint64_t> figures;             // --explore N
+  std::optional<std::string> around;                // --around PICTURE
+  std::optional<double> strength;                   // --strength
+  std::optional<std::vector<ExploreSetting>> vary;  // --vary
+  std::optional<std::vector<ExploreSetting>> grid;  // --grid
+};
+
+// The most figures --explore keeps, and the most tiles a row of --grid has.
+inline constexpr std::uint64_t kMaxExploreFigures = 10000;
+inline constexpr std::uint64_t kMaxGridRow = 31;
+// Passes of every figure of an exploration without --passes.
+inline constexpr std::uint64_t kDefaultExplorePasses = 1'000'000;
 
 // The highest resolution --dpi takes, in dots per inch.
 inline constexpr int kMaxDpi = 100000;
@@ -76,6 +91,7 @@ struct RenderOptions {
   // What the options' values say that is no error but likely a slip, one
   // line each.
   std::vector<std::string> warnings;
+  ExploreOptions explore;  // the output is then a folder
 };
 
 // The output name that stands for standard output.
@@ -84,7 +100,9 @@ inline constexpr std::string_view kStandardOutput = "-";
 // Render: draw and save OUTPUT. Verify: draw the recipe of verifyPath and
 // compare it with that picture's pixels. PrintRecipe: write the recipe of
 // printPath to standard output.
-enum class RenderAction { Render, Verify, PrintRecipe, Help, Version };
+// Explore: find figures and write them with a contact sheet into the
+// folder OUTPUT.
+enum class RenderAction { Render, Verify, PrintRecipe, Explore, Help, Version };
 
 struct ParsedCommandLine {
   RenderAction action = RenderAction::Render;

@@ -22,6 +22,7 @@
 #include "platform/machine.h"
 #include "render/density.h"
 #include "render/memory_limit.h"
+#include "render/recipe_scale.h"
 #include "render/render_figure.h"
 
 namespace kresmar {
@@ -626,6 +627,101 @@ TEST(DensityMemory, TheBufferSizeIsStatedAndRefusedBeyondTheLimit) {
     EXPECT_FALSE(refused.has_value());
     EXPECT_NE(refused.error_or("").find("32767 × 32767"), std::string::npos)
         << refused.error_or("");
+  }
+}
+
+}  // namespace
+}  // namespace kresmar
+
+namespace kresmar {
+namespace {
+
+// sRGB and linear light, 0 to 1.
+double Linear(double s) { return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4); }
+double Srgb(double l) { return l <= 0.0031308 ? l * 12.92 : 1.055 * std::pow(l, 1 / 2.4) - 0.055; }
+
+// A 16-bit picture K times the size, averaged in linear light down to
+// blocks of K x K pixels: the light of each channel of each block.
+std::vector<double> LinearDown(const QImage& image, int k) {
+  const int w = image.width() / k;
+  const int h = image.height() / k;
+  std::vector<double> out(static_cast<std::size_t>(w) * h * 3, 0);
+  for (int y = 0; y < h * k; ++y) {
+    const auto* line = reinterpret_cast<const QRgba64*>(image.constScanLine(y));
+    for (int x = 0; x < w * k; ++x) {
+      double* o = &out[(static_cast<std::size_t>(y / k) * w + x / k) * 3];
+      o[0] += Linear(line[x].red() / 65535.0) / (k * k);
+      o[1] += Linear(line[x].green() / 65535.0) / (k * k);
+      o[2] += Linear(line[x].blue() / 65535.0) / (k * k);
+    }
+  }
+  return out;
+}
+
+// A density render at K times the figure's size is, brought down to the
+// figure's own size in linear light, the render at that size: curves keep
+// their weight (a point covers K x K cells) and the tones their level (the
+// top of the tone curve is a quantile of the counts, not the largest).
+TEST(DensityRender, LooksTheSameAtAnyScale) {
+  Recipe scattered = SizedRecipe(200, 150);
+  scattered.boxes[6] = "1.5";
+  scattered.boxes[7] = "1.5";
+  const Recipe curves = SizedRecipe(200, 150);  // nothing random: its cycle, counted
+  // The bounds, in levels of 255 per channel: a cloud's tones come within
+  // what the eye tells apart on a print; thin curves keep a difference,
+  // since a pixel's tone goes through the gamma after its cells' light is
+  // averaged, so that a curve half over a pixel at 1x is not the mean of
+  // whole and empty pixels at Kx. Measured: scatter 3.96 (2x) and 3.42
+  // (4x), curves 11.06 and 10.30; the mean light x 0.995, 0.991, 0.956
+  // and 0.935. With the largest count for the top and one cell a point it
+  // was 13.4 and 29.6, 18.4 and 29.8, and x 0.58, 0.24, 0.35 and 0.12.
+  const struct {
+    const char* name;
+    Recipe recipe;
+    std::uint64_t passes;
+    double bound;
+    double drift;
+  } cases[] = {
+      {"scatter", scattered, 400000, 5, 0.02},
+      {"nothing random", curves, 360000, 13, 0.08},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DensitySettings settings;
+    settings.threads = 2;
+    const auto render = [&](double scale) {
+      Recipe recipe = c.recipe;
+      if (scale != 1) ScaleRecipeBy(recipe, scale);
+      return RenderDensityPicture(recipe, c.passes, settings).value_or(DensityPicture{}).image;
+    };
+    const std::vector<double> one = LinearDown(render(1), 1);
+    double oneLevel = 0;
+    for (const double v : one) oneLevel += v;
+    for (const int k : {2, 4}) {
+      const std::vector<double> down = LinearDown(render(k), k);
+      ASSERT_EQ(down.size(), one.size());
+      double difference = 0;
+      double level = 0;
+      std::size_t lit = 0;
+      for (std::size_t p = 0; p < one.size(); p += 3) {
+        for (int ch = 0; ch < 3; ++ch) level += down[p + ch];
+        if (one[p] + one[p + 1] + one[p + 2] == 0 && down[p] + down[p + 1] + down[p + 2] == 0) {
+          continue;
+        }
+        ++lit;
+        for (int ch = 0; ch < 3; ++ch) {
+          difference += std::abs(Srgb(down[p + ch]) - Srgb(one[p + ch])) * 255;
+        }
+      }
+      const double mean = difference / static_cast<double>(3 * lit);
+      const double drift = level / oneLevel;
+      std::printf(
+          "%s at %dx: mean difference %.2f levels of 255 per channel over %zu lit "
+          "pixels, mean light x %.3f\n",
+          c.name, k, mean, lit, drift);
+      EXPECT_LT(mean, c.bound);
+      EXPECT_NEAR(drift, 1.0, c.drift);
+    }
   }
 }
 

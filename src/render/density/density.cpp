@@ -19,6 +19,7 @@
 #include "canvas/pixel_rules.h"
 #include "engine/counter_orbit.h"
 #include "engine/figure_run.h"
+#include "engine/numbers.h"
 #include "engine/pass_tables.h"
 #include "engine/random.h"
 #include "engine/vector_state.h"
@@ -198,57 +199,166 @@ DensityBuffer::Sum DensityBuffer::ColourSum(int x, int y, int channel) const {
   return SumsOf(Record(x, y))[channel];
 }
 
+namespace {
+
+// The bucket of a count in the tally of counts: the count itself below
+// 2048, above it the count's top 11 bits and its size, so that a bucket's
+// counts are within 1/1024 of its lowest.
+constexpr std::size_t kExactBuckets = 2048;
+constexpr std::size_t kBuckets = kExactBuckets + 54 * 1024;
+std::size_t BucketOf(std::uint64_t count) {
+  if (count < kExactBuckets) return static_cast<std::size_t>(count);
+  const int shift = std::bit_width(count) - 11;
+  return kExactBuckets + static_cast<std::size_t>(shift - 1) * 1024 +
+         static_cast<std::size_t>((count >> shift) - 1024);
+}
+std::uint64_t LowestOf(std::size_t bucket) {
+  if (bucket < kExactBuckets) return bucket;
+  const std::size_t above = bucket - kExactBuckets;
+  return (std::uint64_t{1024} + above % 1024) << (above / 1024 + 1);
+}
+
+// Pixel rows worked at a time: the cells' counts of so many rows with the
+// footprint summed over them.
+constexpr int kChunkRows = 4;
+// The most bands the tones are worked in: each has its buffers.
+constexpr unsigned kMaxToneBands = 64;
+
+}  // namespace
+
 QImage DensityBuffer::Picture(std::int32_t background, const DensityLook& look,
                               unsigned threads) const {
   QImage image(width_, height_, QImage::Format_RGBX64);
   if (image.isNull()) return image;
-  const int cells = supersample_ * supersample_;
+  const int k = supersample_;
+  const int cells = k * k;
+  const int cellWidth = width_ * k;
+  const int cellHeight = height_ * k;
+  const int foot = std::max(1, look.footprint);
+  // A cell's count under the footprint: the counts of the cells from `low`
+  // before it to `high` after it on both axes.
+  const int low = (foot - 1) / 2;
+  const int high = foot - 1 - low;
+  const auto cellCount = [&](int cx, int cy) {
+    return CountsOf(Record(cx / k, cy / k))[(cy % k) * k + cx % k];
+  };
+  // The counts under the footprint of the cell rows of pixel rows [first,
+  // end), row by row of cells, into `out`; `rows` holds the sums across.
+  // Within the capacity the buffers were given on this thread, so that a
+  // band's worker takes no memory of its own.
+  const auto footCounts = [&](int first, int end, std::vector<std::uint64_t>& out,
+                              std::vector<std::uint64_t>& rows) {
+    const int top = first * k;
+    const int bottom = end * k;
+    out.assign(static_cast<std::size_t>(bottom - top) * static_cast<std::size_t>(cellWidth), 0);
+    if (foot == 1) {
+      for (int cy = top; cy < bottom; ++cy) {
+        std::uint64_t* line = out.data() + static_cast<std::size_t>(cy - top) * cellWidth;
+        for (int cx = 0; cx < cellWidth; ++cx) line[cx] = cellCount(cx, cy);
+      }
+      return;
+    }
+    const int sourceRows = bottom - top + foot - 1;
+    rows.assign(static_cast<std::size_t>(sourceRows) * static_cast<std::size_t>(cellWidth), 0);
+    for (int r = 0; r < sourceRows; ++r) {
+      const int cy = top - low + r;
+      if (cy < 0 || cy >= cellHeight) continue;
+      std::uint64_t* line = rows.data() + static_cast<std::size_t>(r) * cellWidth;
+      std::uint64_t sum = 0;
+      for (int cx = 0; cx < std::min(high, cellWidth); ++cx) sum += cellCount(cx, cy);
+      for (int cx = 0; cx < cellWidth; ++cx) {
+        if (cx + high < cellWidth) sum += cellCount(cx + high, cy);
+        line[cx] = sum;
+        if (cx - low >= 0) sum -= cellCount(cx - low, cy);
+      }
+    }
+    for (int cy = top; cy < bottom; ++cy) {
+      std::uint64_t* line = out.data() + static_cast<std::size_t>(cy - top) * cellWidth;
+      for (int f = 0; f < foot; ++f) {
+        const std::uint64_t* source =
+            rows.data() + static_cast<std::size_t>(cy - top + f) * cellWidth;
+        for (int cx = 0; cx < cellWidth; ++cx) line[cx] += source[cx];
+      }
+    }
+  };
 
-  // The mean and the largest count of the cells that were hit, band by
-  // band: whole numbers, so the same in any bands.
+  // The mean, the largest and the tally of the counts of the cells that
+  // were hit, band by band: whole numbers, so the same in any bands.
   struct Tally {
     std::uint64_t total = 0;
     std::uint64_t hit = 0;
-    Count largest = 0;
+    std::uint64_t largest = 0;
+    std::vector<std::uint64_t> buckets;
   };
-  std::vector<Tally> tallies(std::max(1u, threads));
-  InBands(height_, threads, [&](int band, int first, int end) {
-    Tally tally;
-    for (int y = first; y < end; ++y) {
-      for (int x = 0; x < width_; ++x) {
-        const Count* counts = CountsOf(Record(x, y));
-        for (int i = 0; i < cells; ++i) {
-          tally.total += counts[i];
-          tally.hit += counts[i] != 0 ? 1 : 0;
-          tally.largest = std::max(tally.largest, counts[i]);
-        }
+  // Every band's memory is had here, on the starting thread: a worker that
+  // the system gives no memory still works its band.
+  const unsigned bands = std::max(
+      1u, std::min({threads, kMaxToneBands, static_cast<unsigned>(std::max(height_, 1))}));
+  struct Scratch {
+    std::vector<std::uint64_t> counts;
+    std::vector<std::uint64_t> rows;
+  };
+  std::vector<Scratch> scratch(bands);
+  for (Scratch& band : scratch) {
+    band.counts.reserve(static_cast<std::size_t>(kChunkRows) * k * cellWidth);
+    if (foot > 1) {
+      band.rows.reserve(static_cast<std::size_t>(kChunkRows * k + foot - 1) * cellWidth);
+    }
+  }
+  std::vector<Tally> tallies(bands);
+  for (Tally& tally : tallies) tally.buckets.assign(kBuckets, 0);
+  InBands(height_, bands, [&](int band, int first, int end) {
+    Tally& tally = tallies[static_cast<std::size_t>(band)];
+    Scratch& own = scratch[static_cast<std::size_t>(band)];
+    for (int chunk = first; chunk < end; chunk += kChunkRows) {
+      footCounts(chunk, std::min(end, chunk + kChunkRows), own.counts, own.rows);
+      for (const std::uint64_t count : own.counts) {
+        if (count == 0) continue;
+        tally.total += count;
+        ++tally.hit;
+        tally.largest = std::max(tally.largest, count);
+        ++tally.buckets[BucketOf(count)];
       }
     }
-    tallies[static_cast<std::size_t>(band)] = tally;
   });
   std::uint64_t total = 0;
   std::uint64_t hit = 0;
-  Count largest = 0;
+  std::uint64_t largest = 0;
+  std::vector<std::uint64_t> buckets(kBuckets, 0);
   for (const Tally& tally : tallies) {
     total += tally.total;
     hit += tally.hit;
     largest = std::max(largest, tally.largest);
+    for (std::size_t b = 0; b < kBuckets; ++b) buckets[b] += tally.buckets[b];
+  }
+  tallies.clear();
+  // The top: the lowest count of the bucket where the quantile falls.
+  const auto rank =
+      static_cast<std::uint64_t>(std::ceil(kToneTopQuantile * static_cast<double>(hit)));
+  std::uint64_t topCount = 1;
+  std::uint64_t running = 0;
+  for (std::size_t b = 1; b < kBuckets; ++b) {
+    running += buckets[b];
+    if (running >= rank && buckets[b] != 0) {
+      topCount = std::max<std::uint64_t>(1, LowestOf(b));
+      break;
+    }
   }
   const double mean = hit == 0 ? 1.0 : static_cast<double>(total) / static_cast<double>(hit);
-  const double top = static_cast<double>(largest);
+  const double top = static_cast<double>(topCount);
   const double logTop = std::log1p(top / mean);
   // The tones are light, in proportion: a pixel's cells are averaged as
   // light, and only the average goes through the gamma, so that a point on
   // a quarter of a pixel lights it as a quarter of the light would.
-  const auto light = [&](Count count) {
+  const auto light = [&](std::uint64_t count) {
     if (count == 0) return 0.0;
     const double n = static_cast<double>(count);
-    return look.curve == ToneCurve::Linear ? n / top : std::log1p(n / mean) / logTop;
+    return std::min(1.0, look.curve == ToneCurve::Linear ? n / top : std::log1p(n / mean) / logTop);
   };
   // Most counts are small: their light once, from a table.
   std::vector<double> lights(std::min<std::uint64_t>(largest, 65535) + 1);
-  for (std::size_t n = 0; n < lights.size(); ++n) lights[n] = light(static_cast<Count>(n));
-  const auto lightOf = [&](Count count) {
+  for (std::size_t n = 0; n < lights.size(); ++n) lights[n] = light(n);
+  const auto lightOf = [&](std::uint64_t count) {
     return count < lights.size() ? lights[count] : light(count);
   };
   const double exponent = 1.0 / static_cast<double>(look.gamma);
@@ -263,37 +373,68 @@ QImage DensityBuffer::Picture(std::int32_t background, const DensityLook& look,
     return static_cast<quint16>(v < 0 ? 0 : v > 65535 ? 65535 : v);
   };
   const QRgba64 backPixel = QRgba64::fromRgba64(deep(back[0]), deep(back[1]), deep(back[2]), 65535);
+  // The pixels whose points a pixel's footprint reaches: its colour is
+  // their points' mean.
+  const int reachLow = (low + k - 1) / k;
+  const int reachHigh = (high + k - 1) / k;
   // Each pixel's tone is its own: the bands give the same picture.
   uchar* const bits = image.bits();
   const qsizetype stride = image.bytesPerLine();
-  InBands(height_, threads, [&](int, int first, int end) {
-    for (int y = first; y < end; ++y) {
-      auto* line = reinterpret_cast<QRgba64*>(bits + y * stride);
-      for (int x = 0; x < width_; ++x) {
-        unsigned char* record = Record(x, y);
-        const Count* counts = CountsOf(record);
-        std::uint64_t hits = 0;
-        double lightSum = 0;
-        for (int i = 0; i < cells; ++i) {
-          hits += counts[i];
-          lightSum += lightOf(counts[i]);
+  InBands(height_, bands, [&](int band, int first, int end) {
+    std::vector<std::uint64_t>& counts = scratch[static_cast<std::size_t>(band)].counts;
+    std::vector<std::uint64_t>& rows = scratch[static_cast<std::size_t>(band)].rows;
+    for (int chunk = first; chunk < end; chunk += kChunkRows) {
+      const int chunkEnd = std::min(end, chunk + kChunkRows);
+      footCounts(chunk, chunkEnd, counts, rows);
+      for (int y = chunk; y < chunkEnd; ++y) {
+        auto* line = reinterpret_cast<QRgba64*>(bits + y * stride);
+        for (int x = 0; x < width_; ++x) {
+          std::uint64_t covered = 0;
+          double lightSum = 0;
+          for (int j = 0; j < k; ++j) {
+            const std::uint64_t* cellLine =
+                counts.data() + static_cast<std::size_t>((y - chunk) * k + j) * cellWidth +
+                static_cast<std::size_t>(x) * k;
+            for (int i = 0; i < k; ++i) {
+              covered += cellLine[i];
+              lightSum += lightOf(cellLine[i]);
+            }
+          }
+          if (covered == 0) {
+            line[x] = backPixel;
+            continue;
+          }
+          double sums[3] = {0, 0, 0};
+          std::uint64_t hits = 0;
+          for (int py = std::max(0, y - reachLow); py <= std::min(height_ - 1, y + reachHigh);
+               ++py) {
+            for (int px = std::max(0, x - reachLow); px <= std::min(width_ - 1, x + reachHigh);
+                 ++px) {
+              const std::uint64_t pixelHits = PixelHits(px, py);
+              if (pixelHits == 0) continue;
+              hits += pixelHits;
+              const Sum* pixelSums = SumsOf(Record(px, py));
+              for (int c = 0; c < 3; ++c) sums[c] += static_cast<double>(pixelSums[c]);
+            }
+          }
+          const double t = std::min(1.0, brightness * std::pow(lightSum / cells, exponent));
+          quint16 out[3];
+          for (int c = 0; c < 3; ++c) {
+            const double meanColour = sums[c] / static_cast<double>(hits);
+            out[c] = deep(back[c] + (meanColour - back[c]) * t);
+          }
+          line[x] = QRgba64::fromRgba64(out[0], out[1], out[2], 65535);
         }
-        if (hits == 0) {
-          line[x] = backPixel;
-          continue;
-        }
-        const double t = std::min(1.0, brightness * std::pow(lightSum / cells, exponent));
-        const Sum* sums = SumsOf(record);
-        quint16 out[3];
-        for (int c = 0; c < 3; ++c) {
-          const double meanColour = static_cast<double>(sums[c]) / static_cast<double>(hits);
-          out[c] = deep(back[c] + (meanColour - back[c]) * t);
-        }
-        line[x] = QRgba64::fromRgba64(out[0], out[1], out[2], 65535);
       }
     }
   });
   return image;
+}
+
+int FootprintOf(const Recipe& recipe) {
+  if (!recipe.scaled) return 1;
+  const double side = RoundHalfEven(static_cast<double>(recipe.scaled->scale));
+  return side < 1 ? 1 : side > 64 ? 64 : static_cast<int>(side);
 }
 
 bool FigureUsesRandom(const Recipe& recipe) {
@@ -593,7 +734,9 @@ Result<DensityPicture> RenderDensityPicture(
   if (!buffer) return noMemory();
   DensityPicture result;
   result.drawn = DrawDensity(recipe, passes, *buffer, progress, settings.threads);
-  result.image = buffer->Picture(recipe.background, settings.look, settings.threads);
+  DensityLook look = settings.look;
+  look.footprint = FootprintOf(recipe);
+  result.image = buffer->Picture(recipe.background, look, settings.threads);
   if (result.image.isNull()) return noMemory();
   return result;
 }

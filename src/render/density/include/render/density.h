@@ -26,12 +26,19 @@
 
 namespace kresmar {
 
+// The share of the cells hit whose count is at most the top of the tone
+// curve: the count at this quantile (to within 1/1024 of it) stands for the
+// brightest, the few above it are as bright. The largest single count grows
+// with the cells there are (a finer grid finds higher peaks), this does not.
+inline constexpr double kToneTopQuantile = 0.999;
+
 enum class ToneCurve {
-  // log(1 + n / mean) / log(1 + max / mean), with the mean and the largest
-  // count of the cells hit: a count as many times the mean as another gives
-  // the same tone in any picture, whatever its size and passes.
+  // min(1, log(1 + n / mean) / log(1 + top / mean)), with the mean of the
+  // cells hit and the top count (kToneTopQuantile): a count as many times
+  // the mean as another gives the same tone in any picture, whatever its
+  // size and passes.
   Log,
-  // n / max: the tones in proportion to the counts.
+  // min(1, n / top): the tones in proportion to the counts.
   Linear,
 };
 
@@ -48,7 +55,17 @@ struct DensityLook {
   // min(1, brightness * l^(1 / gamma)).
   float gamma = kDefaultGamma;
   float brightness = kDefaultBrightness;
+  // The side, in cells, of the square a point covers: the figure's scale
+  // (a figure drawn K times larger covers K x K cells, so that its curves
+  // keep their weight). Each cell's count is then that of the points in
+  // the square around it, and a pixel's colour the mean of the points
+  // within the squares' reach.
+  int footprint = 1;
 };
+
+// The footprint of a recipe's figure: its scale rounded to a whole number
+// of cells (halves to even), at least 1.
+int FootprintOf(const Recipe& recipe);
 
 // The counts of a picture's points: per pixel the sums of the red, green and
 // blue parts of the points' colours, and K x K cells with the number of
@@ -92,8 +109,9 @@ class DensityBuffer {
 
   // The picture of the counts over the background colour (a colour
   // number), 16 bits per channel (Format_RGBX64); null when its memory
-  // cannot be had. Worked out in bands of rows on `threads` threads, the
-  // same picture with any number.
+  // cannot be had. Worked out in bands of rows on `threads` threads (at
+  // most 64), the same picture with any number; the bands' buffers are had
+  // on the calling thread.
   QImage Picture(std::int32_t background, const DensityLook& look, unsigned threads = 1) const;
 
  private:

@@ -292,6 +292,10 @@ Plotted PlotFigure(const Recipe& recipe, std::uint64_t passes, const Settings& s
   OrderStrokes(strokes);
   result.penUp = PenUpLength(strokes);
   result.penDown = PenDownLength(strokes);
+  // A dot is drawn as a dash half a pen wide.
+  for (const Stroke& s : strokes) {
+    if (s.points.size() == 1) result.penDown += settings.penWidth / 2;
+  }
   result.strokes = strokes.size();
   result.svg = WriteSvg(strokes, penColours, settings, page, WriteRecipe(result.drawn));
   return result;

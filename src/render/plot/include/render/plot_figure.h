@@ -33,7 +33,7 @@ struct Plotted {
   std::string svg;
   Recipe drawn;  // the recipe of the figure drawn, as a picture's
   std::size_t strokes = 0;
-  double penDown = 0;         // mm
+  double penDown = 0;         // mm, a dot as its dash
   double penUpUnordered = 0;  // mm, the strokes in the order of the passes
   double penUp = 0;           // mm, after ordering
   bool dots = false;          // drawn as dots: a figure with scatter

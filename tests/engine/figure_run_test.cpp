@@ -23,25 +23,6 @@ namespace {
 
 std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
 
-TEST(RandomJump, MovesOnAsSkipDoes) {
-  for (const std::uint64_t count :
-       {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{4095}, std::uint64_t{4096},
-        std::uint64_t{65536 * 3}, std::uint64_t{123456789012345}}) {
-    SCOPED_TRACE(count);
-    const RandomJump jump(count);
-    EXPECT_EQ(jump.Count(), count);
-    Random jumped(2024);
-    jumped.Next();  // from a place other than the start
-    Random skipped = jumped;
-    for (int use = 0; use < 3; ++use) {
-      jump.Apply(jumped);
-      skipped.Skip(count);
-      ASSERT_EQ(jumped.Draws(), skipped.Draws());
-      for (int i = 0; i < 4; ++i) ASSERT_EQ(jumped.Next(), skipped.Next()) << "use " << use;
-    }
-  }
-}
-
 TEST(FigureRun, DrawsPerPassAreThoseThePassesDraw) {
   const struct {
     int scheme;

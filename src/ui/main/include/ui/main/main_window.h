@@ -13,7 +13,7 @@
 #include "engine/drawing_params.h"
 #include "engine/pass_tables.h"
 #include "engine/random.h"
-#include "engine/recipe.h"
+#include "engine/recipe_tracker.h"
 #include "engine/render_pass.h"
 
 class QAction;

@@ -23,8 +23,9 @@
 #include <QString>
 #include <QtGlobal>
 
-#include "platform/system_file.h"
+#include "canvas/picture_limits.h"
 #include "engine/result.h"
+#include "platform/system_file.h"
 
 namespace kresmar {
 
@@ -43,19 +44,8 @@ inline constexpr qsizetype kMaxRecipeBytes = 1024 * 1024;
 // take, whatever the file claims.
 inline constexpr qsizetype kMaxCompressedRecipeBytes = 16 * 1024;
 
-// The resolution both programs write into a picture (PNG pHYs chunk, BMP
-// header) unless told otherwise, in dots per inch.
-inline constexpr int kPictureDpi = 96;
-
 // Dots per metre as the files store them, for a resolution in dots per inch.
 int DotsPerMetre(int dpi);
-
-// The zlib level of a PNG's pixels (0: stored, 9: smallest). Level 4 took
-// about 35 % less time than Qt's own choice (6) for a noisy 8192 x 8192
-// picture, for a file 0.3 % larger, and saved the sparse start-up figure as
-// fast and a little smaller (kresmar_png_bench, docs/performance.md).
-inline constexpr int kPngCompression = 4;
-inline constexpr int kMaxPngCompression = 9;
 
 // Writes the image under exactly this name in the given format (BMP:
 // 24-bit for an RGB32 image), with the resolution `dpi` whatever the image

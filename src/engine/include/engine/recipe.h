@@ -44,10 +44,23 @@ inline constexpr std::string_view kRecipeHeader = "Kresmar recipe ";
 // per cell of each pixel and the counts made tones (render/density.h).
 // A recipe without it is of the plain style, every point setting its pixel,
 // which is how the window draws.
+//
+// The style's parameters and their limits, for the recipe, the renderer's
+// options and its help alike.
+inline constexpr int kMinSupersample = 1;  // cells per pixel side
+inline constexpr int kMaxSupersample = 4;
+inline constexpr int kDefaultSupersample = 2;
+inline constexpr float kDefaultGamma = 2.2f;  // above 0, at most kMaxGamma
+inline constexpr float kMaxGamma = 10;
+inline constexpr float kDefaultBrightness = 1.5f;  // above 0, at most kMaxBrightness
+inline constexpr float kMaxBrightness = 100;
+// The most passes per pixel the renderer's --density takes.
+inline constexpr double kMaxPassesPerPixel = 1e15;
+
 struct RecipeDensityStyle {
-  float gamma = 2.2f;       // 0 < gamma <= 10
-  float brightness = 1.5f;  // 0 < brightness <= 100
-  std::uint64_t supersample = 2;  // cells per pixel side, 1 to 4
+  float gamma = kDefaultGamma;
+  float brightness = kDefaultBrightness;
+  std::uint64_t supersample = kDefaultSupersample;
   // Passes per pixel when the passes were given so; empty when they were
   // given as a number.
   std::optional<float> density;

@@ -42,11 +42,8 @@ enum class ToneCurve {
   Linear,
 };
 
-inline constexpr int kMinSupersample = 1;
-inline constexpr int kMaxSupersample = 4;
-inline constexpr int kDefaultSupersample = 2;
-inline constexpr float kDefaultGamma = 2.2f;
-inline constexpr float kDefaultBrightness = 1.5f;
+// The supersampling, gamma and brightness with their limits and defaults
+// are the recipe's (engine/recipe.h).
 
 // How the counts become a picture.
 struct DensityLook {

@@ -76,10 +76,43 @@ function(kresmar_install_program target)
   endif()
 endfunction()
 
+# The renderer's manual page and the shells' completions are written from
+# its option table at build time. A cross build cannot run the writer (a
+# Windows build has no use for them): it leaves them out.
+set(KRESMAR_RENDER_DOCS_DIR "${CMAKE_BINARY_DIR}/packaging/render")
+set(KRESMAR_RENDER_DOCS
+    "${KRESMAR_RENDER_DOCS_DIR}/kresmar-render.1" "${KRESMAR_RENDER_DOCS_DIR}/kresmar-render"
+    "${KRESMAR_RENDER_DOCS_DIR}/_kresmar-render" "${KRESMAR_RENDER_DOCS_DIR}/kresmar-render.fish")
+if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  message(STATUS "cross build: the renderer's manual page and completions will not be written")
+  set(KRESMAR_RENDER_DOCS_WRITTEN OFF)
+else()
+  set(KRESMAR_RENDER_DOCS_WRITTEN ON)
+  file(MAKE_DIRECTORY "${KRESMAR_RENDER_DOCS_DIR}")
+  add_custom_command(
+    OUTPUT ${KRESMAR_RENDER_DOCS}
+    COMMAND kresmar-render-docs "${KRESMAR_PACKAGING_DIR}/kresmar-render.1.in"
+            "${KRESMAR_RENDER_DOCS_DIR}"
+    DEPENDS kresmar-render-docs "${KRESMAR_PACKAGING_DIR}/kresmar-render.1.in"
+    COMMENT "Writing the renderer's manual page and completions from its options"
+    VERBATIM)
+  add_custom_target(kresmar_render_docs ALL DEPENDS ${KRESMAR_RENDER_DOCS})
+endif()
+
 kresmar_install_program(kresmar)
 kresmar_install_man_page(kresmar.1)
 kresmar_install_program(kresmar-render)
-kresmar_install_man_page(kresmar-render.1)
+if(KRESMAR_RENDER_DOCS_WRITTEN)
+  kresmar_install_gzipped("${KRESMAR_RENDER_DOCS_DIR}/kresmar-render.1"
+                          "${CMAKE_INSTALL_MANDIR}/man1" "kresmar-render.1.gz")
+  # Where Debian's bash-completion, zsh and fish look for them.
+  install(FILES "${KRESMAR_RENDER_DOCS_DIR}/kresmar-render"
+          DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions")
+  install(FILES "${KRESMAR_RENDER_DOCS_DIR}/_kresmar-render"
+          DESTINATION "${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions")
+  install(FILES "${KRESMAR_RENDER_DOCS_DIR}/kresmar-render.fish"
+          DESTINATION "${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d")
+endif()
 
 install(FILES "${KRESMAR_PACKAGING_DIR}/${KRESMAR_APP_ID}.desktop"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")

@@ -13,7 +13,7 @@ packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool
              x11-utils imagemagick libx11-dev desktop-file-utils appstream python3-pytest
-             librsvg2-bin)
+             librsvg2-bin zsh fish)  # the shells run the renderer's completions
 fi
 
 missing=()

@@ -50,6 +50,9 @@ APP_ID=io.github.kresmar.Kresmar
 for f in /usr/share/applications/$APP_ID.desktop \
          /usr/share/metainfo/$APP_ID.metainfo.xml \
          /usr/share/man/man1/kresmar.1.gz /usr/share/man/man1/kresmar-render.1.gz \
+         /usr/share/bash-completion/completions/kresmar-render \
+         /usr/share/zsh/vendor-completions/_kresmar-render \
+         /usr/share/fish/vendor_completions.d/kresmar-render.fish \
          /usr/share/doc/kresmar/copyright /usr/share/doc/kresmar/changelog.gz \
          /usr/share/icons/hicolor/scalable/apps/kresmar.svg \
          /usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/kresmar.png; do

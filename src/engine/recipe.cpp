@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <type_traits>
 
@@ -162,7 +163,7 @@ void WriteValue(std::string& out, T value) {
   WriteNumber(out, value);
 }
 
-// Reading. Each returns an empty text on success, else what is wrong.
+// Reading: the value, or what is wrong with it.
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -171,27 +172,27 @@ int HexDigit(char c) {
   return -1;
 }
 
-std::string ReadValue(std::string_view raw, std::string& text, Range) {
+Result<std::string> ReadText(std::string_view raw) {
   if (raw.size() < 2 || raw.front() != '"' || raw.back() != '"') {
-    return "text musí být v uvozovkách";
+    return Unexpected("text musí být v uvozovkách");
   }
   std::string result;
   const std::string_view inner = raw.substr(1, raw.size() - 2);
   for (std::size_t i = 0; i < inner.size(); ++i) {
     const char c = inner[i];
-    if (c == '"') return "uvozovka uvnitř textu musí být zapsána jako \\\"";
+    if (c == '"') return Unexpected("uvozovka uvnitř textu musí být zapsána jako \\\"");
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-      return "řídicí znak uvnitř textu musí být zapsán jako \\xHH";
+      return Unexpected("řídicí znak uvnitř textu musí být zapsán jako \\xHH");
     }
     if (c != '\\') {
       // Bytes that are not UTF-8 are written escaped, never as they are.
       const std::size_t n = Utf8SequenceLength(inner, i, Utf8Check::Strict);
-      if (n == 0) return "text není platné UTF-8";
+      if (n == 0) return Unexpected("text není platné UTF-8");
       result.append(inner.substr(i, n));
       i += n - 1;
       continue;
     }
-    if (++i == inner.size()) return "text končí zpětným lomítkem";
+    if (++i == inner.size()) return Unexpected("text končí zpětným lomítkem");
     switch (inner[i]) {
       case '"': result += '"'; break;
       case '\\': result += '\\'; break;
@@ -201,68 +202,81 @@ std::string ReadValue(std::string_view raw, std::string& text, Range) {
       case 'x': {
         const int hi = i + 1 < inner.size() ? HexDigit(inner[i + 1]) : -1;
         const int lo = i + 2 < inner.size() ? HexDigit(inner[i + 2]) : -1;
-        if (hi < 0 || lo < 0) return "po \\x musí následovat dvě šestnáctkové číslice";
+        if (hi < 0 || lo < 0) return Unexpected("po \\x musí následovat dvě šestnáctkové číslice");
         result += static_cast<char>(hi * 16 + lo);
         i += 2;
         break;
       }
       default:
-        return std::string("neznámá posloupnost \\") + inner[i];
+        return Unexpected(std::string("neznámá posloupnost \\") + inner[i]);
     }
   }
-  text = std::move(result);
-  return {};
+  return result;
 }
 
-std::string ReadValue(std::string_view raw, bool& value, Range) {
-  if (raw != "0" && raw != "1") return "čeká se 0 nebo 1";
-  value = raw == "1";
-  return {};
+// "Number expected from low to high" for the recipe's whole numbers.
+template <typename N>
+std::string WholeNumberExpected(N low, N high) {
+  return "čeká se celé číslo od " + std::to_string(low) + " do " + std::to_string(high);
 }
 
-std::string ReadValue(std::string_view raw, std::uint64_t& value, Range range) {
-  if (range == Range::Supersample) {
-    std::uint64_t k = 0;
-    if (!ParseExact(raw, k) || k < 1 || k > 4) return "čeká se celé číslo od 1 do 4";
-    value = k;
-    return {};
-  }
-  return ParseExact(raw, value) ? std::string() : "čeká se celé číslo od 0 do 18446744073709551615";
+// What "a number above 0 and at most high" is expected as.
+std::string PositiveExpected(float high) {
+  return "čeká se číslo větší než 0 a nejvýše " + std::to_string(static_cast<int>(high));
 }
 
-std::string ReadValue(std::string_view raw, std::int32_t& value, Range) {
-  std::int32_t colour = 0;
-  if (!ParseExact(raw, colour) || colour < 0 || colour > kLargestColour) {
-    return "čeká se číslo barvy od 0 do " + std::to_string(kLargestColour);
+// The value of a field of type T, within its range.
+template <typename T>
+Result<T> ReadValue(std::string_view raw, Range range) {
+  if constexpr (std::is_same_v<T, std::string>) {
+    return ReadText(raw);
+  } else if constexpr (std::is_same_v<T, bool>) {
+    if (raw != "0" && raw != "1") return Unexpected("čeká se 0 nebo 1");
+    return raw == "1";
+  } else if constexpr (std::is_same_v<T, std::uint64_t>) {
+    const auto value = ParseExact<std::uint64_t>(raw);
+    if (range == Range::Supersample) {
+      if (!value || *value < kMinSupersample || *value > kMaxSupersample) {
+        return Unexpected(WholeNumberExpected(kMinSupersample, kMaxSupersample));
+      }
+      return *value;
+    }
+    if (!value) {
+      return Unexpected(
+          WholeNumberExpected<std::uint64_t>(0, std::numeric_limits<std::uint64_t>::max()));
+    }
+    return *value;
+  } else if constexpr (std::is_same_v<T, std::int32_t>) {
+    const auto colour = ParseExact<std::int32_t>(raw);
+    if (!colour || *colour < 0 || *colour > kLargestColour) {
+      return Unexpected("čeká se číslo barvy od 0 do " + std::to_string(kLargestColour));
+    }
+    return *colour;
+  } else {
+    static_assert(std::is_same_v<T, float>);
+    const auto parsed = ParseExact<float>(raw);
+    if (!parsed) return Unexpected("čeká se číslo");
+    const float number = *parsed;
+    if (!std::isfinite(number)) return Unexpected("čeká se konečné číslo");
+    if (range == Range::Zoom &&
+        !(number == std::floor(number) && number >= kZoomMin && number <= kZoomMax)) {
+      return Unexpected(WholeNumberExpected(kZoomMin, kZoomMax));
+    }
+    if (range == Range::Counter && !(number >= 0 && number < 360)) {
+      return Unexpected("čeká se číslo od 0 do méně než 360");
+    }
+    if (range == Range::Size && !(number >= 1)) return Unexpected("čeká se číslo nejméně 1");
+    if (range == Range::Gamma && !(number > 0 && number <= kMaxGamma)) {
+      return Unexpected(PositiveExpected(kMaxGamma));
+    }
+    if (range == Range::Brightness && !(number > 0 && number <= kMaxBrightness)) {
+      return Unexpected(PositiveExpected(kMaxBrightness));
+    }
+    if ((range == Range::Density || range == Range::Scale) && !(number > 0)) {
+      return Unexpected("čeká se číslo větší než 0");
+    }
+    return number;
   }
-  value = colour;
-  return {};
-}
-
-std::string ReadValue(std::string_view raw, float& value, Range range) {
-  float number = 0;
-  if (!ParseExact(raw, number)) return "čeká se číslo";
-  if (!std::isfinite(number)) return "čeká se konečné číslo";
-  if (range == Range::Zoom &&
-      !(number == std::floor(number) && number >= kZoomMin && number <= kZoomMax)) {
-    return "čeká se celé číslo od " + std::to_string(kZoomMin) + " do " +
-           std::to_string(kZoomMax);
-  }
-  if (range == Range::Counter && !(number >= 0 && number < 360)) {
-    return "čeká se číslo od 0 do méně než 360";
-  }
-  if (range == Range::Size && !(number >= 1)) return "čeká se číslo nejméně 1";
-  if (range == Range::Gamma && !(number > 0 && number <= 10)) {
-    return "čeká se číslo větší než 0 a nejvýše 10";
-  }
-  if (range == Range::Brightness && !(number > 0 && number <= 100)) {
-    return "čeká se číslo větší než 0 a nejvýše 100";
-  }
-  if ((range == Range::Density || range == Range::Scale) && !(number > 0)) {
-    return "čeká se číslo větší než 0";
-  }
-  value = number;
-  return {};
 }
 
 bool IsKeyChar(char c) {
@@ -327,8 +341,9 @@ RecipeParseResult ReadRecipe(std::string_view text) {
   // The version as the writer writes it: decimal digits without a leading
   // zero, so that "01" or "+1" is no version.
   const std::string_view versionText = header.substr(kHeader.size());
-  int version = 0;
-  if (!ParseExact(versionText, version) || std::to_string(version) != versionText) {
+  const std::optional<int> versionRead = ParseExact<int>(versionText);
+  const int version = versionRead.value_or(0);
+  if (!versionRead || std::to_string(version) != versionText) {
     return fail("Recept nemá číslo verze.");
   }
   if (version != kVersion) {
@@ -369,10 +384,12 @@ RecipeParseResult ReadRecipe(std::string_view text) {
       error = "V receptu chybí pole " + std::string(name) + ".";
       return;
     }
-    const std::string problem = ReadValue(found->second, value, range);
-    if (!problem.empty()) {
-      error = "Pole " + std::string(name) + " receptu je chybné: " + problem + ".";
+    auto got = ReadValue<std::remove_cvref_t<decltype(value)>>(found->second, range);
+    if (!got) {
+      error = "Pole " + std::string(name) + " receptu je chybné: " + got.error() + ".";
+      return;
     }
+    value = std::move(*got);
   };
   ForEachField(recipe, read);
   if (!error.empty()) return fail(error);

@@ -388,28 +388,20 @@ TEST(Utf8SequenceLength, TellsTheLooseAndTheStrictCheckApart) {
 }
 
 TEST(ParseExact, TakesTheWholeTextOrNothing) {
-  std::int32_t whole = 0;
-  EXPECT_TRUE(ParseExact("16777215", whole));
-  EXPECT_EQ(whole, 16777215);
-  EXPECT_TRUE(ParseExact("-500", whole));
-  EXPECT_EQ(whole, -500);
+  EXPECT_EQ(ParseExact<std::int32_t>("16777215"), 16777215);
+  EXPECT_EQ(ParseExact<std::int32_t>("-500"), -500);
   for (const char* bad : {"", "+1", " 1", "1 ", "1e3", "0x10", "2147483648", "1.0"}) {
-    EXPECT_FALSE(ParseExact(bad, whole)) << bad;
+    EXPECT_EQ(ParseExact<std::int32_t>(bad), std::nullopt) << bad;
   }
-  std::uint64_t big = 0;
-  EXPECT_TRUE(ParseExact("18446744073709551615", big));
-  EXPECT_EQ(big, UINT64_MAX);
-  EXPECT_FALSE(ParseExact("18446744073709551616", big));
-  EXPECT_FALSE(ParseExact("-1", big));
-  float number = 0;
-  EXPECT_TRUE(ParseExact("1e3", number));
-  EXPECT_EQ(number, 1000.0f);
-  EXPECT_TRUE(ParseExact("-0.5", number));
-  EXPECT_EQ(number, -0.5f);
-  EXPECT_TRUE(ParseExact("inf", number));  // the callers refuse what is not finite
-  EXPECT_TRUE(std::isinf(number));
+  EXPECT_EQ(ParseExact<std::uint64_t>("18446744073709551615"), UINT64_MAX);
+  EXPECT_EQ(ParseExact<std::uint64_t>("18446744073709551616"), std::nullopt);
+  EXPECT_EQ(ParseExact<std::uint64_t>("-1"), std::nullopt);
+  EXPECT_EQ(ParseExact<float>("1e3"), 1000.0f);
+  EXPECT_EQ(ParseExact<float>("-0.5"), -0.5f);
+  // The callers refuse what is not finite.
+  EXPECT_TRUE(std::isinf(ParseExact<float>("inf").value_or(0)));
   for (const char* bad : {"", "+1", "1,5", ".", "1e", "1e99"}) {
-    EXPECT_FALSE(ParseExact(bad, number)) << bad;
+    EXPECT_EQ(ParseExact<float>(bad), std::nullopt) << bad;
   }
 }
 

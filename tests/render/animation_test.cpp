@@ -21,9 +21,7 @@ namespace {
 
 TEST(AnimationSweep, ReadsEverySettingAndRefusesWhatNoSweepCanBe) {
   for (const auto& [setting, name] : AnimatedSettingNames()) {
-    Sweep sweep;
-    EXPECT_EQ(ReadSweep(std::string(name) + "=0.5:1e2", sweep), "") << name;
-    EXPECT_EQ(sweep, (Sweep{setting, 0.5, 100})) << name;
+    EXPECT_EQ(ReadSweep(std::string(name) + "=0.5:1e2"), (Sweep{setting, 0.5, 100})) << name;
   }
   const std::vector<std::string> refused = {
       "",           "start-c2",       "start-c2=0",  "start-c2=:360", "start-c2=0:",
@@ -32,8 +30,7 @@ TEST(AnimationSweep, ReadsEverySettingAndRefusesWhatNoSweepCanBe) {
       "passes=-1:10", "passes=0:1e300", "start-c2= 0:360",
   };
   for (const std::string& text : refused) {
-    Sweep sweep;
-    EXPECT_NE(ReadSweep(text, sweep), "") << text;
+    EXPECT_FALSE(ReadSweep(text).has_value()) << text;
   }
 }
 

@@ -141,7 +141,6 @@ TEST(RenderCommandLine, RefusesBadUsageWithAMessageNamingIt) {
       {{"dir.png/picture"}, "příponu"},
       {{"--zoom", "5", "a.png"}, "Neznámá volba --zoom"},
       {{"-x", "a.png"}, "Neznámá volba -x"},
-      {{"--zoom-x=5", "--zoom-x", "6", "a.png"}, "--zoom-x je zadána víckrát"},
       {{"a.png", "--zoom-x"}, "Volbě --zoom-x chybí hodnota"},
       {{"--zoom-x", "501", "a.png"}, "--zoom-x: „501“"},
       {{"--zoom-y", "1.5", "a.png"}, "--zoom-y"},
@@ -178,7 +177,6 @@ TEST(RenderCommandLine, RefusesBadUsageWithAMessageNamingIt) {
       {{"--dpi", "100001", "a.png"}, "--dpi"},
       {{"--dpi", "96.5", "a.png"}, "--dpi"},
       {{"--strict=1", "a.png"}, "Volba --strict nemá hodnotu."},
-      {{"--quiet", "--quiet", "a.png"}, "--quiet je zadána víckrát"},
       {{"--verify", ""}, "--verify"},
       {{"--verify", "a.png", "b.png"}, "S volbou --verify se nezadává výstupní soubor"},
       {{"--verify", "a.png", "--seed", "3"}, "Volbu --seed nelze použít s --verify"},
@@ -265,6 +263,37 @@ TEST(RenderCommandLine, ReadsTextBoxOptionsByTheBoxesRules) {
     EXPECT_EQ(inputs.deviationX, c.number);
     EXPECT_EQ(recipe.increment1, c.number);
   }
+}
+
+// Given twice, an option takes the last value, as GNU tools do; --animate
+// adds a setting each time.
+TEST(RenderCommandLine, AnOptionGivenAgainTakesTheLastValue) {
+  const Result<ParsedCommandLine> parsed =
+      Parse({"--size",      "320x200", "--zoom-x=5",  "--style", "density",       "--quiet",
+             "--size",      "640x480", "--zoom-x",    "-6",      "--style=plain", "--quiet",
+             "--x-formula", "1",       "--x-formula", "mine",    "--seed",        "3",
+             "--seed",      "4",       "a.png"});
+  ASSERT_EQ(parsed.error_or(""), "");
+  const RenderOptions& o = parsed->options;
+  EXPECT_EQ(o.settings.size, std::make_pair(640.0f, 480.0f));
+  EXPECT_EQ(o.settings.zoomX, -6.0f);
+  EXPECT_EQ(o.style.density, false);
+  EXPECT_TRUE(o.quiet);
+  EXPECT_EQ(o.settings.boxes[0], "mine");
+  EXPECT_EQ(o.settings.seed, 4u);
+  // A later value that does not read is refused, not passed over.
+  EXPECT_NE(Parse({"--size", "640x480", "--size", "0x1", "a.png"}).error_or("").find("nejméně 1"),
+            std::string::npos);
+  // The last --verify is the picture checked.
+  EXPECT_EQ(Parse({"--verify", "a.png", "--verify", "b.png"})->options.verifyPath, "b.png");
+
+  const Result<ParsedCommandLine> swept =
+      Parse({"--animate", "start-c2=0:360", "--animate", "zoom-x=1:9", "--frames", "5", "--frames",
+             "7", "f.mp4"});
+  ASSERT_EQ(swept.error_or(""), "");
+  EXPECT_EQ(swept->options.animation.sweeps, (std::vector<Sweep>{{AnimatedSetting::StartC2, 0, 360},
+                                                                 {AnimatedSetting::ZoomX, 1, 9}}));
+  EXPECT_EQ(swept->options.animation.frames, 7u);
 }
 
 TEST(RenderCommandLine, ReadsTheChecksAndTheOutputsOptions) {

@@ -1050,6 +1050,17 @@ TEST_F(RenderProgram, PlotterSvgCoversThePlainRenderAndCarriesItsRecipe) {
   EXPECT_TRUE(changed.err.contains(QStringLiteral("SVG se liší"))) << changed.err.toStdString();
 }
 
+// An option given twice draws with its last value.
+TEST_F(RenderProgram, AnOptionGivenTwiceDrawsWithTheLastValue) {
+  ASSERT_EQ(
+      Render({QStringLiteral("--size"), QStringLiteral("320x200"), QStringLiteral("--passes=10"),
+              QStringLiteral("--size"), QStringLiteral("640x480"), QStringLiteral("a.png")},
+             dir_.path())
+          .status,
+      0);
+  EXPECT_EQ(QImage(Path(QStringLiteral("a.png"))).size(), QSize(640, 480));
+}
+
 // The density style: its settings go into the recipe, which draws the same
 // picture again, per pixel at another size too; 16 bits a channel when asked.
 TEST_F(RenderProgram, DensityRenderIsReproducedFromItsRecipe) {

@@ -14,8 +14,10 @@ namespace {
 constexpr double kMillimetresPerInch = 25.4;
 
 // A positive finite decimal, as the C locale writes it, and nothing else.
-bool ReadPositive(std::string_view text, double& value) {
-  return ParseExact(text, value) && std::isfinite(value) && value > 0;
+std::optional<double> ReadPositive(std::string_view text) {
+  const std::optional<double> value = ParseExact<double>(text);
+  if (!value || !std::isfinite(*value) || !(*value > 0)) return std::nullopt;
+  return value;
 }
 
 }  // namespace
@@ -31,12 +33,10 @@ std::optional<PrintSize> ReadPrintSize(std::string_view text) {
     const std::string_view sides = text.substr(0, text.size() - unit.name.size());
     const std::size_t x = sides.find_first_of("xX");
     if (x == std::string_view::npos) return std::nullopt;
-    double width = 0;
-    double height = 0;
-    if (!ReadPositive(sides.substr(0, x), width) || !ReadPositive(sides.substr(x + 1), height)) {
-      return std::nullopt;
-    }
-    return PrintSize{width * unit.millimetres, height * unit.millimetres};
+    const std::optional<double> width = ReadPositive(sides.substr(0, x));
+    const std::optional<double> height = ReadPositive(sides.substr(x + 1));
+    if (!width || !height) return std::nullopt;
+    return PrintSize{*width * unit.millimetres, *height * unit.millimetres};
   }
   return std::nullopt;
 }

@@ -15,8 +15,10 @@ namespace kresmar {
 namespace {
 
 // A decimal number and nothing else, finite.
-bool ReadNumber(std::string_view text, double& value) {
-  return ParseExact(text, value) && std::isfinite(value);
+std::optional<double> ReadNumber(std::string_view text) {
+  const std::optional<double> value = ParseExact<double>(text);
+  if (!value || !std::isfinite(*value)) return std::nullopt;
+  return value;
 }
 
 // The shortest plain decimal text (no exponent) that reads back as exactly
@@ -36,12 +38,6 @@ std::string DoubleText(double value) {
 
 std::string_view EasingName(Easing easing) { return easing == Easing::Sine ? "sine" : "linear"; }
 
-std::optional<Easing> EasingNamed(std::string_view name) {
-  if (name == "linear") return Easing::Linear;
-  if (name == "sine") return Easing::Sine;
-  return std::nullopt;
-}
-
 // The largest pass count a sweep takes: well inside what a whole number of
 // passes holds, so the nearest whole number always fits.
 constexpr double kMaxSweptPasses = 9007199254740992.0;  // 2^53
@@ -60,6 +56,12 @@ const std::vector<std::pair<AnimatedSetting, std::string_view>>& AnimatedSetting
   return names;
 }
 
+std::optional<Easing> EasingNamed(std::string_view name) {
+  if (name == "linear") return Easing::Linear;
+  if (name == "sine") return Easing::Sine;
+  return std::nullopt;
+}
+
 std::string_view NameOf(AnimatedSetting setting) {
   for (const auto& [known, name] : AnimatedSettingNames()) {
     if (known == setting) return name;
@@ -67,11 +69,12 @@ std::string_view NameOf(AnimatedSetting setting) {
   return {};
 }
 
-std::string ReadSweep(std::string_view text, Sweep& sweep) {
-  const std::string expected =
-      "čeká se NASTAVENÍ=OD:DO, například start-c2=0:360";
+Result<Sweep> ReadSweep(std::string_view text) {
+  const auto expected = [] {
+    return Unexpected(std::string("čeká se NASTAVENÍ=OD:DO, například start-c2=0:360"));
+  };
   const std::size_t equals = text.find('=');
-  if (equals == std::string_view::npos) return expected;
+  if (equals == std::string_view::npos) return expected();
   const std::string_view name = text.substr(0, equals);
   const std::string_view range = text.substr(equals + 1);
   const auto& names = AnimatedSettingNames();
@@ -80,28 +83,25 @@ std::string ReadSweep(std::string_view text, Sweep& sweep) {
   if (known == names.end()) {
     std::string list;
     for (const auto& entry : names) list += (list.empty() ? "" : ", ") + std::string(entry.second);
-    return "nastavení „" + std::string(name) + "“ neznám (lze měnit " + list + ")";
+    return Unexpected("nastavení „" + std::string(name) + "“ neznám (lze měnit " + list + ")");
   }
   const std::size_t colon = range.find(':');
-  double from = 0;
-  double to = 0;
-  if (colon == std::string_view::npos || !ReadNumber(range.substr(0, colon), from) ||
-      !ReadNumber(range.substr(colon + 1), to)) {
-    return expected;
-  }
+  if (colon == std::string_view::npos) return expected();
+  const std::optional<double> from = ReadNumber(range.substr(0, colon));
+  const std::optional<double> to = ReadNumber(range.substr(colon + 1));
+  if (!from || !to) return expected();
   const AnimatedSetting setting = known->first;
   if ((setting == AnimatedSetting::ZoomX || setting == AnimatedSetting::ZoomY) &&
-      !(from >= kZoomMin && from <= kZoomMax && to >= kZoomMin && to <= kZoomMax)) {
-    return "zvětšení musí zůstat od " + std::to_string(kZoomMin) + " do " +
-           std::to_string(kZoomMax);
+      !(*from >= kZoomMin && *from <= kZoomMax && *to >= kZoomMin && *to <= kZoomMax)) {
+    return Unexpected("zvětšení musí zůstat od " + std::to_string(kZoomMin) + " do " +
+                      std::to_string(kZoomMax));
   }
   if (setting == AnimatedSetting::Passes &&
-      !(from >= 0 && to >= 0 && from <= kMaxSweptPasses && to <= kMaxSweptPasses)) {
-    return "počet průchodů musí zůstat od 0 do " +
-           std::to_string(static_cast<std::uint64_t>(kMaxSweptPasses));
+      !(*from >= 0 && *to >= 0 && *from <= kMaxSweptPasses && *to <= kMaxSweptPasses)) {
+    return Unexpected("počet průchodů musí zůstat od 0 do " +
+                      std::to_string(static_cast<std::uint64_t>(kMaxSweptPasses)));
   }
-  sweep = {setting, from, to};
-  return {};
+  return Sweep{setting, *from, *to};
 }
 
 double SweepValueAt(const Sweep& sweep, const Animation& animation, std::uint32_t frame) {
@@ -232,29 +232,31 @@ AnimationReadResult ReadAnimationLines(std::string_view text) {
   if (!sweeps) return fail(kNames[0], "čeká se text v uvozovkách");
   for (std::size_t pos = 0; pos < sweeps->size();) {
     const std::size_t end = std::min(sweeps->find(' ', pos), sweeps->size());
-    Sweep sweep;
-    const std::string problem = ReadSweep(sweeps->substr(pos, end - pos), sweep);
-    if (!problem.empty()) return fail(kNames[0], problem);
+    const Result<Sweep> sweep = ReadSweep(sweeps->substr(pos, end - pos));
+    if (!sweep) return fail(kNames[0], sweep.error());
     for (const Sweep& earlier : animation.sweeps) {
-      if (earlier.setting == sweep.setting) return fail(kNames[0], "nastavení je tam víckrát");
+      if (earlier.setting == sweep->setting) return fail(kNames[0], "nastavení je tam víckrát");
     }
-    animation.sweeps.push_back(sweep);
+    animation.sweeps.push_back(*sweep);
     pos = end + 1;
   }
   if (animation.sweeps.empty()) return fail(kNames[0], "nemění žádné nastavení");
-  if (!ParseExact(*values[1], animation.frames) || animation.frames < 1 ||
-      animation.frames > kMaxFrames) {
+  const std::optional<std::uint32_t> frames = ParseExact<std::uint32_t>(*values[1]);
+  if (!frames || *frames < 1 || *frames > kMaxFrames) {
     return fail(kNames[1], "čeká se celé číslo od 1 do " + std::to_string(kMaxFrames));
   }
+  animation.frames = *frames;
   if (*values[2] != "0" && *values[2] != "1") return fail(kNames[2], "čeká se 0 nebo 1");
   animation.loop = *values[2] == "1";
   const auto ease = unquote(*values[3]);
   const auto easing = ease ? EasingNamed(*ease) : std::nullopt;
   if (!easing) return fail(kNames[3], "čeká se \"linear\" nebo \"sine\"");
   animation.easing = *easing;
-  if (!ParseExact(*values[4], lines.frame) || lines.frame >= animation.frames) {
+  const std::optional<std::uint32_t> frame = ParseExact<std::uint32_t>(*values[4]);
+  if (!frame || *frame >= animation.frames) {
     return fail(kNames[4], "čeká se číslo snímku animace");
   }
+  lines.frame = *frame;
   lines.animation = animation;
   return lines;
 }
@@ -337,84 +339,6 @@ std::optional<MovieFormat> MovieFormatOf(std::string_view name) {
   return std::nullopt;
 }
 
-const std::vector<AnimationOptionReader>& AnimationOptionReaders() {
-  using O = AnimationOptions;
-  const auto whole = [](std::string_view value, int low, int high, int& number) {
-    return ParseExact(value, number) && number >= low && number <= high;
-  };
-  static const std::vector<AnimationOptionReader> readers = {
-      {"--animate", true, true,
-       [](std::string_view value, O& o) -> std::string {
-         Sweep sweep;
-         if (std::string problem = ReadSweep(value, sweep); !problem.empty()) return problem;
-         for (const Sweep& earlier : o.sweeps) {
-           if (earlier.setting == sweep.setting) {
-             return "nastavení " + std::string(NameOf(sweep.setting)) +
-                    " už mění jiná volba --animate";
-           }
-         }
-         o.sweeps.push_back(sweep);
-         return {};
-       }},
-      {"--frames", false, true,
-       [](std::string_view value, O& o) -> std::string {
-         std::uint32_t frames = 0;
-         if (!ParseExact(value, frames) || frames < 1 || frames > kMaxFrames) {
-           return "čeká se celé číslo od 1 do " + std::to_string(kMaxFrames);
-         }
-         o.frames = frames;
-         return {};
-       }},
-      {"--loop", false, false,
-       [](std::string_view, O& o) -> std::string {
-         o.loop = true;
-         return {};
-       }},
-      {"--ease", false, true,
-       [](std::string_view value, O& o) -> std::string {
-         const auto easing = EasingNamed(value);
-         if (!easing) return "čeká se linear nebo sine";
-         o.easing = *easing;
-         return {};
-       }},
-      {"--frame-range", false, true,
-       [](std::string_view value, O& o) -> std::string {
-         const std::size_t colon = value.find(':');
-         std::uint32_t first = 0;
-         std::uint32_t last = 0;
-         if (colon == std::string_view::npos || !ParseExact(value.substr(0, colon), first) ||
-             !ParseExact(value.substr(colon + 1), last) || first > last) {
-           return "čeká se PRVNÍ:POSLEDNÍ, například 0:59";
-         }
-         o.frameRange = std::pair(first, last);
-         return {};
-       }},
-      {"--encode", false, true,
-       [](std::string_view value, O& o) -> std::string {
-         if (MovieFormatOf(value) != MovieFormat::Frames) {
-           return "čeká se název snímků PNG s číslem, například snimek-%04d.png";
-         }
-         o.encodePattern = std::string(value);
-         return {};
-       }},
-      {"--fps", false, true,
-       [whole](std::string_view value, O& o) -> std::string {
-         int fps = 0;
-         if (!whole(value, 1, 240, fps)) return "čeká se celé číslo od 1 do 240";
-         o.fps = fps;
-         return {};
-       }},
-      {"--quality", false, true,
-       [whole](std::string_view value, O& o) -> std::string {
-         int quality = 0;
-         if (!whole(value, 0, 100, quality)) return "čeká se celé číslo od 0 do 100";
-         o.quality = quality;
-         return {};
-       }},
-  };
-  return readers;
-}
-
 std::optional<Animation> ChooseAnimation(const AnimationOptions& options,
                                          const std::optional<Animation>& fromRecipe) {
   Animation animation;
@@ -429,34 +353,6 @@ std::optional<Animation> ChooseAnimation(const AnimationOptions& options,
   if (options.loop) animation.loop = true;
   if (options.easing) animation.easing = *options.easing;
   return animation;
-}
-
-std::string AnimationHelpText() {
-  return R"(Animace (VÝSTUP .mp4, .webm, .gif nebo snímky PNG s číslem, např. snimek-%04d.png):
-  --animate NASTAVENÍ=OD:DO
-                        nastavení se po snímcích mění od OD do DO stejnými kroky;
-                        volbu lze zadat víckrát pro více nastavení. NASTAVENÍ:
-                        increment-1, increment-2, zoom-x, zoom-y, centre-x,
-                        centre-y, scatter-x, scatter-y, start-c1, start-c2
-                        (počáteční hodnoty čítačů) a passes (obrazec roste)
-  --frames N            počet snímků (1 až )" + std::to_string(kMaxFrames) + R"(, výchozí 60)
-  --loop                smyčka: krok je (DO − OD) / N, snímek po posledním by byl
-                        opět první; start-c1 nebo start-c2 od 0 do 360 se uzavře
-                        přesně
-  --ease linear|sine    průběh změny: stejné kroky, nebo pomalu na začátku a na konci
-  --fps N               snímků za sekundu videa (1 až 240, výchozí 30)
-  --quality Q           kvalita videa 0 až 100 (výchozí 75, 100 nejlepší)
-  --frame-range A:B     nakreslí jen snímky A až B (číslované od 0 jako v celé
-                        animaci) jako snímky PNG, například na více počítačích
-  --encode SNÍMKY VIDEO složí hotové snímky PNG (například 'snimek-%04d.png') do
-                        videa, od nejnižšího čísla bez mezery
-
-Snímky se kreslí na všech vláknech (--threads) a každý je bod po bodu týž jako
-samotný obrázek svého receptu. Každý snímek PNG nese svůj recept (nakreslí ho znovu sám) a recept celé animace;
-video (MP4, WebM i GIF) nese recept animace ve značce comment: --recipe VIDEO
-nakreslí jeho první snímek nebo (s VÝSTUPEM animace) celou animaci znovu. GIF se
-opakuje stále dokola a má jednu paletu pro celou animaci.
-)";
 }
 
 }  // namespace kresmar

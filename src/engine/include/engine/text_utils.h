@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -30,13 +31,15 @@ std::string_view Utf8Prefix(std::string_view text, std::size_t count);
 
 // The whole of `text` as one number of type T, in the form std::from_chars
 // reads (no leading '+' or blank, decimal; for floating point also "inf"
-// and "nan"). False, with `value` unspecified, for an empty text, one with
-// anything after the number, or a number out of T's range.
+// and "nan"). Empty for an empty text, one with anything after the number,
+// or a number out of T's range.
 template <typename T>
-bool ParseExact(std::string_view text, T& value) {
+std::optional<T> ParseExact(std::string_view text) {
+  T value{};
   const char* end = text.data() + text.size();
   const auto result = std::from_chars(text.data(), end, value);
-  return !text.empty() && result.ec == std::errc() && result.ptr == end;
+  if (text.empty() || result.ec != std::errc() || result.ptr != end) return std::nullopt;
+  return value;
 }
 
 }  // namespace kresmar

@@ -1,5 +1,6 @@
 // The renderer's options for the style of the picture and its depth, and
-// the passes given per pixel. Plain C++.
+// the passes given per pixel: what they go with and how they change the
+// recipe (the option table reads them). Plain C++.
 #pragma once
 
 #include <cstdint>
@@ -21,18 +22,9 @@ struct StyleOptions {
   int depth = 8;                  // --depth: bits per channel
 };
 
-// Whether `name` is one of these options.
-bool IsStyleOption(std::string_view name);
-
-// Reads the value of one of these options into `options`: empty when it
-// reads, else what it expects (Czech, to follow "nelze použít, ").
-std::string ReadStyleOption(std::string_view name, std::string_view value,
-                            StyleOptions& options);
-
 // Whether the options go together, once the line is read: a success, or
-// what is wrong. `passesGiven`: --passes is on the line; `png`: the output
-// is a PNG.
-Result<void> CheckStyleOptions(const StyleOptions& options, bool passesGiven, bool png);
+// what is wrong. `png`: the output is a PNG.
+Result<void> CheckStyleOptions(const StyleOptions& options, bool png);
 
 // The recipe's style after the options: --style density gives it the
 // density style (with the recipe's own settings when it has them, else the
@@ -56,8 +48,5 @@ std::optional<std::uint64_t> RecipePassesPerPixel(const Recipe& recipe);
 // A warning when `passes` do not complete one cycle of the counters from the
 // recipe's start, so that the figure is not whole; empty otherwise.
 std::string IncompleteFigureWarning(const Recipe& recipe, std::uint64_t passes);
-
-// The lines of --help for these options.
-std::string StyleHelpText();
 
 }  // namespace kresmar

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,9 +58,12 @@ inline constexpr std::uint32_t kDefaultFrames = 60;
 // Frame numbers go into names through a printf-style %d.
 inline constexpr std::uint32_t kMaxFrames = 1'000'000;
 
-// "SETTING=FROM:TO"; an empty result when it reads, else what it expects
-// (in Czech, for the option's message).
-std::string ReadSweep(std::string_view text, Sweep& sweep);
+// "SETTING=FROM:TO": the sweep, or what is expected (in Czech, for the
+// option's message).
+Result<Sweep> ReadSweep(std::string_view text);
+
+// "linear" or "sine"; empty for any other name.
+std::optional<Easing> EasingNamed(std::string_view name);
 
 // The value of the sweep's setting in frame `frame`: equal steps from
 // `from`, or with sine easing slow at both ends; the last frame (with a
@@ -117,26 +119,15 @@ struct AnimationOptions {
 };
 
 inline constexpr int kDefaultFps = 30;
+inline constexpr int kMaxFps = 240;
+inline constexpr int kMinQuality = 0;
 inline constexpr int kDefaultQuality = 75;
-
-// An option that belongs to animations: its name, whether it may be given
-// more than once, and how its value is read (an empty result when it reads,
-// else what it expects). `--loop` takes no value.
-struct AnimationOptionReader {
-  std::string_view name;
-  bool repeatable = false;
-  bool takesValue = true;
-  std::function<std::string(std::string_view, AnimationOptions&)> read;
-};
-const std::vector<AnimationOptionReader>& AnimationOptionReaders();
+inline constexpr int kMaxQuality = 100;
 
 // The options put over the animation a recipe carries (when it carries
 // one): --animate replaces its sweeps, the other options what they name.
 // Empty when neither gives a sweep.
 std::optional<Animation> ChooseAnimation(const AnimationOptions& options,
                                          const std::optional<Animation>& fromRecipe);
-
-// The part of --help about animations.
-std::string AnimationHelpText();
 
 }  // namespace kresmar

@@ -29,7 +29,12 @@ double Luma(std::int32_t colour) {
   return 0.2126 * Red(colour) + 0.7152 * Green(colour) + 0.0722 * Blue(colour);
 }
 
-double Distance(const Vertex& a, const Vertex& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+// Lengths on a page are far from where hypot guards against overflow.
+double Distance(const Vertex& a, const Vertex& b) {
+  const double dx = a.x - b.x;
+  const double dy = a.y - b.y;
+  return std::sqrt(dx * dx + dy * dy);
+}
 
 struct ColourCount {
   std::int32_t colour;

@@ -1,34 +1,42 @@
 // kresmar-render's drawing on one thread against every core, in one run:
 // rounds that alternate the two, the same figure and passes in each, the
-// time of RenderFigure alone (no start-up and no save). The pictures are
-// compared after every round: a speed-up that changes one pixel fails.
+// time of the drawing alone (no start-up and no save). The pictures are
+// compared after every round: a speed-up that changes one bit fails.
 //
 //   kresmar_parallel_bench [--passes N] [--rounds N] [--threads N]
+//                          [--only plain|density] [--peak-memory]
 //
-// Prints, per figure, the median and the range of each side's seconds, of
-// the speed-up of each round and the passes per second it gives.
+// With --peak-memory (Linux): draws the scatter figure at 4096 x 4096 once
+// on --threads threads and prints the process's peak resident set, for a
+// process of its own (bench/threads_bench.py runs it so).
+//
+// Plain figures: per figure the median and the range of each side's
+// seconds, of the speed-up of each round and of the passes per second, and
+// the processor time per pass (all threads' together). Density figures:
+// the plain and the density style of the same figure on 1 and N threads,
+// their rates and the density's share of the plain rate, each round's; the
+// density's time is the counting (DrawDensity), its tones (Picture) apart.
 #include <QImage>
+#if defined(__linux__)
+#include <sys/resource.h>
+#endif
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "engine/formulas.h"
 #include "engine/recipe.h"
-#include "render/render_figure.h"
 #include "platform/machine.h"
+#include "render/density.h"
+#include "render/render_figure.h"
 
 namespace kresmar {
 namespace {
-
-struct Figure {
-  const char* name;
-  Recipe recipe;
-  bool repeatShortcut;
-};
 
 Recipe Defaults() {
   Recipe recipe = DefaultRecipe();
@@ -36,28 +44,69 @@ Recipe Defaults() {
   return recipe;
 }
 
+void Resize(Recipe& recipe, int width, int height) {
+  recipe.pictureWidth = static_cast<float>(width);
+  recipe.pictureHeight = static_cast<float>(height);
+  recipe.centreX = AutoCentre(recipe.pictureWidth);
+  recipe.centreY = AutoCentre(recipe.pictureHeight);
+}
+
 Recipe ScatterSchemeFour(int side) {
   Recipe recipe = Defaults();
   recipe.boxes[2] = std::string(ListTexts(Catalogue::ColourScheme)[3]);
   recipe.boxes[6] = recipe.boxes[7] = "25";
   if (side != 0) {
-    recipe.pictureWidth = recipe.pictureHeight = static_cast<float>(side);
-    recipe.centreX = recipe.centreY = static_cast<float>(side / 2);
+    Resize(recipe, side, side);
     recipe.zoomX = recipe.zoomY = static_cast<float>(side / 5);
     recipe.boxes[6] = recipe.boxes[7] = std::to_string(side / 4);
   }
   return recipe;
 }
 
-double Seconds(const Recipe& recipe, std::uint64_t passes, unsigned threads, bool shortcut,
-               QImage& image) {
+// The density benchmark's scatter figure: the default one with scatter 3.
+Recipe ScatterThree(int side) {
+  Recipe recipe = Defaults();
+  Resize(recipe, side, side);
+  recipe.boxes[6] = recipe.boxes[7] = "3";
+  return recipe;
+}
+
+// A figure that repeats after a long joint cycle of its counters (515 and
+// 11613 passes, 5 980 695 together), in custom colours 4, 7 and 2.
+Recipe Repeating() {
+  Recipe recipe = Defaults();
+  Resize(recipe, 800, 600);
+  recipe.customColours = true;
+  recipe.boxes[3] = std::string(ListTexts(Catalogue::Channel)[3]);
+  recipe.boxes[4] = std::string(ListTexts(Catalogue::Channel)[6]);
+  recipe.boxes[5] = std::string(ListTexts(Catalogue::Channel)[1]);
+  recipe.increment1 = 0.7f;
+  recipe.increment2 = 0.031f;
+  return recipe;
+}
+
+// Wall and processor seconds of what `work` does.
+struct Timed {
+  double wall;
+  double cpu;
+};
+template <typename Work>
+Timed Time(const Work& work) {
+  const std::clock_t cpu = std::clock();
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return {wall, static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC};
+}
+
+Timed Plain(const Recipe& recipe, std::uint64_t passes, unsigned threads, bool shortcut,
+            QImage& image) {
   image = BlankPicture(recipe);
   RenderSettings settings;
   settings.threads = threads;
   settings.repeatShortcut = shortcut;
-  const auto start = std::chrono::steady_clock::now();
-  RenderFigure(recipe, passes, image, {}, settings);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return Time([&] { RenderFigure(recipe, passes, image, {}, settings); });
 }
 
 double Median(std::vector<double> values) {
@@ -74,47 +123,150 @@ std::string Summary(const std::vector<double>& values, const char* unit, double 
   return text;
 }
 
-int Run(int argc, char** argv) {
-  std::uint64_t passes = 100'000'000;
-  int rounds = 3;
-  unsigned threads = UsableCores();
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--passes") == 0) passes = std::strtoull(argv[i + 1], nullptr, 10);
-    if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::atoi(argv[i + 1]);
-    if (std::strcmp(argv[i], "--threads") == 0)
-      threads = static_cast<unsigned>(std::atoi(argv[i + 1]));
+struct Series {
+  std::vector<double> wall, rate, cpuPerPass;
+  void Add(const Timed& t, std::uint64_t passes) {
+    wall.push_back(t.wall);
+    rate.push_back(static_cast<double>(passes) / t.wall);
+    cpuPerPass.push_back(t.cpu / static_cast<double>(passes));
   }
+};
+
+bool PlainFigures(std::uint64_t passes, int rounds, unsigned threads) {
+  struct Figure {
+    const char* name;
+    Recipe recipe;
+    bool repeatShortcut;
+  };
   const Figure figures[] = {
       {"scatter + scheme 4, 640 x 480", ScatterSchemeFour(0), true},
       {"scatter + scheme 4, 4096 x 4096", ScatterSchemeFour(4096), true},
       {"default figure, 640 x 480, every pass", Defaults(), false},
       {"default figure, 640 x 480, repeat shortcut", Defaults(), true},
   };
-  std::printf("%llu passes, 1 thread against %u, %d rounds\n",
-              static_cast<unsigned long long>(passes), threads, rounds);
   for (const Figure& figure : figures) {
-    std::vector<double> one, many, ratio;
+    Series one, many;
+    std::vector<double> ratio;
     for (int round = 0; round < rounds; ++round) {
       QImage single, parallel;
-      one.push_back(Seconds(figure.recipe, passes, 1, figure.repeatShortcut, single));
-      many.push_back(Seconds(figure.recipe, passes, threads, figure.repeatShortcut, parallel));
-      ratio.push_back(one.back() / many.back());
+      one.Add(Plain(figure.recipe, passes, 1, figure.repeatShortcut, single), passes);
+      many.Add(Plain(figure.recipe, passes, threads, figure.repeatShortcut, parallel), passes);
+      ratio.push_back(one.wall.back() / many.wall.back());
       if (!(single == parallel)) {
         std::fprintf(stderr, "%s: the pictures differ\n", figure.name);
-        return 1;
+        return false;
       }
     }
-    std::vector<double> rate;
-    for (double seconds : many) rate.push_back(static_cast<double>(passes) / seconds);
-    std::vector<double> rateOne;
-    for (double seconds : one) rateOne.push_back(static_cast<double>(passes) / seconds);
-    std::printf("%s\n  1 thread:   %s\n  %u threads: %s\n  speed-up:   %s\n"
-                "  passes/s:   %s on 1 thread, %s on %u\n",
-                figure.name, Summary(one, " s").c_str(), threads, Summary(many, " s").c_str(),
-                Summary(ratio, " x").c_str(), Summary(rateOne, " M", 1e-6).c_str(),
-                Summary(rate, " M", 1e-6).c_str(), threads);
+    std::printf(
+        "%s\n  1 thread:   %s, %s passes/s, %s CPU a pass\n"
+        "  %u threads: %s, %s passes/s, %s CPU a pass\n  speed-up:   %s\n",
+        figure.name, Summary(one.wall, " s").c_str(), Summary(one.rate, " M", 1e-6).c_str(),
+        Summary(one.cpuPerPass, " ns", 1e9).c_str(), threads, Summary(many.wall, " s").c_str(),
+        Summary(many.rate, " M", 1e-6).c_str(), Summary(many.cpuPerPass, " ns", 1e9).c_str(),
+        Summary(ratio, " x").c_str());
     std::fflush(stdout);
   }
+  return true;
+}
+
+bool DensityFigures(std::uint64_t passes, int rounds, unsigned threads) {
+  struct Figure {
+    const char* name;
+    Recipe recipe;
+  };
+  const Figure figures[] = {
+      {"scatter 3, 2048 x 2048, K = 2", ScatterThree(2048)},
+      {"repeating (joint cycle 5 980 695), 800 x 600, K = 2", Repeating()},
+  };
+  for (const Figure& figure : figures) {
+    const Recipe& recipe = figure.recipe;
+    const int width = static_cast<int>(recipe.pictureWidth);
+    const int height = static_cast<int>(recipe.pictureHeight);
+    Series plain1, density1, plainN, densityN;
+    std::vector<double> tones1, tonesN, share1, shareN;
+    for (int round = 0; round < rounds; ++round) {
+      QImage a, b;
+      plain1.Add(Plain(recipe, passes, 1, true, a), passes);
+      plainN.Add(Plain(recipe, passes, threads, true, b), passes);
+      if (!(a == b)) {
+        std::fprintf(stderr, "%s: the plain pictures differ\n", figure.name);
+        return false;
+      }
+      QImage pictures[2];
+      for (const unsigned t : {1u, threads}) {
+        const auto buffer = DensityBuffer::Create(width, height, kDefaultSupersample);
+        if (!buffer) return false;
+        const Timed counted = Time([&] { DrawDensity(recipe, passes, *buffer, {}, t); });
+        QImage& picture = pictures[t == 1 ? 0 : 1];
+        const Timed toned = Time([&] { picture = buffer->Picture(recipe.background, {}, t); });
+        (t == 1 ? density1 : densityN).Add(counted, passes);
+        (t == 1 ? tones1 : tonesN).push_back(toned.wall);
+      }
+      if (!(pictures[0] == pictures[1])) {
+        std::fprintf(stderr, "%s: the density pictures differ\n", figure.name);
+        return false;
+      }
+      share1.push_back(density1.rate.back() / plain1.rate.back());
+      shareN.push_back(densityN.rate.back() / plainN.rate.back());
+    }
+    std::printf("density against plain: %s\n", figure.name);
+    const auto row = [](const char* name, const Series& s) {
+      std::printf("  %-20s %s, %s passes/s, %s CPU a pass\n", name, Summary(s.wall, " s").c_str(),
+                  Summary(s.rate, " M", 1e-6).c_str(), Summary(s.cpuPerPass, " ns", 1e9).c_str());
+    };
+    row("plain, 1 thread:", plain1);
+    row("density, 1 thread:", density1);
+    char label[64];
+    std::snprintf(label, sizeof label, "plain, %u threads:", threads);
+    row(label, plainN);
+    std::snprintf(label, sizeof label, "density, %u threads:", threads);
+    row(label, densityN);
+    std::printf("  tones: %s on 1 thread, %s on %u\n", Summary(tones1, " s").c_str(),
+                Summary(tonesN, " s").c_str(), threads);
+    std::printf("  density / plain: %s on 1 thread, %s on %u\n", Summary(share1, "").c_str(),
+                Summary(shareN, "").c_str(), threads);
+    std::fflush(stdout);
+  }
+  return true;
+}
+
+int Run(int argc, char** argv) {
+  std::uint64_t passes = 300'000'000;
+  int rounds = 3;
+  unsigned threads = UsableCores();
+  std::string only;
+  bool peakMemory = false;
+  for (int i = 1; i < argc; ++i) {
+    const bool valued = i + 1 < argc;
+    if (std::strcmp(argv[i], "--peak-memory") == 0) {
+      peakMemory = true;
+    } else if (valued && std::strcmp(argv[i], "--passes") == 0) {
+      passes = std::strtoull(argv[++i], nullptr, 10);
+    } else if (valued && std::strcmp(argv[i], "--rounds") == 0) {
+      rounds = std::atoi(argv[++i]);
+    } else if (valued && std::strcmp(argv[i], "--threads") == 0) {
+      threads = static_cast<unsigned>(std::atoi(argv[++i]));
+    } else if (valued && std::strcmp(argv[i], "--only") == 0) {
+      only = argv[++i];
+    }
+  }
+  if (peakMemory) {
+#if defined(__linux__)
+    QImage image;
+    Plain(ScatterSchemeFour(4096), passes, threads, true, image);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak resident set: %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024);
+    return 0;
+#else
+    std::fprintf(stderr, "--peak-memory: Linux only\n");
+    return 1;
+#endif
+  }
+  std::printf("%llu passes, 1 thread against %u, %d rounds\n",
+              static_cast<unsigned long long>(passes), threads, rounds);
+  if (only != "density" && !PlainFigures(passes, rounds, threads)) return 1;
+  if (only != "plain" && !DensityFigures(passes, rounds, threads)) return 1;
   return 0;
 }
 

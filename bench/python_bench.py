@@ -5,7 +5,10 @@ Drawing: rounds that alternate kresmar.render and kresmar-render for the same
 figure (scatter and colour scheme 4, which draws every pass) on 1 thread and
 on every core. The renderer's rate is its passes over the time they add to a
 run of 0 passes (start, allocation and save), the module's its passes over
-the time of the render() call, so both count the drawing alone.
+the time of the render() call, so both count the drawing alone. On a busy
+machine the wall time of many threads follows the load; the processor time
+the drawing took (all threads, from the system's accounting) does not, and
+is compared as well.
 
 Points: kresmar.points in blocks of 10^6 against the plain render on one
 thread (points() works out the passes on the calling thread): the cost of
@@ -20,13 +23,34 @@ Debian's python3, whose numpy the module uses.
 
 import argparse
 import os
+import subprocess
 import sys
 import tempfile
 import time
 
-from render_bench import run_renderer, summary
+from render_bench import summary
 
 SCATTER = dict(colour_scheme=4, scatter_x=25, scatter_y=25)
+
+
+def run_renderer(build, args):
+    """Wall and processor seconds of one run of kresmar-render."""
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    start = time.perf_counter()
+    child = subprocess.Popen([os.path.join(build, "src", "render", "kresmar-render"),
+                              "--quiet"] + args, env=env)
+    _, status, usage = os.wait4(child.pid, 0)
+    if os.waitstatus_to_exitcode(status) != 0:
+        raise SystemExit("kresmar-render failed")
+    return time.perf_counter() - start, usage.ru_utime + usage.ru_stime
+
+
+def timed(draw):
+    """Wall and processor seconds of a call in this process."""
+    wall, cpu = time.perf_counter(), time.process_time()
+    draw()
+    return time.perf_counter() - wall, time.process_time() - cpu
 
 
 def cli(settings):
@@ -51,24 +75,23 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         out = os.path.join(folder, "out.png")
         for threads in sorted({1, options.threads}):
-            module, program, ratio = [], [], []
+            module, program, ratio, cpu_ratio = [], [], [], []
             common = cli(SCATTER) + ["--threads", str(threads)]
             for _ in range(options.rounds):
-                t0, _ = run_renderer(options.build, common + ["--passes", "0", out])
-                tn, _ = run_renderer(options.build,
-                                     common + ["--passes", str(options.passes), out])
-                r = options.passes / (tn - t0)
-                start = time.perf_counter()
-                kresmar.render(recipe, options.passes, threads=threads)
-                m = options.passes / (time.perf_counter() - start)
-                program.append(r)
-                module.append(m)
-                ratio.append(m / r)
+                t0, c0 = run_renderer(options.build, common + ["--passes", "0", out])
+                tn, cn = run_renderer(options.build,
+                                      common + ["--passes", str(options.passes), out])
+                tm, cm = timed(lambda: kresmar.render(recipe, options.passes, threads=threads))
+                program.append(options.passes / (tn - t0))
+                module.append(options.passes / tm)
+                ratio.append(module[-1] / program[-1])
+                cpu_ratio.append((cn - c0) / cm)
             print("%d passes, scatter + scheme 4, 640 x 480, %d threads:" % (options.passes,
                                                                              threads))
             print("  kresmar-render:          " + summary(program, " M passes/s", 1e-6))
             print("  kresmar.render:          " + summary(module, " M passes/s", 1e-6))
             print("  module / program:        " + summary(ratio))
+            print("  module / program, cpu:   " + summary(cpu_ratio))
 
     plain, handed, ratio = [], [], []
     for _ in range(options.rounds):

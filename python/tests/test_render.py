@@ -61,9 +61,14 @@ def test_frames_equal_the_renderers_frames(renderer, tmp_path):
     recipe = kresmar.Recipe(x_formula=2, size=(200, 150), passes=300_000)
     drawn = list(kresmar.frames(recipe, {"zoom_x": (60, 160), "start_c2": (0, 90)}, frames=3,
                                 loop=True))
-    renderer(option_args(dict(x_formula=2, size=(200, 150), passes=300_000))
-             + ["--animate", "zoom-x=60:160", "--animate", "start-c2=0:90", "--frames", "3",
-                "--loop"], name="frame-%d.png")
+    animation = (option_args(dict(x_formula=2, size=(200, 150), passes=300_000))
+                 + ["--animate", "zoom-x=60:160", "--animate", "start-c2=0:90", "--frames", "3",
+                    "--loop"])
+    renderer(animation, name="frame-%d.png")
+    # A video carries the recipe of its first frame.
+    status, err = run_renderer(animation + ["film.gif"], tmp_path)
+    assert status == 0, err
+    assert kresmar.Recipe.read(tmp_path / "film.gif") == drawn[0].recipe
     assert len(drawn) == 3
     for number, picture in enumerate(drawn):
         expected = kresmar.read_png(tmp_path / f"frame-{number}.png")

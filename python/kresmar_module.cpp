@@ -36,6 +36,8 @@
 #include "render/animation.h"
 #include "render/density.h"
 #include "render/density_options.h"
+#include "render/explore_judge.h"
+#include "render/explore_sample.h"
 #include "render/memory_limit.h"
 #include "render/render_animation.h"
 #include "render/render_figure.h"
@@ -530,6 +532,59 @@ class PointStream {
 };
 
 // ---------------------------------------------------------------------------
+// The explorer's judge.
+
+std::string_view VerdictKey(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::Kept:
+      return "kept";
+    case Verdict::Blank:
+      return "blank";
+    case Verdict::Unseen:
+      return "unseen";
+    case Verdict::OffPicture:
+      return "off_picture";
+    case Verdict::ShortCycle:
+      return "short_cycle";
+    case Verdict::Dot:
+      return "dot";
+    case Verdict::Line:
+      return "line";
+    case Verdict::Noise:
+      return "noise";
+    case Verdict::Seen:
+      return "seen";
+  }
+  return {};
+}
+
+// The judge's measures of the recipe's passes (by default those a render
+// draws) and its verdict against the hashes of the figures kept before, as
+// kresmar-render --explore judges a candidate.
+py::tuple Judge(const Recipe& recipe, std::optional<std::uint64_t> passes,
+                const std::vector<std::uint64_t>& seen) {
+  const RenderJob job = PlanJob(recipe, passes, {});
+  FigureMeasures m;
+  {
+    py::gil_scoped_release free;
+    m = MeasureRecipe(job.recipe, job.passes);
+  }
+  const Verdict verdict = JudgeFigure(m, seen);
+  py::dict measures;
+  measures["coverage"] = m.coverage;
+  measures["off_picture"] = m.offPicture;
+  measures["unseen"] = m.unseen;
+  measures["entropy"] = m.entropy;
+  measures["evenness"] = m.evenness;
+  measures["dimension"] = m.dimension;
+  measures["thinness"] = m.thinness;
+  measures["extent"] = m.extent;
+  measures["cycle"] = m.cycle;
+  measures["hash"] = m.hash;
+  return py::make_tuple(VerdictKey(verdict), VerdictName(verdict), measures);
+}
+
+// ---------------------------------------------------------------------------
 // Files.
 
 // Writes the picture as a PNG, with the recipe when there is one; the
@@ -677,6 +732,7 @@ PYBIND11_MODULE(_kresmar, m) {
         [](const Recipe& recipe) { return PlanJob(recipe, std::nullopt, {}).passes; });
   m.def("_save_png", &SavePng);
   m.def("_png_bytes", &PngBytes);
+  m.def("_judge", &Judge);
   m.def("_read_png", &ReadPng);
   m.def("usable_cores", &UsableCores, "The threads a render uses when it is not told.");
 

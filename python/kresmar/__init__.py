@@ -22,7 +22,7 @@ from . import _kresmar
 from ._kresmar import Cancelled, usable_cores
 
 __all__ = ["Recipe", "Picture", "Points", "Cancelled", "render", "points", "frames",
-           "read_png", "save_png", "usable_cores"]
+           "read_png", "save_png", "judge", "Judgement", "usable_cores"]
 
 # The settings of a recipe, named as kresmar-render's options.
 _SETTINGS = frozenset({
@@ -237,6 +237,27 @@ def points(recipe, start=0, count=None, *, chunk=1_000_000) -> Iterator[Points]:
         if block is None:
             return
         yield _points_of(block, first)
+
+
+class Judgement(NamedTuple):
+    """The explorer's verdict on a figure and the measures it rests on."""
+    verdict: str   # "kept", or why not: "blank", "unseen", "off_picture",
+                   # "short_cycle", "dot", "line", "noise", "seen"
+    reason: str    # the renderer's word for it, in Czech
+    measures: dict  # coverage, off_picture, unseen, entropy, evenness,
+                    # dimension, thinness, extent, cycle, hash
+
+
+def judge(recipe, passes=None, *, seen=()):
+    """Judges the figure as kresmar-render --explore judges a candidate: its
+    points on a coarse grid (a sample of at most 2^17 passes), their
+    measures and the bounds that drop the dull ones (docs/explore.md).
+    passes: by default those render() would draw. seen: the measures'
+    `hash` of figures kept before (or their Judgements); a figure like one
+    of them is "seen"."""
+    hashes = [item.measures["hash"] if isinstance(item, Judgement) else int(item)
+              for item in seen]
+    return Judgement(*_kresmar._judge(recipe._recipe, passes, hashes))
 
 
 def frames(recipe, animate, frames=None, *, loop=False, ease=None, passes=None, style=None,

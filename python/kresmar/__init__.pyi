@@ -1,4 +1,4 @@
-from typing import Iterator, NamedTuple, Optional, Tuple, Union, Dict
+from typing import Dict, Iterable, Iterator, NamedTuple, Optional, Tuple, Union
 import os
 import threading
 import numpy
@@ -81,6 +81,14 @@ class Points(NamedTuple):
     y: numpy.ndarray
     rgb: numpy.ndarray
     first: int
+
+class Judgement(NamedTuple):
+    verdict: str
+    reason: str
+    measures: Dict[str, float]
+
+def judge(recipe: Recipe, passes: Optional[int] = ..., *,
+          seen: Iterable[Union[int, Judgement]] = ...) -> Judgement: ...
 
 def render(recipe: Recipe, passes: Optional[int] = ..., *, style: Optional[str] = ...,
            threads: Optional[int] = ..., depth: Optional[int] = ...,

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Takes the README's screenshots of the real program under its own Xvfb,
-# driving it with keys and clicks: the main window, the figure after a few
-# seconds of drawing, both dialogs, and the window resized small and large.
+# Makes the pictures of the README and docs/: screenshots of the real
+# program under its own Xvfb, driven with keys and clicks (the main window,
+# the figure after a few seconds of drawing, both dialogs, and the window
+# resized small and large), and the pictures of the README's examples of
+# kresmar-render, drawn as written by the renderer beside the program.
+# (docs/installed.png, of the installed package, is made by
+# scripts/package-check.sh.)
 #
 #   scripts/screenshots.sh [program] [output folder]
 set -euo pipefail
@@ -54,4 +58,10 @@ import -window "$main" "$out/window-small.png"
 xdotool windowsize --sync "$main" 1200 900
 sleep 0.7
 import -window "$main" "$out/window-large.png"
-echo "screenshots in $out"
+kill "$app" 2>/dev/null || true
+
+PATH="$(dirname "$program"):$PATH" "$root/scripts/readme-examples.sh" "$work/examples" >/dev/null
+for picture in render-example.png figure-plain.png figure-density.png animation.gif; do
+  cp "$work/examples/$picture" "$out/"
+done
+echo "screenshots and examples in $out"

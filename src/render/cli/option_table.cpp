@@ -263,7 +263,11 @@ A value that is exactly an entry's number (1 to )" +
               Entries(Catalogue::XFormula) + R"() stands for that entry's
 text in the list; any other text is taken as typed, so
 .B \(dq4 \- anything\(dq
-selects formula 4 as in the window.)",
+selects formula 4 as in the window.
+A text that selects no formula (such as
+.BR hello " or " 9 )
+leaves the axis where it stood, as in the window, and draws with a warning
+that names the box's rule; so does such a text of the colour scheme.)",
        .choices = EntryChoices(Catalogue::XFormula),
        .read = BoxOption(0, Catalogue::XFormula)},
       {.name = "--y-formula",

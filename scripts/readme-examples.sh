@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
-# Runs every example of the README's code blocks that calls kresmar-render,
-# as written, in a folder of its own: the examples must work from any folder
-# and write nothing elsewhere. The GNU Parallel example runs its renders one
+# Runs every example of the README's code blocks that calls kresmar-render
+# (and the ImageMagick and rsvg-convert lines that make pictures of what it
+# drew), as written, in a folder of its own: the examples must work from any
+# folder and write nothing elsewhere. The GNU Parallel example runs its renders one
 # after another on this machine instead of on the hosts it names.
 #
 #   scripts/readme-examples.sh [folder]   (default: a new temporary folder)
 #
-# kresmar-render is taken from the PATH, else from the project's build/bin.
-# A temporary folder is removed at the end; a folder given is kept. Ends
-# with status 1 at the first example that fails, naming it.
+# kresmar-render is taken from the folder KRESMAR_BIN names, else from the
+# project's build/bin, else from the PATH. A temporary folder is removed at
+# the end; a folder given is kept. Ends with status 1 at the first example
+# that fails, naming it.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-command -v kresmar-render >/dev/null || PATH="$root/build/bin:$PATH"
+if [ -n "${KRESMAR_BIN:-}" ]; then
+  PATH="$(cd "$KRESMAR_BIN" && pwd):$PATH"
+elif [ -x "$root/build/bin/kresmar-render" ]; then
+  PATH="$root/build/bin:$PATH"
+fi
+echo "readme-examples: $(command -v kresmar-render)"
 if [ $# -gt 0 ]; then
   folder="$1"
   mkdir -p "$folder"
@@ -42,7 +49,7 @@ done < "$root/README.md"
 ran=0
 for command in "${commands[@]}"; do
   case "$command" in
-    kresmar-render\ *)
+    kresmar-render\ * | convert\ * | rsvg-convert\ *)
       runs=("$command")
       ;;
     parallel\ *kresmar-render\ *)
@@ -71,4 +78,4 @@ if [ "$ran" -eq 0 ]; then
   echo "readme-examples: README.md holds no example of kresmar-render" >&2
   exit 1
 fi
-echo "readme-examples: $ran renders in $folder"
+echo "readme-examples: $ran commands ran in $folder"

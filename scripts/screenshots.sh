@@ -60,8 +60,9 @@ sleep 0.7
 import -window "$main" "$out/window-large.png"
 kill "$app" 2>/dev/null || true
 
-PATH="$(dirname "$program"):$PATH" "$root/scripts/readme-examples.sh" "$work/examples" >/dev/null
-for picture in render-example.png figure-plain.png figure-density.png animation.gif; do
+KRESMAR_BIN="$(dirname "$program")" "$root/scripts/readme-examples.sh" "$work/examples" >/dev/null
+for picture in render-example.png figure-plain.png figure-density.png poster-preview.png \
+               poster-detail.png plotter.svg plotter-preview.png animation.gif; do
   cp "$work/examples/$picture" "$out/"
 done
 echo "screenshots and examples in $out"

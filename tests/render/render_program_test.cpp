@@ -216,6 +216,10 @@ TEST_F(RenderProgram, RefusesBadInputAndWritesNothing) {
        2,
        QStringLiteral("žádné místo")},
       {{QStringLiteral("--format=svg"), out}, 2, QStringLiteral("neodpovídá příponě")},
+      // Every pass of a figure with scatter is a point of its own.
+      {{QStringLiteral("--scatter-x=1"), QStringLiteral("--passes=100000000000"),
+        QStringLiteral("a.svg")},
+       2, QStringLiteral("SVG z 100000000000 bodů")},
       {{QStringLiteral("nowhere/out.png")}, 1, QStringLiteral("neexistuje")},
       {{QStringLiteral("folder.png")}, 1, QStringLiteral("je složka")},
   };

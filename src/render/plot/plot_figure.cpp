@@ -301,6 +301,15 @@ Plotted PlotFigure(const Recipe& recipe, std::uint64_t passes, const Settings& s
   return result;
 }
 
+std::uint64_t PointsToPlot(const Recipe& recipe, std::uint64_t passes) {
+  DrawingParams params;
+  RenderState state;
+  PassInputs inputs;
+  Random random;
+  StartFromRecipe(recipe, params, state, inputs, random);
+  return FigureRun(params, state, inputs, random, passes, true).PassesToDraw();
+}
+
 std::string WriteSettings(const Settings& s, const Page& page) {
   return "JoinDistance " + Exact(s.joinDistance) + "\nPens " + std::to_string(s.pens) +
          "\nPenWidth " + Exact(s.penWidth) + "\nTolerance " + Exact(s.tolerance) + "\nMaxOverlap " +

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <limits>
 #include <optional>
 #include <random>
 #include <stdexcept>
@@ -535,6 +536,16 @@ int Plot(const RenderOptions& options, const Recipe& recipe, std::uint64_t passe
     if (!page) return Fail(kBadUsage, "Okraje --margin nenechají na stránce --print žádné místo.");
   } else {
     page = plot::PictureAsPage(recipe, PrintDpi(options));
+  }
+  const std::uint64_t points = plot::PointsToPlot(recipe, passes);
+  const std::optional<std::uint64_t> needed =
+      points > std::numeric_limits<std::uint64_t>::max() / plot::kPlotBytesPerPoint
+          ? std::nullopt
+          : std::optional<std::uint64_t>(points * plot::kPlotBytesPerPoint);
+  if (Result<void> fits = MemoryProblem("SVG z " + std::to_string(points) + " bodů", needed,
+                                        RenderMemoryLimit());
+      !fits) {
+    return Fail(kBadUsage, std::move(fits).error());
   }
   const plot::Plotted plotted = plot::PlotFigure(recipe, passes, settings, *page);
   const QByteArray bytes = QByteArray::fromStdString(plotted.svg);

@@ -47,6 +47,16 @@ struct Plotted {
 Plotted PlotFigure(const Recipe& recipe, std::uint64_t passes, const Settings& settings,
                    const Page& page);
 
+// The points PlotFigure works out for `passes` passes of the recipe: all
+// of them, or for a figure that repeats the passes that give its picture.
+std::uint64_t PointsToPlot(const Recipe& recipe, std::uint64_t passes);
+
+// What PlotFigure takes at most per point, all told (points, strokes,
+// their ordering and the text): the whole program's peak was 189 bytes a
+// point for 10^7 points of colour scheme 4 and 217 for 2 * 10^6 dots of a
+// figure with scatter, where each point is a stroke of its own.
+inline constexpr std::uint64_t kPlotBytesPerPoint = 256;
+
 // The text of the plot's settings as the file keeps them, and back.
 std::string WriteSettings(const Settings& settings, const Page& page);
 std::optional<std::pair<Settings, Page>> ReadSettings(std::string_view text);

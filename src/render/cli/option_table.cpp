@@ -1332,6 +1332,10 @@ read it, and
 .B \-\-verify
 draws the SVG again and compares it byte for byte.
 The file is the same on any number of threads and on every run.
+Its points are worked out and kept on one thread; at 256 bytes a point a
+figure whose points would take more than a render may (see
+.BR \-\-size )
+is refused before any is.
 Unless
 .BR \-\-quiet ,
 a line on standard error gives the strokes, the length drawn with the pen

@@ -31,13 +31,6 @@ void PassOnUnlessQuiet(QtMsgType type, const QMessageLogContext& context, const 
 
 QString NoMemory() { return QStringLiteral("není dost paměti"); }
 
-// True when `text` is whole UTF-8.
-bool IsUtf8(const QByteArray& text) {
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  const QString decoded = decoder.decode(text);  // decodes only when taken
-  return !decoder.hasError();
-}
-
 constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
 constexpr qsizetype kSignatureSize = 8;
 // PNG chunk lengths are at most 2^31 - 1.
@@ -170,6 +163,12 @@ class FileSink final : public QIODevice {
 };
 
 }  // namespace
+
+bool IsUtf8(QByteArrayView text) {
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString decoded = decoder.decode(text);  // decodes only when taken
+  return !decoder.hasError();
+}
 
 QuietQtLog::QuietQtLog() {
   static const bool installed = [] {

@@ -340,6 +340,11 @@ TEST_F(AnimationRender, VideosHoldTheFramesInOrderWithTheRecipeOfTheFirst) {
     const auto read = ReadVideoRecipe(job.output);
     ASSERT_TRUE(read) << read.error();
     EXPECT_EQ(*read, *facts->comment);
+    // The same from the whole file in memory, as from a pipe.
+    const QByteArray bytes = test::ReadAll(job.output);
+    EXPECT_EQ(ReadVideoRecipeInMemory(std::string_view(bytes.constData(), bytes.size()))
+                  .value_or("(none)"),
+              *read);
     EXPECT_EQ(ReadAnimationLines(*read).value_or(AnimationLines{}).animation, job.animation);
   }
   // The random colours of this figure are more than a GIF's 256: the
@@ -348,6 +353,35 @@ TEST_F(AnimationRender, VideosHoldTheFramesInOrderWithTheRecipeOfTheFirst) {
   ASSERT_EQ(gif.size(), 6u);
   for (std::size_t k = 0; k < gif.size(); ++k) EXPECT_LT(Distance(gif[k], drawn[k]), 3) << k;
   EXPECT_EQ(test::Entries(dir_.path()).size(), 3);
+}
+
+// A video's comment is held to what a recipe in a picture or a text is:
+// UTF-8 and at most kMaxRecipeBytes; one that is not is refused.
+TEST_F(AnimationRender, AVideoCommentThatIsNoRecipeTextIsRefused) {
+  const std::string recipe = WriteRecipe(VideoRecipe());
+  const struct {
+    std::string comment;
+    const char* reason;
+  } cases[] = {
+      {recipe + "Note \"\xff\xfe\"\n", "UTF-8"},
+      {recipe + std::string(static_cast<std::size_t>(kMaxRecipeBytes), '#'), "delší"},
+  };
+  std::vector<std::uint32_t> pixels(16 * 16, 0xff336699u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    const QString name = Path(QStringLiteral("c.mp4"));
+    VideoSettings settings;
+    settings.width = 16;
+    settings.height = 16;
+    settings.comment = c.comment;
+    auto writer = VideoWriter::Open(QFile::encodeName(name).toStdString(), settings);
+    ASSERT_TRUE(writer) << writer.error();
+    ASSERT_TRUE((*writer)->Write({reinterpret_cast<const std::uint8_t*>(pixels.data()), 64}));
+    ASSERT_TRUE((*writer)->Finish());
+    const auto read = ReadVideoRecipe(name);
+    ASSERT_FALSE(read.has_value());
+    EXPECT_NE(read.error().find(c.reason), std::string::npos) << read.error();
+  }
 }
 
 TEST_F(AnimationRender, PngFramesPutTogetherMakeTheSameFilm) {

@@ -807,6 +807,84 @@ TEST_F(RenderProgram, SignalsEndItWithTheirStatusAndLeaveNoFile) {
   }
 }
 
+// A recipe from a pipe, a named pipe, /dev/stdin or "-" (a PNG, a video or
+// a recipe text) is read once, as a file is: the same picture, a verified
+// picture, the recipe printed, and a refusal of what is no recipe.
+TEST_F(RenderProgram, ReadsRecipesFromPipesAndStandardInput) {
+  const Finished made =
+      Shell(QStringLiteral("\"$R\" --passes 3000 a.png && \"$R\" --print-recipe a.png > r.txt && "
+                           "\"$R\" --size 64x48 --passes 3000 --animate zoom-x=10:20 --frames 2 "
+                           "film.mp4 && \"$R\" --recipe film.mp4 first.png && mkfifo fifo"),
+            dir_.path());
+  ASSERT_EQ(made.status, 0) << made.err.toStdString();
+  struct Case {
+    const char* command;   // writes out.png, or prints
+    const char* expected;  // the file out.png must equal, or what is printed
+  };
+  const Case cases[] = {
+      {"cat r.txt | \"$R\" --recipe - out.png", "a.png"},
+      {"cat a.png | \"$R\" --recipe /dev/stdin out.png", "a.png"},
+      {"bash -c '\"$R\" --recipe <(cat r.txt) out.png'", "a.png"},
+      {"cat film.mp4 | \"$R\" --recipe - out.png", "first.png"},
+      {"cat r.txt > fifo & \"$R\" --recipe fifo out.png", "a.png"},
+      {"cat a.png > fifo & \"$R\" --verify fifo", "„fifo“: shodný"},
+      {"cat a.png | \"$R\" --verify -", "Standardní vstup: shodný"},
+      {"cat film.mp4 > fifo & \"$R\" --print-recipe fifo", "Kresmar recipe 1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    QFile::remove(Path(QStringLiteral("out.png")));
+    // A named pipe opened twice would wait for ever for a second writer.
+    const Finished run = Shell(
+        QStringLiteral("export R; timeout 30 sh -c '%1'")
+            .arg(QString::fromUtf8(c.command).replace(QLatin1Char('\''), QStringLiteral("'\\''"))),
+        dir_.path());
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    if (run.status != 0) continue;
+    EXPECT_EQ(run.err.toStdString(), "");
+    const QString expected = QString::fromUtf8(c.expected);
+    if (expected.endsWith(QStringLiteral(".png"))) {
+      EXPECT_EQ(test::ReadAll(Path(QStringLiteral("out.png"))), test::ReadAll(Path(expected)));
+    } else {
+      EXPECT_TRUE(run.out.startsWith(expected)) << run.out.toStdString();
+    }
+  }
+  const Finished text =
+      Shell(QStringLiteral("printf hello | \"$R\" --recipe - out.png"), dir_.path());
+  EXPECT_EQ(text.status, 1);
+  EXPECT_EQ(text.err.toStdString(),
+            "kresmar-render: Recept ze standardního vstupu: Soubor není obrázek PNG ani recept "
+            "programu Kresmar.\n");
+}
+
+// --format writes its format under any name; an ending that says another
+// is warned of, once, unless --quiet.
+TEST_F(RenderProgram, WarnsWhenTheNamesEndingIsNotTheFormatWritten) {
+  const struct {
+    QStringList args;
+    const char* warning;  // empty: none
+  } cases[] = {
+      {{QStringLiteral("--format=png"), QStringLiteral("out.jpg")},
+       "kresmar-render: varování: Výstup „out.jpg“ nemá příponu .png, zapisuje se do něj ale "
+       "obrázek PNG.\n"},
+      {{QStringLiteral("--format=bmp"), QStringLiteral("out.PNG.x")},
+       "kresmar-render: varování: Výstup „out.PNG.x“ nemá příponu .bmp, zapisuje se do něj ale "
+       "obrázek BMP.\n"},
+      {{QStringLiteral("--format=png"), QStringLiteral("--quiet"), QStringLiteral("out.jpg")}, ""},
+      {{QStringLiteral("--format=png"), QStringLiteral("out")}, ""},
+      {{QStringLiteral("--format=png"), QStringLiteral("out.Png")}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    const Finished run = Render(QStringList(c.args) << QStringLiteral("--passes=300"), dir_.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err.toStdString(), c.warning);
+    const QImage written(Path(c.args.last()),
+                         c.args.first() == QStringLiteral("--format=png") ? "PNG" : "BMP");
+    EXPECT_FALSE(written.isNull());
+  }
+}
+
 // Under a limit on the size of the files it may write, a save fails with
 // one line and exit status 1 and leaves no file: the limit's signal does not
 // end the program. Pictures, frames and videos.

@@ -15,6 +15,7 @@
 
 #include "canvas/picture_file.h"
 #include "canvas/pixel_rules.h"
+#include "render/container_sniffer.h"
 #include "render/density.h"
 #include "render/frame_scheduler.h"
 #include "render/render_figure.h"
@@ -428,29 +429,53 @@ Result<void> EncodeFrames(const QString& pattern, const QString& output, MovieFo
 #endif
 }
 
+namespace {
+
+#ifdef KRESMAR_HAVE_VIDEO
+Result<std::string> RecipeOf(Result<VideoFacts> facts) {
+  if (!facts) return Unexpected(std::move(facts).error());
+  // The comment is held to what recipes in pictures and texts are held to.
+  if (!facts->comment) return Unexpected("Video nemá recept.");
+  if (facts->comment->size() > static_cast<std::size_t>(kMaxRecipeBytes)) {
+    return Unexpected("Recept videa je delší než " + std::to_string(kMaxRecipeBytes) + " bajtů.");
+  }
+  if (!IsUtf8(QByteArray::fromStdString(*facts->comment))) {
+    return Unexpected("Recept videa není text v UTF-8.");
+  }
+  return std::move(*facts->comment);
+}
+#else
+Result<std::string> NoVideo() {
+  return Unexpected(
+      std::string("Tato sestava programu neumí číst video (byla sestavena bez knihoven FFmpeg)."));
+}
+#endif
+
+}  // namespace
+
 Result<std::string> ReadVideoRecipe(const QString& path) {
 #ifdef KRESMAR_HAVE_VIDEO
-  Result<VideoFacts> facts = ReadVideoFacts(FilePath(path));
-  if (!facts) return Unexpected(std::move(facts).error());
-  if (!facts->comment) return Unexpected("Video nemá recept.");
-  return std::move(*facts->comment);
+  return RecipeOf(ReadVideoFacts(FilePath(path)));
 #else
   (void)path;
-  return Unexpected(
-      "Tato sestava programu neumí číst video (byla sestavena bez knihoven FFmpeg).");
+  return NoVideo();
+#endif
+}
+
+Result<std::string> ReadVideoRecipeInMemory(std::string_view bytes) {
+#ifdef KRESMAR_HAVE_VIDEO
+  return RecipeOf(ReadVideoFactsInMemory(bytes));
+#else
+  (void)bytes;
+  return NoVideo();
 #endif
 }
 
 bool IsVideoFile(const QString& path) {
-#ifdef KRESMAR_HAVE_VIDEO
-  return LooksLikeVideo(FilePath(path));
-#else
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return false;
-  const QByteArray head = file.read(12);
-  return head.mid(4, 4) == "ftyp" || head.startsWith("\x1A\x45\xDF\xA3") ||
-         head.startsWith("GIF8");
-#endif
+  const QByteArray head = file.read(static_cast<qint64>(kSniffBytes));
+  return IsVideo(SniffContainer(std::string_view(head.constData(), head.size())));
 }
 
 bool VideoSupported() {

@@ -1,5 +1,6 @@
 // kresmar-render: draws a figure without a window and saves it as PNG (with
 // its recipe) or BMP.
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QImageReader>
 #include <QStringList>
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -38,6 +40,7 @@
 #include "platform/interrupt_cleanup.h"
 #include "platform/machine.h"
 #include "platform/system_file.h"
+#include "recipe_input.h"
 #include "render/animation.h"
 #include "render/density.h"
 #include "render/explore_run.h"
@@ -156,24 +159,6 @@ struct LoadedRecipe {
   std::optional<Animation> animation;
 };
 
-// The recipe text of a PNG, a video or a recipe text file.
-// The largest SVG whose recipe is read.
-constexpr qint64 kMaxSvgBytes = qint64{1} << 31;
-
-// The bytes of an SVG file, or empty when the file is no SVG (or cannot be
-// read: the reader of the other kinds says why).
-std::optional<std::string> SvgFileBytes(const std::string& name) {
-  QFile file;
-  if (!OpenForReading(NameOf(name), file)) return std::nullopt;
-  const QByteArray start = file.peek(256);
-  if (!plot::LooksLikeSvg(
-          std::string_view(start.constData(), static_cast<std::size_t>(start.size())))) {
-    return std::nullopt;
-  }
-  const QByteArray all = file.read(kMaxSvgBytes);
-  return all.toStdString();
-}
-
 // The recipe of an SVG that kresmar-render wrote.
 RecipeReadResult SvgRecipeOf(const std::string& svg) {
   const std::optional<std::string> recipe = plot::SvgRecipe(svg);
@@ -184,27 +169,40 @@ RecipeReadResult SvgRecipeOf(const std::string& svg) {
   return QByteArray::fromStdString(*recipe);
 }
 
-RecipeReadResult ReadAnyRecipe(const std::string& name) {
-  const QString path = QString::fromStdString(name);
-  if (const std::optional<std::string> svg = SvgFileBytes(name)) return SvgRecipeOf(*svg);
-  if (!IsVideoFile(path)) return ReadRecipeFile(NameOf(name));
-  const Result<std::string> text = ReadVideoRecipe(path);
-  if (!text) {
-    return Unexpected(
-        RecipeReadFailure{RecipeReadError::NoRecipe, QString::fromStdString(text.error())});
-  }
-  return QByteArray::fromStdString(*text);
+// "Recept z „NAME“: ", as a message about an input's recipe begins.
+std::string RecipeFrom(const std::string& name) {
+  return name == kStandardInput ? std::string("Recept ze standardního vstupu: ")
+                                : "Recept z " + QuotedName(name) + ": ";
 }
 
-// The recipe of a picture file, or the line that says why there is none.
-// `pictureOnly`: the file must be a PNG; otherwise a video or a recipe text
-// will do.
-Result<LoadedRecipe> LoadRecipe(const std::string& name, bool pictureOnly) {
+// The recipe text of a PNG, a video, an SVG or a recipe text file; with
+// `pictureOnly`, of a PNG alone.
+RecipeReadResult ReadAnyRecipe(const RecipeInput& input, bool pictureOnly) {
+  if (input.container == Container::Svg && !pictureOnly) {
+    return SvgRecipeOf(input.bytes.toStdString());
+  }
+  if (IsVideo(input.container) && !pictureOnly) {
+    const Result<std::string> text = ReadVideoRecipeInMemory(
+        std::string_view(input.bytes.constData(), static_cast<std::size_t>(input.bytes.size())));
+    if (!text) {
+      return Unexpected(
+          RecipeReadFailure{RecipeReadError::NoRecipe, QString::fromStdString(text.error())});
+    }
+    return QByteArray::fromStdString(*text);
+  }
+  QBuffer buffer;
+  buffer.setData(input.bytes);
+  buffer.open(QIODevice::ReadOnly);
+  return pictureOnly ? ReadPngRecipe(buffer) : ReadRecipeSource(buffer);
+}
+
+// The recipe of an input, or the line that says why there is none.
+Result<LoadedRecipe> LoadRecipe(const std::string& name, const RecipeInput& input,
+                                bool pictureOnly) {
   const auto refuse = [&](const std::string& reason) -> Result<LoadedRecipe> {
-    return Unexpected("Recept z " + QuotedName(name) + ": " + reason);
+    return Unexpected(RecipeFrom(name) + reason);
   };
-  const RecipeReadResult read =
-      pictureOnly ? ReadPictureRecipe(NameOf(name)) : ReadAnyRecipe(name);
+  const RecipeReadResult read = ReadAnyRecipe(input, pictureOnly);
   if (!read) return refuse(Utf8(read.error().reason));
   const std::string text = read->toStdString();
   RecipeParseResult parsed = ReadRecipe(text);
@@ -212,6 +210,13 @@ Result<LoadedRecipe> LoadRecipe(const std::string& name, bool pictureOnly) {
   AnimationReadResult lines = ReadAnimationLines(text);
   if (!lines) return refuse(lines.error());
   return LoadedRecipe{std::move(*parsed), std::move(lines->animation)};
+}
+
+// The same, the input read from its file (or standard input) first.
+Result<LoadedRecipe> LoadRecipe(const std::string& name, bool pictureOnly) {
+  const Result<RecipeInput> input = ReadRecipeInput(name);
+  if (!input) return Unexpected(RecipeFrom(name) + input.error());
+  return LoadRecipe(name, *input, pictureOnly);
 }
 
 // A recipe whose picture was drawn while settings changed describes the
@@ -366,8 +371,10 @@ int VerifySvg(const RenderOptions& options, const std::string& svg) {
 
 int Verify(const RenderOptions& options) {
   const std::string& name = *options.verifyPath;
-  if (const std::optional<std::string> svg = SvgFileBytes(name)) return VerifySvg(options, *svg);
-  const Result<LoadedRecipe> loaded = LoadRecipe(name, true);
+  const Result<RecipeInput> input = ReadRecipeInput(name);
+  if (!input) return Fail(kFailed, RecipeFrom(name) + input.error());
+  if (input->container == Container::Svg) return VerifySvg(options, input->bytes.toStdString());
+  const Result<LoadedRecipe> loaded = LoadRecipe(name, *input, true);
   if (!loaded) return Fail(kFailed, loaded.error());
   const Recipe& recipe = loaded->recipe;
   if (const Result<void> checked = CheckChanged(recipe, name, options); !checked) {
@@ -379,13 +386,12 @@ int Verify(const RenderOptions& options) {
   if (!RenderSizeWithinLimits(recipe.pictureWidth, recipe.pictureHeight)) {
     return Fail(kFailed, RecipeTooLarge() + ".");
   }
-  const std::string path = QuotedName(name);
+  const std::string path = InputName(name);
   const QSize expectedSize(static_cast<int>(CanvasAreaSide(recipe.pictureWidth)),
                            static_cast<int>(CanvasAreaSide(recipe.pictureHeight)));
-  QFile file;
-  if (const Result<void, QString> opened = OpenForReading(NameOf(name), file); !opened) {
-    return Fail(kFailed, path + ": obrázek nelze přečíst: " + Utf8(opened.error()));
-  }
+  QBuffer file;
+  file.setData(input->bytes);
+  file.open(QIODevice::ReadOnly);
   // libpng's warnings about another program's chunks are no concern here.
   const QuietQtLog quiet;
   QImageReader reader(&file, "PNG");
@@ -440,9 +446,11 @@ int Verify(const RenderOptions& options) {
 // --print-recipe: the recipe's text as it is stored. A text that is no
 // valid recipe is still written, for the user to mend, and then reported.
 int PrintRecipe(const RenderOptions& options) {
-  const std::string path = QuotedName(*options.printPath);
-  const RecipeReadResult read = ReadAnyRecipe(*options.printPath);
-  if (!read) return Fail(kFailed, "Recept z " + path + ": " + Utf8(read.error().reason));
+  const std::string& name = *options.printPath;
+  const Result<RecipeInput> input = ReadRecipeInput(name);
+  if (!input) return Fail(kFailed, RecipeFrom(name) + input.error());
+  const RecipeReadResult read = ReadAnyRecipe(*input, false);
+  if (!read) return Fail(kFailed, RecipeFrom(name) + Utf8(read.error().reason));
   const QByteArray& text = *read;
   const bool written =
       std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout) ==
@@ -450,7 +458,7 @@ int PrintRecipe(const RenderOptions& options) {
       std::fflush(stdout) == 0;
   if (!written) return Fail(kFailed, "Recept nelze zapsat na standardní výstup.");
   const RecipeParseResult parsed = ReadRecipe(text.toStdString());
-  if (!parsed) return Fail(kFailed, "Recept z " + path + ": " + parsed.error());
+  if (!parsed) return Fail(kFailed, RecipeFrom(name) + parsed.error());
   return 0;
 }
 
@@ -653,6 +661,25 @@ int Explore(const RenderOptions& options) {
   return 0;
 }
 
+// An output name whose ending says another kind of file than the picture
+// written into it (--format png out.jpg): a warning.
+void WarnOfOtherEnding(const RenderOptions& options) {
+  const std::string& output = options.output;
+  const std::size_t slash = output.find_last_of("/\\");
+  const std::size_t dot = output.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return;
+  // In the order of OutputFormat.
+  const char* const endings[] = {"png", "bmp", "svg"};
+  const char* const names[] = {"obrázek PNG", "obrázek BMP", "SVG"};
+  const auto format = static_cast<std::size_t>(options.format);
+  std::string ending = output.substr(dot + 1);
+  std::transform(ending.begin(), ending.end(), ending.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (ending == endings[format]) return;
+  Warn(options, "Výstup " + QuotedName(output) + " nemá příponu ." + endings[format] +
+                    ", zapisuje se do něj ale " + names[format] + ".");
+}
+
 int Run(const std::vector<std::string>& args) {
   const Result<ParsedCommandLine> parsed = ParseRenderCommandLine(args);
   // --help and --version win over errors on the line: they come as values.
@@ -769,6 +796,8 @@ int Run(const std::vector<std::string>& args) {
     }
   } else if (const Result<void> writable = CheckOutput(options.output); !writable) {
     return Fail(kFailed, writable.error());
+  } else {
+    WarnOfOtherEnding(options);
   }
 
   if (svg) return Plot(options, recipe, passes);

@@ -39,6 +39,8 @@ using PictureResult = Result<void, QString>;
 inline constexpr char kRecipeKeyword[] = "Kresmar";
 // Longest recipe text, in UTF-8 bytes, that is written or read.
 inline constexpr qsizetype kMaxRecipeBytes = 1024 * 1024;
+// Whether `text` is whole UTF-8, as every recipe must be.
+bool IsUtf8(QByteArrayView text);
 // Longest compressed recipe text accepted when reading (another program
 // may have compressed the chunk). It bounds the memory that unpacking can
 // take, whatever the file claims.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "engine/recipe.h"
 #include "engine/result.h"
@@ -65,7 +66,11 @@ Result<void> EncodeFrames(const QString& pattern, const QString& output, MovieFo
 
 // The recipe text in a video's comment tag, or why there is none: the file
 // cannot be read, or it has no recipe.
+// The comment is held to what every recipe is: UTF-8, at most
+// kMaxRecipeBytes.
 Result<std::string> ReadVideoRecipe(const QString& path);
+// The same from a whole video file in memory.
+Result<std::string> ReadVideoRecipeInMemory(std::string_view bytes);
 
 // Whether the file at `path` is one of the videos kresmar-render writes.
 bool IsVideoFile(const QString& path);

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/result.h"
@@ -110,6 +111,8 @@ struct VideoFacts {
 };
 // The facts, or why the file cannot be read as a video (Czech, one line).
 Result<VideoFacts> ReadVideoFacts(const std::filesystem::path& path);
+// The same from a whole video file in memory.
+Result<VideoFacts> ReadVideoFactsInMemory(std::string_view bytes);
 
 // Whether a file begins as one of the videos written here.
 bool LooksLikeVideo(const std::filesystem::path& path);

@@ -232,8 +232,18 @@ class InstalledProgram : public ::testing::Test {
 
   // The first visible window whose name matches `pattern`, waiting for it.
   void FindWindow(const std::string& pattern, std::string* id) {
-    const ToolResult found = RunTool({"xdotool", "search", "--sync", "--onlyvisible", "--name", pattern},
-                                     toolEnvironment_, kWindowTimeout);
+    const auto deadline = Clock::now() + kWindowTimeout;
+    ToolResult found;
+    for (;;) {
+      found = RunTool({"xdotool", "search", "--sync", "--onlyvisible", "--name", pattern},
+                      toolEnvironment_, kWindowTimeout);
+      // A window that goes while the search walks the windows (a dialog
+      // closing) ends the search with BadWindow: it is searched again.
+      if (found.Succeeded() || found.err.find("BadWindow") == std::string::npos ||
+          Clock::now() >= deadline) {
+        break;
+      }
+    }
     ASSERT_TRUE(found.Succeeded())
         << "no visible window named " << pattern << " within "
         << duration_cast<milliseconds>(kWindowTimeout).count() << " ms: " << found.Describe()

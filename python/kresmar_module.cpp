@@ -39,6 +39,8 @@
 #include "render/explore_judge.h"
 #include "render/explore_sample.h"
 #include "render/memory_limit.h"
+#include "render/plot_figure.h"
+#include "render/recipe_scale.h"
 #include "render/render_animation.h"
 #include "render/render_figure.h"
 #include "render/render_options.h"
@@ -585,6 +587,53 @@ py::tuple Judge(const Recipe& recipe, std::optional<std::uint64_t> passes,
 }
 
 // ---------------------------------------------------------------------------
+// Pen plotters.
+
+// The figure as kresmar-render writes it into an SVG for a pen plotter,
+// with the plot's options as its command line takes them.
+py::dict PlotSvg(const Recipe& recipe, std::optional<std::uint64_t> passes,
+                 std::vector<std::string> args) {
+  args.push_back("--");
+  args.push_back("kresmar.svg");
+  Result<ParsedCommandLine> parsed = ParseRenderCommandLine(args);
+  if (!parsed) throw SettingRefused(parsed.error());
+  const RenderOptions& options = parsed->options;
+  Recipe plain = recipe;
+  plain.densityStyle.reset();  // a plotter draws lines
+  const RenderJob job = PlanJob(plain, passes, {});
+  plot::Settings settings;
+  const PlotOptions& given = options.plot;
+  settings.joinDistance = given.joinDistance.value_or(plot::kDefaultJoinDistance);
+  settings.pens = given.pens.value_or(0);
+  settings.penWidth = given.penWidth.value_or(plot::kDefaultPenWidth);
+  settings.tolerance = given.tolerance.value_or(plot::kDefaultTolerance);
+  settings.maxOverlap = given.maxOverlap.value_or(0);
+  std::optional<plot::Page> page;
+  if (options.print) {
+    page = plot::FitOnPaper(job.recipe, options.print->widthMm, options.print->heightMm,
+                            given.margin.value_or(kDefaultMargin));
+    if (!page) throw SettingRefused("Okraje --margin nenechají na stránce --print žádné místo.");
+  } else {
+    page = plot::PictureAsPage(
+        job.recipe, options.dpi.value_or(options.print ? kDefaultPrintDpi : kPictureDpi));
+  }
+  plot::Plotted plotted;
+  {
+    py::gil_scoped_release free;
+    plotted = plot::PlotFigure(job.recipe, job.passes, settings, *page);
+  }
+  py::dict out;
+  out["svg"] = plotted.svg;
+  out["recipe"] = plotted.drawn;
+  out["strokes"] = plotted.strokes;
+  out["pen_down"] = plotted.penDown;
+  out["pen_up"] = plotted.penUp;
+  out["pen_up_unordered"] = plotted.penUpUnordered;
+  out["dots"] = plotted.dots;
+  return out;
+}
+
+// ---------------------------------------------------------------------------
 // Files.
 
 // Writes the picture as a PNG, with the recipe when there is one; the
@@ -733,6 +782,7 @@ PYBIND11_MODULE(_kresmar, m) {
   m.def("_save_png", &SavePng);
   m.def("_png_bytes", &PngBytes);
   m.def("_judge", &Judge);
+  m.def("_plot_svg", &PlotSvg);
   m.def("_read_png", &ReadPng);
   m.def("usable_cores", &UsableCores, "The threads a render uses when it is not told.");
 

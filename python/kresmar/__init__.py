@@ -22,7 +22,7 @@ from . import _kresmar
 from ._kresmar import Cancelled, usable_cores
 
 __all__ = ["Recipe", "Picture", "Points", "Cancelled", "render", "points", "frames",
-           "read_png", "save_png", "judge", "Judgement", "usable_cores"]
+           "read_png", "save_png", "judge", "Judgement", "plot", "Plot", "usable_cores"]
 
 # The settings of a recipe, named as kresmar-render's options.
 _SETTINGS = frozenset({
@@ -31,6 +31,9 @@ _SETTINGS = frozenset({
     "increment_1", "increment_2", "size", "background", "seed", "passes",
     "style", "supersample", "gamma", "brightness", "density",
 })
+# The options of a figure for a pen plotter.
+_PLOT = ("print", "margin", "dpi", "join_distance", "pens", "pen_width", "tolerance",
+         "max_overlap")
 # The options of a render's style and depth.
 _STYLE = ("style", "supersample", "gamma", "brightness", "density", "depth")
 
@@ -258,6 +261,38 @@ def judge(recipe, passes=None, *, seen=()):
     hashes = [item.measures["hash"] if isinstance(item, Judgement) else int(item)
               for item in seen]
     return Judgement(*_kresmar._judge(recipe._recipe, passes, hashes))
+
+
+class Plot(NamedTuple):
+    """A figure for a pen plotter, as kresmar-render writes it into an SVG."""
+    svg: str               # the file's text, with the recipe in its metadata
+    recipe: "Recipe"       # the recipe of the figure drawn
+    strokes: int
+    pen_down: float        # mm drawn, a dot as its dash
+    pen_up: float          # mm travelled in the air, the strokes ordered
+    pen_up_unordered: float  # the same in the order of the passes
+    dots: bool             # drawn as dots: a figure with scatter
+
+    def save(self, path):
+        """Writes the SVG."""
+        with open(path, "w", encoding="utf-8", newline="") as file:
+            file.write(self.svg)
+
+
+def plot(recipe, passes=None, *, paper=None, margin=None, dpi=None, join_distance=None,
+         pens=None, pen_width=None, tolerance=None, max_overlap=None):
+    """The figure's passes as strokes for a pen plotter, as kresmar-render
+    draws an .svg output: paper ("210x297mm", "8.5x11in") fits the figure
+    on a page within `margin` mm, else the picture is the page at `dpi`;
+    join_distance, pens, pen_width, tolerance and max_overlap as the
+    renderer's options of those names."""
+    args = _options({"print": paper, "margin": margin, "dpi": dpi,
+                     "join_distance": join_distance, "pens": pens, "pen_width": pen_width,
+                     "tolerance": tolerance, "max_overlap": max_overlap},
+                    _PLOT, "plot")
+    made = _kresmar._plot_svg(recipe._recipe, passes, args)
+    made["recipe"] = Recipe._of(made["recipe"])
+    return Plot(**made)
 
 
 def frames(recipe, animate, frames=None, *, loop=False, ease=None, passes=None, style=None,

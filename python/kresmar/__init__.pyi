@@ -90,6 +90,22 @@ class Judgement(NamedTuple):
 def judge(recipe: Recipe, passes: Optional[int] = ..., *,
           seen: Iterable[Union[int, Judgement]] = ...) -> Judgement: ...
 
+class Plot(NamedTuple):
+    svg: str
+    recipe: Recipe
+    strokes: int
+    pen_down: float
+    pen_up: float
+    pen_up_unordered: float
+    dots: bool
+    def save(self, path: _Path) -> None: ...
+
+def plot(recipe: Recipe, passes: Optional[int] = ..., *, paper: Optional[str] = ...,
+         margin: Optional[float] = ..., dpi: Optional[int] = ...,
+         join_distance: Optional[float] = ..., pens: Optional[int] = ...,
+         pen_width: Optional[float] = ..., tolerance: Optional[float] = ...,
+         max_overlap: Optional[int] = ...) -> Plot: ...
+
 def render(recipe: Recipe, passes: Optional[int] = ..., *, style: Optional[str] = ...,
            threads: Optional[int] = ..., depth: Optional[int] = ...,
            supersample: Optional[int] = ..., gamma: Optional[float] = ...,

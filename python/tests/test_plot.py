@@ -1,0 +1,36 @@
+"""plot() writes kresmar-render's SVG for pen plotters."""
+
+import pytest
+
+import kresmar
+from conftest import option_args, run_renderer
+
+PLOTS = {
+    "start-up figure": (dict(passes=20_000), {}),
+    "scatter as dots": (dict(scatter_x=3, colour_scheme=2, passes=5_000), dict(pens=3)),
+    "on paper": (dict(x_formula=4, increment_2=1.3, passes=30_000),
+                 dict(paper="210x297mm", margin=15, pen_width=0.5, tolerance=0.1,
+                      join_distance=2, max_overlap=4)),
+}
+
+
+@pytest.mark.parametrize("name", PLOTS)
+def test_plot_equals_the_renderers_svg(name, tmp_path):
+    settings, options = PLOTS[name]
+    cli = {("print" if k == "paper" else k): v for k, v in options.items()}
+    status, err = run_renderer(option_args(settings) + option_args(cli) + ["out.svg"], tmp_path)
+    assert status == 0, err
+    made = kresmar.plot(kresmar.Recipe(**settings), **options)
+    assert made.svg == (tmp_path / "out.svg").read_text(encoding="utf-8")
+    assert made.strokes > 0 and made.pen_down > 0
+    assert made.dots == ("scatter_x" in settings)
+    made.save(tmp_path / "again.svg")
+    assert (tmp_path / "again.svg").read_bytes() == (tmp_path / "out.svg").read_bytes()
+
+
+def test_bad_plot_options_raise_the_renderers_message(tmp_path):
+    status, err = run_renderer(["--pens", "0", "out.svg"], tmp_path)
+    assert status != 0
+    with pytest.raises(ValueError) as refused:
+        kresmar.plot(kresmar.Recipe(passes=100), pens=0)
+    assert "kresmar-render: " + str(refused.value) + "\n" == err

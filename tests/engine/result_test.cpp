@@ -96,10 +96,8 @@ TEST(ResultTest, MoveOnlyValuesAndErrorsMoveThrough) {
   EXPECT_EQ(*reason, "důvod");
 }
 
-TEST(ResultDeathTest, ReadingTheWrongSideStopsADebugBuild) {
-#ifdef NDEBUG
-  GTEST_SKIP() << "asserts are off in this build";
-#else
+// In every build, a release build too.
+TEST(ResultDeathTest, ReadingTheWrongSideStopsTheProgram) {
   const Result<int> value = 1;
   const Result<int> error = Unexpected("chyba");
   const Result<void> done;
@@ -108,7 +106,6 @@ TEST(ResultDeathTest, ReadingTheWrongSideStopsADebugBuild) {
   EXPECT_DEATH((void)value.error(), "the error of a result that is a value");
   EXPECT_DEATH((void)done.error(), "the error of a result that is a value");
   EXPECT_DEATH(Result<void>(Unexpected("chyba")).value(), "the value of a result that is an error");
-#endif
 }
 
 }  // namespace

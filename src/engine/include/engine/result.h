@@ -10,10 +10,13 @@
 // callers also branch on a kind of failure.
 //
 // Reading the value of an error, or the error of a value, is a fault in the
-// caller: debug builds stop on it (assert); no exception is thrown.
+// caller: every build stops on it with a line on standard error (a release
+// build too, which would otherwise read a value that is not there); no
+// exception is thrown.
 #pragma once
 
-#include <cassert>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -48,6 +51,14 @@ template <typename U>
 inline constexpr bool kIsResult = false;
 template <typename T, typename E>
 inline constexpr bool kIsResult<Result<T, E>> = true;
+
+// Stops the program on a read of the wrong side of a result.
+[[noreturn]] inline void WrongSide(const char* what) {
+  std::fprintf(stderr, "%s\n", what);
+  std::abort();
+}
+inline constexpr char kValueOfError[] = "the value of a result that is an error";
+inline constexpr char kErrorOfValue[] = "the error of a result that is a value";
 }  // namespace result_detail
 
 template <typename T, typename E>
@@ -112,12 +123,12 @@ class [[nodiscard]] Result {
  private:
   template <typename Self>
   static constexpr auto Value(Self* self) {
-    assert(self->has_value() && "the value of a result that is an error");
+    if (!self->has_value()) result_detail::WrongSide(result_detail::kValueOfError);
     return std::get_if<0>(&self->state_);
   }
   template <typename Self>
   static constexpr auto Error(Self* self) {
-    assert(!self->has_value() && "the error of a result that is a value");
+    if (self->has_value()) result_detail::WrongSide(result_detail::kErrorOfValue);
     return std::get_if<1>(&self->state_);
   }
 
@@ -144,7 +155,9 @@ class [[nodiscard]] Result<void, E> {
   constexpr bool has_value() const noexcept { return !error_.has_value(); }
   constexpr explicit operator bool() const noexcept { return has_value(); }
 
-  constexpr void value() const { assert(has_value() && "the value of a result that is an error"); }
+  constexpr void value() const {
+    if (!has_value()) result_detail::WrongSide(result_detail::kValueOfError);
+  }
   constexpr void operator*() const { value(); }
 
   constexpr E& error() & { return *Error(this); }
@@ -160,7 +173,7 @@ class [[nodiscard]] Result<void, E> {
  private:
   template <typename Self>
   static constexpr auto Error(Self* self) {
-    assert(!self->has_value() && "the error of a result that is a value");
+    if (self->has_value()) result_detail::WrongSide(result_detail::kErrorOfValue);
     return &*self->error_;
   }
 

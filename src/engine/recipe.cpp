@@ -235,18 +235,19 @@ Result<T> ReadValue(std::string_view raw, Range range) {
     return raw == "1";
   } else if constexpr (std::is_same_v<T, std::uint64_t>) {
     const auto value = ParseExact<std::uint64_t>(raw);
-    if (range == Range::Supersample) {
-      if (!value || *value < kMinSupersample || *value > kMaxSupersample) {
-        return Unexpected(WholeNumberExpected(kMinSupersample, kMaxSupersample));
-      }
-      return *value;
-    }
     if (!value) {
       return Unexpected(
           WholeNumberExpected<std::uint64_t>(0, std::numeric_limits<std::uint64_t>::max()));
     }
     return *value;
   } else if constexpr (std::is_same_v<T, std::int32_t>) {
+    if (range == Range::Supersample) {
+      const auto k = ParseExact<std::int32_t>(raw);
+      if (!k || *k < kMinSupersample || *k > kMaxSupersample) {
+        return Unexpected(WholeNumberExpected(kMinSupersample, kMaxSupersample));
+      }
+      return *k;
+    }
     const auto colour = ParseExact<std::int32_t>(raw);
     if (!colour || *colour < 0 || *colour > kLargestColour) {
       return Unexpected("čeká se číslo barvy od 0 do " + std::to_string(kLargestColour));

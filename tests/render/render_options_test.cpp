@@ -225,7 +225,7 @@ TEST(RenderCommandLine, RefusesBadUsageWithAMessageNamingIt) {
              "--density", "0.5", "--depth", "16", "a.png"});
   ASSERT_EQ(styled.error_or(""), "");
   EXPECT_EQ(styled->options.style.density, true);
-  EXPECT_EQ(styled->options.style.supersample, 4u);
+  EXPECT_EQ(styled->options.style.supersample, 4);
   EXPECT_EQ(styled->options.style.gamma, 1.8f);
   EXPECT_EQ(styled->options.style.brightness, 3.0f);
   EXPECT_EQ(styled->options.style.perPixel, 0.5f);

@@ -276,7 +276,7 @@ Result<Drawing, Refusal> Draw(const Recipe& recipe, std::uint64_t passes,
   if (recipe.densityStyle) {
     const RecipeDensityStyle& style = *recipe.densityStyle;
     DensitySettings settings;
-    settings.supersample = static_cast<int>(style.supersample);
+    settings.supersample = style.supersample;
     settings.look.gamma = style.gamma;
     settings.look.brightness = style.brightness;
     settings.threads = options.threads ? *options.threads : UsableCores();

@@ -60,7 +60,7 @@ inline constexpr double kMaxPassesPerPixel = 1e15;
 struct RecipeDensityStyle {
   float gamma = kDefaultGamma;
   float brightness = kDefaultBrightness;
-  std::uint64_t supersample = kDefaultSupersample;
+  int supersample = kDefaultSupersample;
   // Passes per pixel when the passes were given so; empty when they were
   // given as a number.
   std::optional<float> density;

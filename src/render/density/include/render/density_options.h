@@ -15,7 +15,7 @@ namespace kresmar {
 
 struct StyleOptions {
   std::optional<bool> density;  // --style: density (true) or plain (false)
-  std::optional<std::uint64_t> supersample;
+  std::optional<int> supersample;
   std::optional<float> gamma;
   std::optional<float> brightness;
   std::optional<float> perPixel;  // --density

@@ -131,23 +131,17 @@ QString SystemError(int error) { return QString::fromLocal8Bit(std::strerror(err
 
 // The file a name leads to: symbolic links followed, a relative one from
 // the folder the link is in, as the system follows them (at most 40).
-// The file need not exist.
-bool Resolve(const QByteArray& name, QByteArray& target, int& error) {
+// The file need not exist. The error is the system's number (errno).
+Result<QByteArray, int> Resolve(const QByteArray& name) {
   QByteArray current = name;
   for (int hop = 0; hop <= 40; ++hop) {
     struct stat st {};
-    if (lstat(current.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-      target = current;
-      return true;
-    }
+    if (lstat(current.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
     QByteArray link(static_cast<qsizetype>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
     for (;;) {
       const ssize_t length = readlink(current.constData(), link.data(),
                                       static_cast<std::size_t>(link.size()));
-      if (length < 0) {
-        error = errno;
-        return false;
-      }
+      if (length < 0) return Unexpected(errno);
       if (length < link.size()) {
         link.truncate(length);
         break;
@@ -157,8 +151,7 @@ bool Resolve(const QByteArray& name, QByteArray& target, int& error) {
     const qsizetype slash = current.lastIndexOf('/');
     current = link.startsWith('/') || slash < 0 ? link : current.left(slash + 1) + link;
   }
-  error = ELOOP;
-  return false;
+  return Unexpected(ELOOP);
 }
 
 QByteArray FolderPart(const QByteArray& path) {
@@ -211,9 +204,9 @@ FileKind KindOfFile(const FileName& name) {
 }
 
 TargetKind KindOfTarget(const FileName& name) {
-  QByteArray target;
-  int error = 0;
-  if (!Resolve(name.Bytes(), target, error)) return TargetKind::NewOrRegular;
+  const Result<QByteArray, int> resolved = Resolve(name.Bytes());
+  if (!resolved) return TargetKind::NewOrRegular;
+  const QByteArray& target = *resolved;
   struct stat st {};
   if (stat(target.constData(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return TargetKind::Folder;
@@ -228,12 +221,11 @@ TargetKind KindOfTarget(const FileName& name) {
 }
 
 Result<void, QString> ProbeFolder(const FileName& name) {
-  QByteArray target;
-  int error = 0;
-  if (!Resolve(name.Bytes(), target, error)) return Unexpected(SystemError(error));
+  const Result<QByteArray, int> target = Resolve(name.Bytes());
+  if (!target) return Unexpected(SystemError(target.error()));
   QByteArray probe;
   TemporaryFileRecord record;
-  const int fd = MakeTemporary(target, probe, record);
+  const int fd = MakeTemporary(*target, probe, record);
   if (fd < 0) return Unexpected(SystemError(errno));
   ::close(fd);
   const TemporaryFileStep step;
@@ -256,11 +248,12 @@ ReplacingFile::~ReplacingFile() { Cancel(); }
 
 bool ReplacingFile::Open() {
   auto parts = std::make_unique<Parts>();
-  int error = 0;
-  if (!Resolve(name_.Bytes(), parts->target, error)) {
-    error_ = SystemError(error);
+  Result<QByteArray, int> target = Resolve(name_.Bytes());
+  if (!target) {
+    error_ = SystemError(target.error());
     return false;
   }
+  parts->target = std::move(*target);
   struct stat st {};
   const bool exists = stat(parts->target.constData(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) {

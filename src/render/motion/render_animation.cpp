@@ -478,12 +478,4 @@ bool IsVideoFile(const QString& path) {
   return IsVideo(SniffContainer(std::string_view(head.constData(), head.size())));
 }
 
-bool VideoSupported() {
-#ifdef KRESMAR_HAVE_VIDEO
-  return true;
-#else
-  return false;
-#endif
-}
-
 }  // namespace kresmar

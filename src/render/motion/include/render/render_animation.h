@@ -75,7 +75,4 @@ Result<std::string> ReadVideoRecipeInMemory(std::string_view bytes);
 // Whether the file at `path` is one of the videos kresmar-render writes.
 bool IsVideoFile(const QString& path);
 
-// Whether this build writes videos (FFmpeg was there when it was built).
-bool VideoSupported();
-
 }  // namespace kresmar

@@ -8,6 +8,7 @@
 
 #include "engine/recipe.h"
 #include "engine/result.h"
+#include "render/render_limits.h"
 
 namespace kresmar {
 
@@ -20,9 +21,6 @@ struct PrintSize {
 // "40x30cm", "210x297mm", "8.5x11in": two positive decimals around an x and
 // a unit; none for any other text.
 std::optional<PrintSize> ReadPrintSize(std::string_view text);
-
-// The resolution a --print without --dpi is drawn at.
-inline constexpr int kDefaultPrintDpi = 300;
 
 // The pixels of a page side at `dpi`: the side in inches times the dpi,
 // rounded to the nearest whole number (halves to even), at least 1.

@@ -15,6 +15,7 @@
 #include "render/density_options.h"
 #include "render/recipe_scale.h"
 #include "render/explore_settings.h"
+#include "render/render_limits.h"
 
 namespace kresmar {
 
@@ -45,8 +46,6 @@ struct PlotOptions {
   std::optional<double> plotSpeed;  // mm/s
 };
 
-// A print's margin without --margin, in mm.
-inline constexpr double kDefaultMargin = 10;
 // --explore and the options that belong to it.
 struct ExploreOptions {
   std::optional<std::uint64_t> figures;             // --explore N
@@ -55,15 +54,6 @@ struct ExploreOptions {
   std::optional<std::vector<ExploreSetting>> vary;  // --vary
   std::optional<std::vector<ExploreSetting>> grid;  // --grid
 };
-
-// The most figures --explore keeps, and the most tiles a row of --grid has.
-inline constexpr std::uint64_t kMaxExploreFigures = 10000;
-inline constexpr std::uint64_t kMaxGridRow = 31;
-// Passes of every figure of an exploration without --passes.
-inline constexpr std::uint64_t kDefaultExplorePasses = 1'000'000;
-
-// The highest resolution --dpi takes, in dots per inch.
-inline constexpr int kMaxDpi = 100000;
 
 struct RenderOptions {
   // File names are the bytes the system gave, as they are.
@@ -118,10 +108,6 @@ Result<ParsedCommandLine> ParseRenderCommandLine(const std::vector<std::string>&
 // small letters; empty when it has none.
 std::string LowerCaseExtension(std::string_view name);
 
-// The seed of the random sequence when neither an option nor a recipe
-// gives one.
-inline constexpr std::uint64_t kDefaultRenderSeed = 1;
-
 // Puts the options' settings into `recipe`. --centre selects the manual
 // centre; with the automatic centre the centre follows the picture size.
 // An increment goes in as the counter dialog's step text with the
@@ -140,15 +126,9 @@ bool RenderSizeWithinLimits(float width, float height);
 std::optional<std::uint64_t> CycleLength(float increment1, float increment2,
                                          std::uint64_t limit);
 
-// The longest cycle the renderer draws without --passes.
-inline constexpr std::uint64_t kCycleLimit = 100'000'000;
-
 // The progress bar's line: the share of `total` passes done and the time
 // left, reckoned from the `elapsedSeconds` the `done` passes took.
 std::string ProgressLine(std::uint64_t done, std::uint64_t total, double elapsedSeconds);
-// The most threads --threads takes.
-inline constexpr unsigned kMaxRenderThreads = 1024;
-
 // The text of --help.
 std::string RenderHelpText();
 

@@ -10,6 +10,7 @@
 
 #include "engine/recipe.h"
 #include "engine/result.h"
+#include "render/render_limits.h"
 
 namespace kresmar {
 
@@ -36,10 +37,6 @@ void ApplyStyleOptions(const StyleOptions& options, Recipe& recipe);
 // nearest whole number, at least 1. Empty when that is more than the
 // renderer draws (kMaxDensityPasses).
 std::optional<std::uint64_t> PassesPerPixel(float perPixel, const Recipe& recipe);
-
-// The most passes a render takes in all, so that the random sequence's
-// count of numbers drawn stays within 64 bits.
-inline constexpr std::uint64_t kMaxDensityPasses = 1ULL << 60;
 
 // The passes a render draws when neither --passes nor --density is given
 // and the recipe gives them per pixel: empty when it does not.

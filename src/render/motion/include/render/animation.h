@@ -12,6 +12,7 @@
 
 #include "engine/recipe.h"
 #include "engine/result.h"
+#include "render/render_limits.h"
 
 namespace kresmar {
 
@@ -46,17 +47,13 @@ enum class Easing { Linear, Sine };
 
 struct Animation {
   std::vector<Sweep> sweeps;
-  std::uint32_t frames = 60;
+  std::uint32_t frames = kDefaultFrames;
   // The step is (to - from) / frames, so that the frame after the last is
   // the first again; without it the last frame is at `to`.
   bool loop = false;
   Easing easing = Easing::Linear;
   bool operator==(const Animation&) const = default;
 };
-
-inline constexpr std::uint32_t kDefaultFrames = 60;
-// Frame numbers go into names through a printf-style %d.
-inline constexpr std::uint32_t kMaxFrames = 1'000'000;
 
 // "SETTING=FROM:TO": the sweep, or what is expected (in Czech, for the
 // option's message).
@@ -117,12 +114,6 @@ struct AnimationOptions {
   std::optional<int> fps;
   std::optional<int> quality;
 };
-
-inline constexpr int kDefaultFps = 30;
-inline constexpr int kMaxFps = 240;
-inline constexpr int kMinQuality = 0;
-inline constexpr int kDefaultQuality = 75;
-inline constexpr int kMaxQuality = 100;
 
 // The options put over the animation a recipe carries (when it carries
 // one): --animate replaces its sweeps, the other options what they name.

@@ -244,6 +244,7 @@ Result<ExploreOutcome> RunExplore(const ExploreJob& job) {
   outcome.dropped.assign(static_cast<std::size_t>(Verdict::Seen) + 1, 0);
   std::vector<Recipe> kept;
   std::vector<std::uint64_t> keptCandidates;
+  std::vector<std::uint64_t> keptWork;  // passes each drawing works out
   const unsigned threads = std::max(1u, job.threads);
 
   if (!job.grid.empty()) {
@@ -289,6 +290,7 @@ Result<ExploreOutcome> RunExplore(const ExploreJob& job) {
         keptSettings.push_back(SettingsOf(recipes[i]));
         kept.push_back(recipes[i]);
         keptCandidates.push_back(first + i);
+        keptWork.push_back(measures[i].work);
       }
     }
   }
@@ -300,7 +302,20 @@ Result<ExploreOutcome> RunExplore(const ExploreJob& job) {
   std::vector<std::string> labels(kept.size());
   std::vector<std::string> errors(kept.size());
   outcome.files.resize(kept.size());
-  ForEachInParallel(kept.size(), threads, [&](std::size_t i) {
+  // The longest drawings first, so that no thread is left with one at the
+  // end; the files are the same in any order.
+  if (!job.grid.empty()) {
+    keptWork.resize(kept.size());
+    ForEachInParallel(kept.size(), threads,
+                      [&](std::size_t i) { keptWork[i] = PassesToDraw(kept[i], job.passes); });
+  }
+  const std::vector<std::uint64_t>& work = keptWork;
+  std::vector<std::size_t> order(kept.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return work[a] > work[b]; });
+  ForEachInParallel(kept.size(), threads, [&](std::size_t next) {
+    const std::size_t i = order[next];
     const std::string file = ExploreFileName(i + 1, kept.size());
     outcome.files[i] = file;
     labels[i] = file.substr(0, file.size() - 4);

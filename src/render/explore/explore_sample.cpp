@@ -56,7 +56,7 @@ struct Counter {
 }  // namespace
 
 HitGrid SampleFigure(const Recipe& recipe, std::uint64_t passes, std::uint64_t budget,
-                     std::uint64_t& cycle) {
+                     std::uint64_t& cycle, std::uint64_t* work) {
   const int width = static_cast<int>(CanvasAreaSide(recipe.pictureWidth));
   const int height = static_cast<int>(CanvasAreaSide(recipe.pictureHeight));
   const int cell = std::max({1, (width + kJudgeGridWidth - 1) / kJudgeGridWidth,
@@ -91,6 +91,7 @@ HitGrid SampleFigure(const Recipe& recipe, std::uint64_t passes, std::uint64_t b
   };
 
   const std::uint64_t total = run.PassesToDraw();
+  if (work != nullptr) *work = total;
   if (total <= budget) {
     for (const PassRange& range : run.ToDraw()) {
       Random sequence = random;
@@ -124,10 +125,22 @@ HitGrid SampleFigure(const Recipe& recipe, std::uint64_t passes, std::uint64_t b
   return grid;
 }
 
+std::uint64_t PassesToDraw(const Recipe& recipe, std::uint64_t passes) {
+  DrawingParams params;
+  RenderState state;
+  PassInputs inputs;
+  Random random;
+  StartFromRecipe(recipe, params, state, inputs, random);
+  return FigureRun(params, state, inputs, random, passes, true).PassesToDraw();
+}
+
 FigureMeasures MeasureRecipe(const Recipe& recipe, std::uint64_t passes, std::uint64_t budget) {
   std::uint64_t cycle = 0;
-  const HitGrid grid = SampleFigure(recipe, passes, budget, cycle);
-  return MeasureFigure(grid, cycle);
+  std::uint64_t work = 0;
+  const HitGrid grid = SampleFigure(recipe, passes, budget, cycle, &work);
+  FigureMeasures measures = MeasureFigure(grid, cycle);
+  measures.work = work;
+  return measures;
 }
 
 }  // namespace kresmar

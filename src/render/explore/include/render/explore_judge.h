@@ -35,6 +35,7 @@ struct FigureMeasures {
   double extent = 0;        // length along the main axis / the grid's shorter side
   std::uint64_t cycle = 0;  // passes until the counters repeat (the passes if never)
   std::uint64_t hash = 0;   // perceptual hash: 8 x 8 blocks against their median
+  std::uint64_t work = 0;   // passes a whole drawing works out (set by the sample)
 };
 
 // Measures the grid; `cycle` is the counters' joint cycle, passed through.

@@ -22,9 +22,13 @@ inline constexpr int kJudgeGridHeight = 120;
 // repeats is its tail and last cycle) are no more than `budget`, every one
 // of them; else 64 blocks of them evenly spread. `cycle` gets the passes
 // after which both counters repeat, or `passes` when they do not within
-// them.
+// them, and `work` (when given) the passes a whole drawing works out.
 HitGrid SampleFigure(const Recipe& recipe, std::uint64_t passes, std::uint64_t budget,
-                     std::uint64_t& cycle);
+                     std::uint64_t& cycle, std::uint64_t* work = nullptr);
+
+// The passes a whole drawing of `passes` passes of the recipe works out:
+// all of them, or for a figure that repeats its tail and last cycle.
+std::uint64_t PassesToDraw(const Recipe& recipe, std::uint64_t passes);
 
 // The measures of the sample.
 FigureMeasures MeasureRecipe(const Recipe& recipe, std::uint64_t passes,

@@ -59,6 +59,18 @@ TEST(ExploreJudge, MeasuresOfShapesWhoseDimensionIsKnown) {
   EXPECT_NEAR(whole.entropy, std::log2(160.0 * 120.0), 1e-9);
 }
 
+TEST(ExploreJudge, RoughnessOfColoursAtRandomAndOfOneColour) {
+  HitGrid grid = Filled(160, 120, [](int, int) { return true; });
+  EXPECT_EQ(MeasureFigure(grid, 1000).roughness, 0.0);
+  std::uint32_t state = 1;
+  for (std::int32_t& colour : grid.colours) {
+    state = state * 1664525u + 1013904223u;
+    colour = static_cast<std::int32_t>(state >> 8);
+  }
+  // |u - v| of two uniform channels averages a third of their range.
+  EXPECT_NEAR(MeasureFigure(grid, 1000).roughness, 1.0 / 3.0, 0.01);
+}
+
 TEST(ExploreJudge, OffPictureAndUnseenSharesAndHashDistance) {
   HitGrid grid = Filled(16, 12, [](int x, int) { return x < 8; });
   grid.offPicture = 3 * grid.onPicture;
@@ -155,6 +167,15 @@ TEST(ExploreJudge, DropsTheDullAndKeepsTheOthers) {
       {{"black on black", {{2, std::string(ListTexts(Catalogue::ColourScheme)[1])}}},
        Verdict::Unseen},
       {{"a few passes round", {}, 100, 100, "90", "90"}, Verdict::ShortCycle},
+      {{"an area of colours at random",
+        {{0, X(5)},
+         {1, Y(7)},
+         {2, std::string(ListTexts(Catalogue::ColourScheme)[3])},
+         {6, "3"},
+         {7, "3"}},
+        150,
+        150},
+       Verdict::Noise},
       {{"a noise cloud over the picture",
         {{6, "100"}, {7, "100"}},
         30,

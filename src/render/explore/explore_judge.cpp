@@ -45,43 +45,58 @@ double BoxCountingDimension(const HitGrid& grid) {
   return (n * sxy - sx * sy) / (n * sxx - sx * sx);
 }
 
-// The square root of the smaller over the larger principal variance of the
-// centres of the cells hit (0 for cells in one straight row, 1 for a round
-// spread), and the length of an even row of cells with the larger variance
-// (the square root of 12 variances) over the grid's shorter side.
-struct Spread {
-  double thinness = 0;
-  double extent = 0;
+// The principal variances (larger first) of the centres of the cells hit,
+// each cell counted once or by its hits.
+struct Variances {
+  double larger = 0;
+  double smaller = 0;
 };
-Spread SpreadOf(const HitGrid& grid) {
+Variances PrincipalVariances(const HitGrid& grid, bool byHits) {
   double n = 0, mx = 0, my = 0;
   for (int y = 0; y < grid.height; ++y) {
     for (int x = 0; x < grid.width; ++x) {
-      if (grid.At(x, y) == 0) continue;
-      n += 1;
-      mx += x;
-      my += y;
+      const std::uint32_t hits = grid.At(x, y);
+      if (hits == 0) continue;
+      const double w = byHits ? hits : 1.0;
+      n += w;
+      mx += w * x;
+      my += w * y;
     }
   }
-  if (n < 2) return {};
+  if (n == 0) return {};
   mx /= n;
   my /= n;
   double cxx = 0, cyy = 0, cxy = 0;
   for (int y = 0; y < grid.height; ++y) {
     for (int x = 0; x < grid.width; ++x) {
-      if (grid.At(x, y) == 0) continue;
-      cxx += (x - mx) * (x - mx);
-      cyy += (y - my) * (y - my);
-      cxy += (x - mx) * (y - my);
+      const std::uint32_t hits = grid.At(x, y);
+      if (hits == 0) continue;
+      const double w = byHits ? hits : 1.0;
+      cxx += w * (x - mx) * (x - mx);
+      cyy += w * (y - my) * (y - my);
+      cxy += w * (x - mx) * (y - my);
     }
   }
   const double mean = (cxx + cyy) / 2;
   const double spread = std::sqrt((cxx - cyy) * (cxx - cyy) / 4 + cxy * cxy);
-  const double larger = mean + spread;
-  const double smaller = std::max(0.0, mean - spread);
+  return {(mean + spread) / n, std::max(0.0, mean - spread) / n};
+}
+
+// The square root of the smaller over the larger principal variance of the
+// cells hit, each once: 0 for cells in one straight row, 1 for a round
+// spread. And the length of an even row with the larger variance of the
+// points (the square root of 12 variances) over the grid's shorter side, so
+// that a few stray points do not make a speck long.
+struct Spread {
+  double thinness = 0;
+  double extent = 0;
+};
+Spread SpreadOf(const HitGrid& grid) {
   Spread result;
-  if (larger > 0) result.thinness = std::sqrt(smaller / larger);
-  result.extent = std::sqrt(12 * larger / n) / std::min(grid.width, grid.height);
+  const Variances cells = PrincipalVariances(grid, false);
+  if (cells.larger > 0) result.thinness = std::sqrt(cells.smaller / cells.larger);
+  const Variances points = PrincipalVariances(grid, true);
+  result.extent = std::sqrt(12 * points.larger) / std::min(grid.width, grid.height);
   return result;
 }
 
@@ -103,6 +118,34 @@ std::uint64_t PerceptualHash(const HitGrid& grid) {
     if (blocks[i] > median) hash |= std::uint64_t{1} << i;
   }
   return hash;
+}
+
+double Roughness(const HitGrid& grid) {
+  if (grid.colours.size() != grid.hits.size()) return 0;
+  const auto difference = [](std::int32_t a, std::int32_t b) {
+    int sum = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+      sum += std::abs(((a >> shift) & 0xFF) - ((b >> shift) & 0xFF));
+    }
+    return sum;
+  };
+  double total = 0;
+  std::uint64_t pairs = 0;
+  for (int y = 0; y < grid.height; ++y) {
+    for (int x = 0; x < grid.width; ++x) {
+      if (grid.At(x, y) == 0) continue;
+      const std::int32_t here = grid.colours[static_cast<std::size_t>(y) * grid.width + x];
+      if (x + 1 < grid.width && grid.At(x + 1, y) != 0) {
+        total += difference(here, grid.colours[static_cast<std::size_t>(y) * grid.width + x + 1]);
+        ++pairs;
+      }
+      if (y + 1 < grid.height && grid.At(x, y + 1) != 0) {
+        total += difference(here, grid.colours[static_cast<std::size_t>(y + 1) * grid.width + x]);
+        ++pairs;
+      }
+    }
+  }
+  return pairs == 0 ? 0 : total / (3.0 * 255.0 * static_cast<double>(pairs));
 }
 
 }  // namespace
@@ -136,6 +179,7 @@ FigureMeasures MeasureFigure(const HitGrid& grid, std::uint64_t cycle) {
   m.thinness = spread.thinness;
   m.extent = spread.extent;
   m.hash = PerceptualHash(grid);
+  m.roughness = Roughness(grid);
   return m;
 }
 
@@ -178,6 +222,9 @@ Verdict JudgeFigure(const FigureMeasures& m, const std::vector<std::uint64_t>& k
   if (m.thinness < bounds.minThinness) return Verdict::Line;
   if (m.coverage > bounds.noiseCoverage && m.evenness > bounds.noiseEvenness &&
       m.dimension > bounds.noiseDimension) {
+    return Verdict::Noise;
+  }
+  if (m.roughness > bounds.noiseRoughness && m.dimension > bounds.roughDimension) {
     return Verdict::Noise;
   }
   for (const std::uint64_t kept : keptHashes) {

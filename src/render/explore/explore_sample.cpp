@@ -47,8 +47,11 @@ struct Counter {
       }
       ++grid.onPicture;
       grid.unseen += Unseen(points[i].colour);
-      std::uint32_t& hits = grid.At(static_cast<int>(x) / cell, static_cast<int>(y) / cell);
+      const int cx = static_cast<int>(x) / cell;
+      const int cy = static_cast<int>(y) / cell;
+      std::uint32_t& hits = grid.At(cx, cy);
       if (hits != UINT32_MAX) ++hits;
+      grid.colours[static_cast<std::size_t>(cy) * grid.width + cx] = points[i].colour;
     }
   }
 };

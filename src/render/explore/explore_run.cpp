@@ -344,8 +344,9 @@ Result<ExploreOutcome> RunExplore(const ExploreJob& job) {
   if (!job.grid.empty()) columns = static_cast<int>(job.figures);
   const QImage sheet = ContactSheet(thumbnails, labels, columns);
   if (sheet.isNull()) return Unexpected(std::string("Na přehled obrázků není dost paměti."));
+  // Strips of the PNG on every thread give the same bytes as on one.
   const PictureResult saved = SavePicture(sheet, folder + "/sheet.png", PictureFormat::Png, {},
-                                          kPictureDpi, kPngCompression, 1);
+                                          kPictureDpi, kPngCompression, threads);
   if (!saved) return Unexpected("sheet.png: " + saved.error().toStdString());
   return outcome;
 }

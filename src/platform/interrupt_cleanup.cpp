@@ -1,11 +1,15 @@
 #include "platform/interrupt_cleanup.h"
 
+#include <atomic>
 #include <csignal>
+#include <cstddef>
+#include <cstdio>
 
 #include "platform/temporary_files.h"
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <signal.h>
+#include <unistd.h>
 #define KRESMAR_HAVE_SIGNALS 1
 #endif
 
@@ -13,7 +17,34 @@ namespace kresmar {
 
 namespace {
 
+std::atomic<const char*> gMessage{nullptr};
+std::atomic<bool> gLineOpen{false};
+std::atomic_flag gSaid = ATOMIC_FLAG_INIT;
+
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+// Only async-signal-safe calls.
+void Say(const char* text) noexcept {
+#if defined(KRESMAR_HAVE_SIGNALS)
+  std::size_t length = 0;
+  while (text[length] != '\0') ++length;
+  while (length > 0) {
+    const ssize_t written = ::write(2, text, length);
+    if (written <= 0) return;
+    text += written;
+    length -= static_cast<std::size_t>(written);
+  }
+#else
+  std::fputs(text, stderr);
+#endif
+}
+
 extern "C" void OnInterrupt(int signal) {
+  // The first signal speaks; the unfinished line is ended first.
+  if (!gSaid.test_and_set()) {
+    if (gLineOpen.exchange(false)) Say("\n");
+    if (const char* message = gMessage.load()) Say(message);
+  }
 #ifndef KRESMAR_HAVE_SIGNALS
   // The C library puts the default back before the call; a signal that
   // comes while a file is being made must find this handler again.
@@ -26,7 +57,10 @@ extern "C" void OnInterrupt(int signal) {
 
 }  // namespace
 
-void InstallInterruptCleanup() {
+void MarkLineOpen(bool open) noexcept { gLineOpen.store(open); }
+
+void InstallInterruptCleanup(const char* message) {
+  gMessage.store(message);
 #ifdef KRESMAR_HAVE_SIGNALS
   struct sigaction action {};
   action.sa_handler = OnInterrupt;

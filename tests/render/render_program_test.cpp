@@ -27,6 +27,14 @@
 #include "support/file_util.h"
 #include "support/sanitizers.h"
 
+#if defined(__linux__)
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#endif
+
 namespace kresmar {
 namespace {
 
@@ -883,6 +891,43 @@ TEST_F(RenderProgram, WarnsWhenTheNamesEndingIsNotTheFormatWritten) {
                          c.args.first() == QStringLiteral("--format=png") ? "PNG" : "BMP");
     EXPECT_FALSE(written.isNull());
   }
+}
+
+// Ctrl+C while the progress bar is on a terminal: the bar's line is ended,
+// then one line says the render was interrupted, and the status is 130.
+TEST_F(RenderProgram, AnInterruptEndsTheProgressLineBeforeItsMessage) {
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  QProcess process;
+  process.setWorkingDirectory(dir_.path());
+  process.setStandardErrorFile(QString::fromLocal8Bit(ptsname(terminal)));
+  process.start(QStringLiteral(KRESMAR_RENDER_PROGRAM),
+                {QStringLiteral("--passes=100000000000"), QStringLiteral("--scatter-x=3"),
+                 QStringLiteral("out.png")});
+  ASSERT_TRUE(process.waitForStarted());
+  // What the terminal shows, until the bar is there.
+  QByteArray shown;
+  const auto readFor = [&](int ms) {
+    pollfd ready{terminal, POLLIN, 0};
+    while (poll(&ready, 1, ms) > 0 && (ready.revents & POLLIN) != 0) {
+      char bytes[4096];
+      const ssize_t got = read(terminal, bytes, sizeof bytes);
+      if (got <= 0) break;
+      shown.append(bytes, got);
+    }
+  };
+  for (int i = 0; i < 100 && !shown.contains("zbývá"); ++i) readFor(100);
+  ASSERT_TRUE(shown.contains("zbývá")) << shown.toStdString();
+  ASSERT_EQ(kill(static_cast<pid_t>(process.processId()), SIGINT), 0);
+  ASSERT_TRUE(process.waitForFinished(60000));
+  readFor(200);
+  close(terminal);
+  EXPECT_EQ(process.exitCode(), 128 + SIGINT);
+  // The terminal turns each end of line into CR LF.
+  EXPECT_TRUE(shown.endsWith("   \r\nkresmar-render: Přerušeno.\r\n")) << shown.toStdString();
+  EXPECT_TRUE(test::Entries(dir_.path()).isEmpty());
 }
 
 // Under a limit on the size of the files it may write, a save fails with

@@ -526,6 +526,11 @@ The file's first bytes decide which it is (the PNG signature or the line
 .BR "Kresmar recipe 1" ),
 not its name; a text file is UTF\-8 of at most 1 MiB, lines may end in CR LF
 and a byte order mark is skipped.
+The file is read once, so a pipe, a named pipe or
+.B /dev/stdin
+will do;
+.B \-
+reads standard input (a PNG, a video or a recipe text).
 The options above override the recipe's values.
 A recipe whose picture was not drawn with one set of settings (a setting
 changed while it was drawn:
@@ -1386,6 +1391,9 @@ A GIF repeats for ever with one palette chosen from all its frames
 An MP4 needs an even width and height (H.264 keeps the colours at half
 the size on each side, which also softens single coloured pixels a little;
 a WebM likewise).
+MP4 and WebM take at most 16384 pixels a side, a GIF 65535; a GIF shows
+at most 100 frames a second (its frame times are hundredths of a second).
+These are checked before the first frame is drawn.
 A video is written under a temporary name and appears under its own only
 once it is complete: a failed encoder, a missing codec or a full disk leaves
 no file under that name, and an interrupt (SIGINT, SIGTERM, SIGHUP) leaves

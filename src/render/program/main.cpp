@@ -96,7 +96,10 @@ class ProgressBar {
   ProgressBar(std::uint64_t total, bool quiet)
       : total_(total), shown_(!quiet && KRESMAR_ISATTY(KRESMAR_FILENO(stderr)) != 0) {}
   ~ProgressBar() {
-    if (drawn_) std::fputs("\n", stderr);
+    if (drawn_) {
+      std::fputs("\n", stderr);
+      MarkLineOpen(false);
+    }
   }
 
   void Update(std::uint64_t done, std::uint64_t total) {
@@ -115,6 +118,8 @@ class ProgressBar {
     // Blanks after the line clear a longer one before it.
     std::fprintf(stderr, "\r%s   ", ProgressLine(done, total_, elapsed).c_str());
     std::fflush(stderr);
+    // A signal now ends the line before its message.
+    MarkLineOpen(true);
   }
 
  private:
@@ -834,10 +839,10 @@ namespace kresmar {
 namespace {
 
 // SIGINT, SIGTERM and SIGHUP end the program at once with 128 + their
-// number, as a shell reports it; a save or a video under way takes its
-// temporary file with it.
+// number, as a shell reports it, after one line that says so; a save or a
+// video under way takes its temporary file with it.
 void HandleSignals() {
-  InstallInterruptCleanup();
+  InstallInterruptCleanup("kresmar-render: Přerušeno.\n");
   FailWritesPastTheFileSizeLimit();
 #if defined(SIGPIPE)
   // A reader that goes away is a failed write, reported as such.

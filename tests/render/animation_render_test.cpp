@@ -384,6 +384,60 @@ TEST_F(AnimationRender, AVideoCommentThatIsNoRecipeTextIsRefused) {
   }
 }
 
+// The frames in flight are held to the job's memory: fewer workers when
+// they would take more, a refusal when not one fits; the frames are the
+// same from any number of workers.
+TEST_F(AnimationRender, FramesInFlightAreHeldToTheMemoryLimit) {
+  AnimationJob job;
+  job.base = VideoRecipe();  // 64 x 48
+  job.animation = {{{AnimatedSetting::ZoomX, 10, 30}}, 12, false, Easing::Linear};
+  job.last = 11;
+  job.threads = 8;
+  job.output = Path(QStringLiteral("all-%02d.png"));
+  constexpr std::uint64_t kFrame = 64 * 48 * 4;
+  // A worker: its thread, the frame it draws and two waiting.
+  constexpr std::uint64_t kWorker = (4ULL << 20) + 3 * kFrame;
+  const struct {
+    MovieFormat format;
+    std::uint64_t limit;
+    unsigned workers;  // 0: refused
+  } cases[] = {
+      {MovieFormat::Frames, 1ULL << 40, 8},
+      {MovieFormat::Frames, 3 * kWorker + kWorker / 2, 3},
+      {MovieFormat::Frames, kWorker, 1},
+      {MovieFormat::Frames, kWorker - 1, 0},
+      // The encoder's frames come first.
+      {MovieFormat::Mp4, 2 * kWorker + 60 * 64 * 48 * 3 / 2, 2},
+      {MovieFormat::Mp4, kWorker, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "limit " << c.limit);
+    job.format = c.format;
+    job.memoryLimit = c.limit;
+    const Result<unsigned> workers = FrameWorkers(job);
+    if (c.workers == 0) {
+      ASSERT_FALSE(workers.has_value());
+      EXPECT_NE(workers.error().find("paměti"), std::string::npos) << workers.error();
+    } else {
+      EXPECT_EQ(workers.value_or(0), c.workers);
+    }
+  }
+  job.format = MovieFormat::Frames;
+  job.memoryLimit = 1ULL << 40;
+  ASSERT_EQ(RunAnimationJob(job).error_or(""), "");
+  job.output = Path(QStringLiteral("one-%02d.png"));
+  job.memoryLimit = kWorker;
+  ASSERT_EQ(RunAnimationJob(job).error_or(""), "");
+  for (std::uint32_t k = 0; k < 12; ++k) {
+    const QString name = QStringLiteral("%1.png").arg(k, 2, 10, QLatin1Char('0'));
+    EXPECT_EQ(test::ReadAll(Path(QStringLiteral("one-") + name)),
+              test::ReadAll(Path(QStringLiteral("all-") + name)))
+        << k;
+  }
+  job.memoryLimit = kWorker - 1;
+  EXPECT_NE(RunAnimationJob(job).error_or("").find("paměti"), std::string::npos);
+}
+
 TEST_F(AnimationRender, PngFramesPutTogetherMakeTheSameFilm) {
   AnimationJob job;
   job.base = VideoRecipe();

@@ -1318,6 +1318,19 @@ TEST_F(RenderProgram, DensityRenderWarnsOfAnIncompleteFigureAndRefusesTooMuchMem
                                   .error_or("")) +
                           QLatin1Char('\n'));
   EXPECT_EQ(test::Entries(dir_.path()), entries);
+  // Its frames too, before any is drawn.
+  const Finished frames =
+      Render({QStringLiteral("--style"), QStringLiteral("density"), QStringLiteral("--size"),
+              QStringLiteral("32767x32767"), QStringLiteral("--supersample"), QStringLiteral("4"),
+              QStringLiteral("--passes"), QStringLiteral("1"), QStringLiteral("--animate"),
+              QStringLiteral("zoom-x=10:20"), QStringLiteral("--frames"), QStringLiteral("2"),
+              QStringLiteral("huge-%d.png")},
+             dir_.path());
+  EXPECT_EQ(frames.status, 2);
+  EXPECT_TRUE(frames.err.contains(QStringLiteral("kreslení smí zabrat nejvýše")) &&
+              frames.err.count(QLatin1Char('\n')) == 1)
+      << frames.err.toStdString();
+  EXPECT_EQ(test::Entries(dir_.path()), entries);
 }
 
 // A picture of 8192 x 8192: drawn and saved whole, the figure where the

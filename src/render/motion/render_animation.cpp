@@ -18,6 +18,7 @@
 #include "render/container_sniffer.h"
 #include "render/density.h"
 #include "render/frame_scheduler.h"
+#include "render/memory_limit.h"
 #include "render/render_figure.h"
 
 #ifdef KRESMAR_HAVE_VIDEO
@@ -180,6 +181,46 @@ std::string FrameRecipeText(const Recipe& drawn, const Animation& animation,
 
 namespace {
 
+// What a worker's thread takes besides its frame (its stack and allocator
+// arena in use, the drawing's tables): about 2 MiB measured, with room.
+constexpr std::uint64_t kWorkerBytes = 4ULL << 20;
+// Frames of the encoder's own, in 4:2:0 (1.5 bytes a pixel): x264's
+// look-ahead and references at the medium preset, libvpx's lag.
+constexpr std::uint64_t kMp4EncoderFrames = 60;
+constexpr std::uint64_t kWebMEncoderFrames = 30;
+
+}  // namespace
+
+Result<unsigned> FrameWorkers(const AnimationJob& job) {
+  const std::uint32_t count = job.last - job.first + 1;
+  const unsigned wanted = std::max(1u, std::min(job.threads, count));
+  const int width = static_cast<int>(CanvasAreaSide(job.base.pictureWidth));
+  const int height = static_cast<int>(CanvasAreaSide(job.base.pictureHeight));
+  const std::uint64_t limit = job.memoryLimit != 0 ? job.memoryLimit : RenderMemoryLimit();
+  const std::string what =
+      "Snímek " + std::to_string(width) + " × " + std::to_string(height) + " bodů";
+  // A frame drawn and the frames it may have waiting, 32-bit pixels each;
+  // a density frame's buffer and pictures while it is drawn.
+  const std::optional<std::uint64_t> picture = PictureBytes(width, height, 4);
+  const std::optional<std::uint64_t> drawing =
+      job.base.densityStyle
+          ? DensityRenderBytes(width, height, static_cast<int>(job.base.densityStyle->supersample))
+          : picture;
+  if (!picture || !drawing) return Unexpected(MemoryProblem(what, std::nullopt, limit).error());
+  const std::uint64_t perWorker = kWorkerBytes + *drawing + kFramesPerWorker * *picture;
+  const std::uint64_t pixels =
+      static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+  std::uint64_t encoder = 0;
+  if (job.format == MovieFormat::Mp4) encoder = kMp4EncoderFrames * pixels * 3 / 2;
+  if (job.format == MovieFormat::WebM) encoder = kWebMEncoderFrames * pixels * 3 / 2;
+  if (job.format == MovieFormat::Gif) encoder = 2 * *picture;
+  const std::uint64_t one = perWorker + encoder;
+  if (one > limit) return Unexpected(MemoryProblem(what + " animace", one, limit).error());
+  return static_cast<unsigned>(std::min<std::uint64_t>(wanted, (limit - encoder) / perWorker));
+}
+
+namespace {
+
 // RunAnimationJob's work. A frame that fails throws std::runtime_error (its
 // own line); anything else it throws goes on to the caller.
 Result<void> RunJob(const AnimationJob& job, const FrameProgress& progress) {
@@ -195,7 +236,11 @@ Result<void> RunJob(const AnimationJob& job, const FrameProgress& progress) {
   }
 #endif
   const std::uint32_t count = job.last - job.first + 1;
-  const unsigned workers = std::max(1u, std::min(job.threads, count));
+  // Fewer workers when their frames would not fit the memory; each draws
+  // on more threads then, to the same pictures.
+  const Result<unsigned> fit = FrameWorkers(job);
+  if (!fit) return Unexpected(fit.error());
+  const unsigned workers = *fit;
   const std::size_t inFlight = kFramesPerWorker * workers;
   RenderSettings perFrame;
   perFrame.threads = std::max(1u, job.threads / workers);

@@ -526,6 +526,9 @@ int Animate(const RenderOptions& options, const Recipe& recipe, const Animation&
   if (const Result<void> writable = CheckOutput(firstName); !writable) {
     return Fail(kFailed, writable.error());
   }
+  // Frames whose memory in flight no number of workers keeps within the
+  // limit are refused as a picture that is too large is.
+  if (const Result<unsigned> fit = FrameWorkers(job); !fit) return Fail(kBadUsage, fit.error());
   ProgressBar bar(1, options.quiet);
   const Result<void> written = RunAnimationJob(
       job, [&](std::uint64_t done, std::uint64_t total) { bar.Update(done, total); });

@@ -44,7 +44,17 @@ struct AnimationJob {
   unsigned threads = 1;
   int fps = kDefaultFps;
   int quality = kDefaultQuality;
+  // The most the frames in flight may take together; 0: what a render may
+  // take (RenderMemoryLimit).
+  std::uint64_t memoryLimit = 0;
 };
+
+// How many frames are drawn side by side: as many as the threads and the
+// frames allow, fewer when the frames in flight would take more memory than
+// the job's limit (each worker's frame being drawn, the frames drawn ahead
+// of the writer, and an estimate of the video encoder's own). None fit:
+// the reason, as for a single picture that is too large.
+Result<unsigned> FrameWorkers(const AnimationJob& job);
 
 // Told how many of `total` frames are done.
 using FrameProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;

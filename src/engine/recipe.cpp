@@ -2,6 +2,7 @@
 
 #include "engine/counter_orbit.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -364,6 +365,15 @@ RecipeParseResult ReadRecipe(std::string_view text) {
     pos = end;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty()) continue;
+    // Control characters (a tab aside) would act on a terminal that shows
+    // the recipe; a value writes them as \xHH.
+    if (std::any_of(line.begin(), line.end(), [](char c) {
+          const auto u = static_cast<unsigned char>(c);
+          return (u < 0x20 && c != '\t') || u == 0x7F;
+        })) {
+      return fail("Řádek " + std::to_string(lineNumber) +
+                  " receptu obsahuje řídicí znak; v hodnotě se píše jako \\xHH.");
+    }
     std::size_t nameEnd = 0;
     while (nameEnd < line.size() && IsKeyChar(line[nameEnd])) ++nameEnd;
     if (nameEnd == 0 || nameEnd == line.size() || line[nameEnd] != ' ') {

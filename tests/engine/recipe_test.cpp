@@ -295,6 +295,11 @@ TEST(Recipe, RefusesBadTextsNamingTheField) {
       {WithLine(withScale, "ScaledFromWidth", "ScaledFromWidth 0.5"), "ScaledFromWidth"},
       {WithLine(withScale, "ScaledFromHeight", ""), "chybí pole ScaledFromHeight"},
       {withScale + "Scale 2\n", "Scale je v receptu víckrát"},
+      // Control characters, in a field it does not know too; a tab is text.
+      {good + "Note \"\x1B]0;title\x07\x1B[2J\"\n", "obsahuje řídicí znak"},
+      {good + "Note \x7F\n", "obsahuje řídicí znak"},
+      {good + "Note a\rb\n", "obsahuje řídicí znak"},
+      {WithLine(good, "Combo1", "Combo1 \"\x01\""), "obsahuje řídicí znak"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -309,7 +314,7 @@ TEST(Recipe, SkipsFieldsItDoesNotKnowAndTakesEitherLineEnd) {
   recipe.manualCentre = true;
   recipe.centreX = 12.5f;
   std::string text = WriteRecipe(recipe);
-  text.insert(text.find("\nZoomX"), "\nLaterField \"anything\" at all\n\nOther2 7");
+  text.insert(text.find("\nZoomX"), "\nLaterField \"anything\"\tat all\n\nOther2 7");
   const RecipeParseResult read = ReadRecipe(text);
   ASSERT_TRUE(read.has_value()) << read.error();
   EXPECT_TRUE(SameBits(*read, recipe));

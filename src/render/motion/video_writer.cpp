@@ -174,6 +174,17 @@ bool CopyGifWithComment(const std::filesystem::path& from, const std::filesystem
   return !out.fail();
 }
 
+// Why a graph with the filter `name` could not be made: the filter is
+// missing from this FFmpeg, or (with the filter there and its settings
+// fixed) there was no memory for it; `onWhat` begins the latter ("Na
+// video").
+std::string FilterFailure(const char* name, const char* onWhat) {
+  if (avfilter_get_by_name(name) == nullptr) {
+    return std::string("FFmpeg nemá filtr ") + name + ", GIF nelze zapsat.";
+  }
+  return std::string(onWhat) + " není dost paměti.";
+}
+
 int QualityToCrf(int quality, int worst) {
   return static_cast<int>((static_cast<long>(100 - quality) * worst + 50) / 100);
 }
@@ -296,7 +307,7 @@ struct VideoWriter::State {
                                      "dither=none", nullptr, graph.get()) >= 0 &&
         avfilter_link(source, 0, use, 0) >= 0 && avfilter_link(paletteSource, 0, use, 1) >= 0 &&
         avfilter_link(use, 0, sink, 0) >= 0 && avfilter_graph_config(graph.get(), nullptr) >= 0;
-    if (!made) return Unexpected("FFmpeg nemá filtr paletteuse, GIF nelze zapsat.");
+    if (!made) return Unexpected(FilterFailure("paletteuse", "Na video"));
     // The palette is one 16 x 16 picture, the colours row by row; the
     // filter keeps it for every frame after it.
     FramePtr palette(av_frame_alloc());
@@ -434,6 +445,7 @@ Result<std::unique_ptr<VideoWriter>> VideoWriter::Open(const std::filesystem::pa
   if ((container->flags & AVFMT_GLOBALHEADER) != 0) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   const int codecOpened = avcodec_open2(codec, encoder, &codecOptions);
   av_dict_free(&codecOptions);
+  if (codecOpened == AVERROR(ENOMEM)) return failed("Na kodér videa není dost paměti", 0);
   if (codecOpened < 0) return failed("Kodér videa nelze spustit", codecOpened);
 
   state->stream = avformat_new_stream(state->format, nullptr);
@@ -587,7 +599,7 @@ Result<std::unique_ptr<GifPalette>> GifPalette::Start(int width, int height) {
                     avfilter_link(state->source, 0, generate, 0) >= 0 &&
                     avfilter_link(generate, 0, state->sink, 0) >= 0 &&
                     avfilter_graph_config(state->graph.get(), nullptr) >= 0;
-  if (!made) return Unexpected("FFmpeg nemá filtr palettegen, GIF nelze zapsat.");
+  if (!made) return Unexpected(FilterFailure("palettegen", "Na paletu GIF"));
   return std::unique_ptr<GifPalette>(new GifPalette(std::move(state)));
 }
 

@@ -930,6 +930,44 @@ TEST_F(RenderProgram, AnInterruptEndsTheProgressLineBeforeItsMessage) {
   EXPECT_TRUE(test::Entries(dir_.path()).isEmpty());
 }
 
+// --print-recipe on a terminal shows a recipe's control characters as \xHH
+// instead of letting them act; into a pipe it writes the bytes as stored.
+// Such a recipe is refused all the same.
+TEST_F(RenderProgram, PrintsControlCharactersToATerminalEscaped) {
+  const Finished made =
+      Render({QStringLiteral("--passes=300"), QStringLiteral("a.png")}, dir_.path());
+  ASSERT_EQ(made.status, 0);
+  const QByteArray hostile = QByteArrayLiteral("Note \"\x1B]0;title\x07\x1B[2J\"\n");
+  ASSERT_TRUE(test::WriteAll(
+      Path(QStringLiteral("r.txt")),
+      ReadPictureRecipe(Path(QStringLiteral("a.png"))).value_or(QByteArray()) + hostile));
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  QProcess process;
+  process.setWorkingDirectory(dir_.path());
+  process.setStandardOutputFile(QString::fromLocal8Bit(ptsname(terminal)));
+  process.start(QStringLiteral(KRESMAR_RENDER_PROGRAM),
+                {QStringLiteral("--print-recipe"), QStringLiteral("r.txt")});
+  ASSERT_TRUE(process.waitForFinished(60000));
+  QByteArray shown;
+  pollfd ready{terminal, POLLIN, 0};
+  while (poll(&ready, 1, 200) > 0 && (ready.revents & POLLIN) != 0) {
+    char bytes[4096];
+    const ssize_t got = read(terminal, bytes, sizeof bytes);
+    if (got <= 0) break;
+    shown.append(bytes, got);
+  }
+  close(terminal);
+  EXPECT_EQ(process.exitCode(), 1);
+  EXPECT_TRUE(shown.contains("Note \"\\x1B]0;title\\x07\\x1B[2J\"\r\n")) << shown.toStdString();
+  EXPECT_FALSE(shown.contains('\x1B'));
+  EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError()).contains(QStringLiteral("řídicí")));
+  const Finished piped = Shell(QStringLiteral("\"$R\" --print-recipe r.txt | cat"), dir_.path());
+  EXPECT_TRUE(piped.outBytes.endsWith(hostile));
+}
+
 // Under a limit on the size of the files it may write, a save fails with
 // one line and exit status 1 and leaves no file: the limit's signal does not
 // end the program. Pictures, frames and videos.

@@ -448,6 +448,25 @@ int Verify(const RenderOptions& options) {
   return 0;
 }
 
+// `text` with its control characters (a tab and line ends aside) written
+// as \xHH.
+QByteArray Visible(const QByteArray& text) {
+  QByteArray shown;
+  shown.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const bool lineEnd = c == '\n' || (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
+    if ((c < 0x20 && c != '\t' && !lineEnd) || c == 0x7F) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      shown.append(escaped);
+    } else {
+      shown.append(static_cast<char>(c));
+    }
+  }
+  return shown;
+}
+
 // --print-recipe: the recipe's text as it is stored. A text that is no
 // valid recipe is still written, for the user to mend, and then reported.
 int PrintRecipe(const RenderOptions& options) {
@@ -456,13 +475,16 @@ int PrintRecipe(const RenderOptions& options) {
   if (!input) return Fail(kFailed, RecipeFrom(name) + input.error());
   const RecipeReadResult read = ReadAnyRecipe(*input, false);
   if (!read) return Fail(kFailed, RecipeFrom(name) + Utf8(read.error().reason));
-  const QByteArray& text = *read;
+  // On a terminal a control character would act (a title, a cleared
+  // screen): there each is shown as \xHH, tabs and line ends aside.
+  const bool terminal = KRESMAR_ISATTY(KRESMAR_FILENO(stdout)) != 0;
+  const QByteArray text = terminal ? Visible(*read) : *read;
   const bool written =
       std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout) ==
           static_cast<std::size_t>(text.size()) &&
       std::fflush(stdout) == 0;
   if (!written) return Fail(kFailed, "Recept nelze zapsat na standardní výstup.");
-  const RecipeParseResult parsed = ReadRecipe(text.toStdString());
+  const RecipeParseResult parsed = ReadRecipe(read->toStdString());
   if (!parsed) return Fail(kFailed, RecipeFrom(name) + parsed.error());
   return 0;
 }

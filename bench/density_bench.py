@@ -38,7 +38,7 @@ def run_timed(build, args):
     env = {k: v for k, v in os.environ.items()
            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
     start = time.perf_counter()
-    child = subprocess.Popen([os.path.join(build, "src", "render", "kresmar-render")] + args,
+    child = subprocess.Popen([os.path.join(build, "bin", "kresmar-render")] + args,
                              env=env, stderr=subprocess.PIPE)
     _, status, usage = os.wait4(child.pid, 0)
     seconds = time.perf_counter() - start

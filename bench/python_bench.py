@@ -38,7 +38,7 @@ def run_renderer(build, args):
     env = {k: v for k, v in os.environ.items()
            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
     start = time.perf_counter()
-    child = subprocess.Popen([os.path.join(build, "src", "render", "kresmar-render"),
+    child = subprocess.Popen([os.path.join(build, "bin", "kresmar-render"),
                               "--quiet"] + args, env=env)
     _, status, usage = os.wait4(child.pid, 0)
     if os.waitstatus_to_exitcode(status) != 0:

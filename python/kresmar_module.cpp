@@ -89,8 +89,9 @@ Recipe StartingRecipe() {
 }
 
 // `base` with the settings of the options: the boxes, zoom, centre,
-// counters, size, colour and seed, the style and the passes.
-Recipe WithOptions(const Recipe& base, const std::vector<std::string>& args) {
+// counters, size, colour and seed, the style and the passes; and the
+// renderer's warnings about them.
+py::tuple WithOptions(const Recipe& base, const std::vector<std::string>& args) {
   const RenderOptions options = ReadOptions(args);
   Recipe recipe = base;
   ApplyOverrides(options.settings, recipe);
@@ -104,7 +105,7 @@ Recipe WithOptions(const Recipe& base, const std::vector<std::string>& args) {
     throw SettingRefused("Obrázek receptu je příliš velký (nejvýše " +
                          std::to_string(kCanvasMaxSide) + " bodů na stranu).");
   }
-  return recipe;
+  return py::make_tuple(recipe, options.warnings);
 }
 
 Recipe RecipeFromText(const std::string& text) {

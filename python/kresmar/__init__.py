@@ -77,7 +77,8 @@ class Recipe:
     def __init__(self, **settings):
         recipe = _kresmar.Recipe()
         if settings:
-            recipe = recipe._with_options(_options(settings, _SETTINGS, "Recipe"))
+            recipe, messages = recipe._with_options(_options(settings, _SETTINGS, "Recipe"))
+            _warn(messages)
         object.__setattr__(self, "_recipe", recipe)
 
     @classmethod
@@ -101,7 +102,9 @@ class Recipe:
 
     def replace(self, **settings):
         """A copy with these settings changed, named as in Recipe()."""
-        return Recipe._of(self._recipe._with_options(_options(settings, _SETTINGS, "replace")))
+        recipe, messages = self._recipe._with_options(_options(settings, _SETTINGS, "replace"))
+        _warn(messages)
+        return Recipe._of(recipe)
 
     def text(self):
         """The recipe as the text a PNG carries."""

@@ -22,10 +22,10 @@ def option_args(settings):
     return args
 
 
-def run_renderer(args, cwd):
+def run_renderer(args, cwd, quiet=True):
     """kresmar-render's exit status and standard error."""
     environment = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
-    done = subprocess.run([RENDER, "--quiet"] + args, cwd=cwd, env=environment,
+    done = subprocess.run([RENDER] + (["--quiet"] if quiet else []) + args, cwd=cwd, env=environment,
                           capture_output=True, text=True, timeout=300)
     return done.returncode, done.stderr
 

@@ -54,6 +54,19 @@ def test_bad_render_arguments_raise_the_renderers_message(tmp_path):
     assert "kresmar-render: " + str(refused.value) + "\n" == err
 
 
+@pytest.mark.parametrize("settings", [dict(x_formula="hello"), dict(colour_scheme=9)],
+                         ids=["typed formula", "scheme number"])
+def test_a_text_that_selects_nothing_warns_as_the_renderer_does(settings, tmp_path):
+    status, err = run_renderer(option_args(settings) + ["--passes", "10", "out.png"], tmp_path,
+                               quiet=False)
+    assert status == 0, err
+    with pytest.warns(UserWarning) as warned:
+        kresmar.Recipe(**settings)
+    assert ["kresmar-render: varování: " + str(w.message) + "\n" for w in warned] == [err]
+    with pytest.warns(UserWarning):
+        kresmar.Recipe().replace(**settings)
+
+
 def test_text_equality_and_replace():
     recipe = kresmar.Recipe(x_formula=4, increment_2=1.3, seed=77)
     assert kresmar.Recipe.from_text(recipe.text()) == recipe

@@ -278,8 +278,8 @@ RenderJob PlanJob(const Recipe& recipe, std::optional<std::uint64_t> passes,
         "obrazec nastavení při uložení, ne ten obrázek.");
   }
   if (job.recipe.densityStyle) {
-    if (std::string warning = IncompleteFigureWarning(job.recipe, job.passes); !warning.empty()) {
-      job.warnings.push_back(std::move(warning));
+    if (auto warning = IncompleteFigureWarning(job.recipe, job.passes)) {
+      job.warnings.push_back(std::move(*warning));
     }
   }
   return job;

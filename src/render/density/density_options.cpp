@@ -53,15 +53,15 @@ std::optional<std::uint64_t> RecipePassesPerPixel(const Recipe& recipe) {
   return PassesPerPixel(*recipe.densityStyle->density, recipe);
 }
 
-std::string IncompleteFigureWarning(const Recipe& recipe, std::uint64_t passes) {
+std::optional<std::string> IncompleteFigureWarning(const Recipe& recipe, std::uint64_t passes) {
   // A counter's orbit closes within 360001 passes.
   constexpr std::uint64_t kFollowed = 360'001;
   const auto joint = JointRepeatOf(CounterOrbit(recipe.startC1, recipe.increment1, kFollowed),
                                    CounterOrbit(recipe.startC2, recipe.increment2, kFollowed));
-  if (!joint) return {};
+  if (!joint) return std::nullopt;
   // Every point of the cycle is drawn by the end of its first round.
   const std::uint64_t whole = joint->tail + joint->cycle;
-  if (passes >= whole) return {};
+  if (passes >= whole) return std::nullopt;
   return "Obrazec není celý: čítače se k prvnímu opakování dostanou až po " +
          std::to_string(whole) + " průchodech, kreslí se jich " + std::to_string(passes) + ".";
 }

@@ -290,9 +290,7 @@ Result<Drawing, Refusal> Draw(const Recipe& recipe, std::uint64_t passes,
         !fits) {
       return refuse(kBadUsage, std::move(fits).error());
     }
-    if (const std::string warning = IncompleteFigureWarning(recipe, passes); !warning.empty()) {
-      Warn(options, warning);
-    }
+    if (const auto warning = IncompleteFigureWarning(recipe, passes)) Warn(options, *warning);
     Result<DensityPicture> picture = RenderDensityPicture(recipe, passes, settings, progress);
     if (!picture) return refuse(kBadUsage, std::move(picture).error());
     result.image = deep ? picture->image : EightBitPicture(picture->image);

@@ -43,7 +43,7 @@ std::optional<std::uint64_t> PassesPerPixel(float perPixel, const Recipe& recipe
 std::optional<std::uint64_t> RecipePassesPerPixel(const Recipe& recipe);
 
 // A warning when `passes` do not complete one cycle of the counters from the
-// recipe's start, so that the figure is not whole; empty otherwise.
-std::string IncompleteFigureWarning(const Recipe& recipe, std::uint64_t passes);
+// recipe's start, so that the figure is not whole; none otherwise.
+std::optional<std::string> IncompleteFigureWarning(const Recipe& recipe, std::uint64_t passes);
 
 }  // namespace kresmar

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -161,21 +160,17 @@ QByteArray FolderPart(const QByteArray& path) {
   return path.left(slash);
 }
 
-// A new file next to `target`, named after it with six more characters and
-// recorded in `record`; its descriptor, or -1 with errno.
+// A new file next to `target` (platform/temporary_files.h), recorded in
+// `record`; its descriptor, or -1 with errno.
 int MakeTemporary(const QByteArray& target, QByteArray& name, TemporaryFileRecord& record) {
-  const TemporaryFileStep step;
-  static constexpr char kLetters[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    name = target + '.';
-    for (int i = 0; i < 6; ++i) name += kLetters[QRandomGenerator::global()->bounded(62)];
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) record.Record(name.constData());
-    if (fd >= 0 || errno != EEXIST) return fd;
+  const Result<TemporaryBeside, std::error_code> made =
+      MakeTemporaryBeside(std::filesystem::path(target.toStdString()), record);
+  if (!made) {
+    errno = made.error().value();
+    return -1;
   }
-  errno = EEXIST;
-  return -1;
+  name = QByteArray::fromStdString(made->name.native());
+  return made->fd;
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 #include "platform/temporary_files.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <thread>
 
 #if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
 #include <unistd.h>
 #define KRESMAR_HAVE_UNLINK 1
 #endif
@@ -142,6 +146,45 @@ void RemoveTemporaryFilesAndExit(int status) noexcept {
   // program when it is over: its file and its record go together.
   if (gSteps.load() > 0) return;
   RemoveAllAndExit();
+}
+
+Result<TemporaryBeside, std::error_code> MakeTemporaryBeside(const std::filesystem::path& target,
+                                                            TemporaryFileRecord& record) {
+  using Native = std::filesystem::path::string_type;
+  // The longest name a folder takes, and what the temporary name adds.
+  constexpr std::size_t kLongestName = 255;
+  constexpr std::size_t kAdded = 7;
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  Native base = target.filename().native();
+  if (base.size() + kAdded > kLongestName) base.resize(kLongestName - kAdded);
+  std::random_device device;
+  std::mt19937 random(device());
+  std::uniform_int_distribution<int> letter(0, 61);
+  const TemporaryFileStep step;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    Native name = base;
+    name += '.';
+    for (int i = 0; i < 6; ++i) name += static_cast<Native::value_type>(kLetters[letter(random)]);
+    TemporaryBeside made;
+    made.name = target.parent_path() / std::filesystem::path(name);
+#if defined(_WIN32)
+    FILE* file = _wfopen(made.name.c_str(), L"wbx");
+    if (file != nullptr) {
+      std::fclose(file);
+      record.Record(made.name.c_str());
+      return made;
+    }
+#else
+    made.fd = ::open(made.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (made.fd >= 0) {
+      record.Record(made.name.c_str());
+      return made;
+    }
+#endif
+    if (errno != EEXIST) return Unexpected(std::error_code(errno, std::generic_category()));
+  }
+  return Unexpected(std::error_code(EEXIST, std::generic_category()));
 }
 
 }  // namespace kresmar

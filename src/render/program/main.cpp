@@ -136,6 +136,14 @@ class ProgressBar {
 // device or a pipe is written into as it is.
 Result<void> CheckOutput(const std::string& output) {
   const FileName name = NameOf(output);
+  // A folder takes names of at most 255 bytes; a longer one is said to be
+  // the name's fault, not the folder's.
+  constexpr std::size_t kLongestName = 255;
+  const std::size_t slash = output.find_last_of("/\\");
+  if (output.size() - (slash == std::string::npos ? 0 : slash + 1) > kLongestName) {
+    return Unexpected("Název souboru " + QuotedName(output) + " je delší než " +
+                      std::to_string(kLongestName) + " bajtů.");
+  }
   switch (KindOfTarget(name)) {
     case TargetKind::Folder:
       return Unexpected("Výstup " + QuotedName(output) + " je složka.");

@@ -14,8 +14,11 @@
 #pragma once
 
 #include <atomic>
-#include <filesystem>
 #include <cstddef>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/result.h"
 
 namespace kresmar {
 
@@ -54,6 +57,21 @@ class TemporaryFileRecord {
   std::atomic<TemporaryFileRecord*> next_{nullptr};
   std::atomic<const char*> text_{nullptr};
 };
+
+// A new, empty file beside `target`, in its folder, made for the program
+// alone and recorded in `record`: a save or a video is written into it and
+// renamed into place once it is complete.
+struct TemporaryBeside {
+  std::filesystem::path name;
+  // Where the system has descriptors: open for writing; else -1 (closed).
+  int fd = -1;
+};
+// The temporary file's name is the target's with a dot and six letters or
+// digits after it. A target name so long that this would pass the longest
+// name a folder takes (255) keeps as much of its start as fits. The
+// system's error when the file cannot be made.
+Result<TemporaryBeside, std::error_code> MakeTemporaryBeside(const std::filesystem::path& target,
+                                                            TemporaryFileRecord& record);
 
 // For a signal handler, and safe to call there: removes every recorded
 // temporary file and ends the program with `status` (not 0), at once or, while a

@@ -27,6 +27,7 @@
 #include "support/file_util.h"
 
 #ifdef KRESMAR_HAVE_VIDEO
+#include "render/video_probe.h"
 #include "render/video_writer.h"
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -968,6 +968,39 @@ TEST_F(RenderProgram, PrintsControlCharactersToATerminalEscaped) {
   EXPECT_TRUE(piped.outBytes.endsWith(hostile));
 }
 
+// Names up to the longest a folder takes are written, a picture and a video
+// alike (their temporary files are named to fit); a longer one is refused
+// before drawing as the name's fault.
+TEST_F(RenderProgram, WritesNamesUpToTheLongestAFolderTakes) {
+  const std::string video = " --animate=zoom-x=10:20 --frames=2 --size=64x48";
+  const struct {
+    std::size_t length;
+    const char* ending;
+    std::string options;
+    bool written;
+  } cases[] = {
+      {237, ".png", "", true},    {255, ".png", "", true},  {255, ".mp4", video, true},
+      {237, ".gif", video, true}, {256, ".png", "", false}, {256, ".mp4", video, false},
+  };
+  for (const auto& c : cases) {
+    const std::string name = std::string(c.length - 4, 'n') + c.ending;
+    SCOPED_TRACE(name.size());
+    const Finished run =
+        Shell(QStringLiteral("\"$R\" --passes=300%1 %2")
+                  .arg(QString::fromStdString(c.options), QString::fromStdString(name)),
+              dir_.path());
+    EXPECT_EQ(run.status, c.written ? 0 : 1) << run.err.toStdString();
+    if (c.written) {
+      EXPECT_EQ(test::Entries(dir_.path()).join(' ').toStdString(), name);
+    } else {
+      EXPECT_TRUE(run.err.contains(QStringLiteral("je delší než 255 bajtů")))
+          << run.err.toStdString();
+      EXPECT_TRUE(test::Entries(dir_.path()).isEmpty());
+    }
+    QFile::remove(Path(QString::fromStdString(name)));
+  }
+}
+
 // Under a limit on the size of the files it may write, a save fails with
 // one line and exit status 1 and leaves no file: the limit's signal does not
 // end the program. Pictures, frames and videos.

@@ -22,6 +22,8 @@
 #include "render/render_figure.h"
 
 #ifdef KRESMAR_HAVE_VIDEO
+#include "render/gif_palette.h"
+#include "render/video_probe.h"
 #include "render/video_writer.h"
 #endif
 

@@ -1,188 +1,38 @@
 #include "render/video_writer.h"
 
-#include "platform/temporary_files.h"
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
-#include <fstream>
-#include <random>
 #include <system_error>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavfilter/avfilter.h>
-#include <libavfilter/buffersink.h>
-#include <libavfilter/buffersrc.h>
-#include <libavformat/avformat.h>
-#include <libavutil/dict.h>
-#include <libavutil/error.h>
-#include <libavutil/frame.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/log.h>
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
-}
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
+#include "ffmpeg_support.h"
+#include "gif_comment.h"
+#include "platform/temporary_files.h"
+#include "render/video_probe.h"
 
 namespace kresmar {
 
 namespace {
 
-std::string AvError(int code) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
-  return text;
-}
-
-// FFmpeg's own messages would be a second line for one failure; the
-// program says what failed itself.
-void QuietLibraries() {
-  static const bool quiet = [] {
-    av_log_set_level(AV_LOG_QUIET);
-    return true;
-  }();
-  (void)quiet;
-}
-
-// The layout of a 32-bit pixel 0xffRRGGBB in memory, as FFmpeg names it.
-constexpr AVPixelFormat kPixelFormat = AV_PIX_FMT_RGB32;
-
-struct FrameDeleter {
-  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
-
-struct PacketDeleter {
-  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
-
-struct GraphDeleter {
-  void operator()(AVFilterGraph* graph) const { avfilter_graph_free(&graph); }
-};
-using GraphPtr = std::unique_ptr<AVFilterGraph, GraphDeleter>;
-
-// A frame of 32-bit pixels holding a copy of `source`.
-FramePtr PixelFrame(int width, int height, const VideoFrame& source, std::int64_t pts) {
-  FramePtr frame(av_frame_alloc());
-  if (!frame) return nullptr;
-  frame->format = kPixelFormat;
-  frame->width = width;
-  frame->height = height;
-  if (av_frame_get_buffer(frame.get(), 0) < 0) return nullptr;
-  for (int y = 0; y < height; ++y) {
-    std::memcpy(frame->data[0] + static_cast<std::ptrdiff_t>(y) * frame->linesize[0],
-                source.pixels + static_cast<std::ptrdiff_t>(y) * source.stride,
-                static_cast<std::size_t>(width) * 4);
-  }
-  frame->pts = pts;
-  frame->sample_aspect_ratio = {1, 1};
-  return frame;
-}
-
-// A buffer source of 32-bit pixels of this size in `graph`.
-AVFilterContext* PixelSource(AVFilterGraph* graph, const char* name, int width, int height,
-                             int fps) {
-  const std::string args = "video_size=" + std::to_string(width) + "x" + std::to_string(height) +
-                           ":pix_fmt=" + std::to_string(static_cast<int>(kPixelFormat)) +
-                           ":time_base=1/" + std::to_string(fps) + ":pixel_aspect=1/1";
-  AVFilterContext* source = nullptr;
-  if (avfilter_graph_create_filter(&source, avfilter_get_by_name("buffer"), name, args.c_str(),
-                                   nullptr, graph) < 0) {
-    return nullptr;
-  }
-  return source;
-}
-
-AVFilterContext* Sink(AVFilterGraph* graph) {
-  AVFilterContext* sink = nullptr;
-  if (avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out", nullptr,
-                                   nullptr, graph) < 0) {
-    return nullptr;
-  }
-  return sink;
-}
-
-// A name for the temporary file next to `path` that nobody has, created
-// empty and kept in `record`, or why the folder takes none.
+// A temporary file next to `path` that nobody has (platform/temporary_files.h),
+// created empty and kept in `record`, or why the folder takes none.
 Result<std::filesystem::path> CreateTemporary(const std::filesystem::path& path,
                                               TemporaryFileRecord& record) {
-  std::random_device device;
-  std::mt19937_64 random(device());
-  const std::filesystem::path folder = path.parent_path();
-  const TemporaryFileStep step;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".%012llx.part",
-                  static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
-    std::filesystem::path candidate = path;
-    candidate.replace_filename(std::filesystem::path("." + path.filename().string() + suffix));
-#ifdef _WIN32
-    FILE* file = _wfopen(candidate.c_str(), L"wbx");
-#else
-    FILE* file = std::fopen(candidate.c_str(), "wbx");
+  Result<TemporaryBeside, std::error_code> made = MakeTemporaryBeside(path, record);
+  if (!made) {
+    const std::filesystem::path folder = path.parent_path();
+    return Unexpected("Do složky „" + (folder.empty() ? std::string(".") : folder.string()) +
+                      "“ nelze zapisovat: " + made.error().message() + ".");
+  }
+#if !defined(_WIN32)
+  // FFmpeg opens it again by its name.
+  ::close(made->fd);
 #endif
-    if (file != nullptr) {
-      std::fclose(file);
-      record.Record(candidate.c_str());
-      return candidate;
-    }
-    if (errno != EEXIST) {
-      return Unexpected("Do složky „" + (folder.empty() ? std::string(".") : folder.string()) +
-                        "“ nelze zapisovat: " +
-                        std::error_code(errno, std::generic_category()).message() + ".");
-    }
-  }
-  return Unexpected("Ve složce „" + folder.string() + "“ nelze vytvořit dočasný soubor.");
-}
-
-// Copies the GIF `from` into `to` with a comment extension holding `text`
-// after the header and the global colour table, where FFmpeg's reader and
-// other programs look for it. False when a read or write fails.
-bool CopyGifWithComment(const std::filesystem::path& from, const std::filesystem::path& to,
-                        const std::string& text) {
-  std::ifstream in(from, std::ios::binary);
-  std::ofstream out(to, std::ios::binary | std::ios::trunc);
-  char head[13];
-  if (!in.read(head, sizeof head) || !out.write(head, sizeof head)) return false;
-  // The packed field's top bit says whether a global colour table follows,
-  // its low three bits how large it is.
-  const unsigned packed = static_cast<unsigned char>(head[10]);
-  std::size_t table = (packed & 0x80) != 0 ? 3u << ((packed & 7) + 1) : 0;
-  std::vector<char> buffer(1 << 16);
-  while (table > 0) {
-    const std::size_t part = std::min(table, buffer.size());
-    if (!in.read(buffer.data(), static_cast<std::streamsize>(part)) ||
-        !out.write(buffer.data(), static_cast<std::streamsize>(part))) {
-      return false;
-    }
-    table -= part;
-  }
-  // The comment in sub-blocks of at most 255 bytes, each after its length.
-  out.put('\x21').put('\xFE');
-  for (std::size_t at = 0; at < text.size(); at += 255) {
-    const std::size_t length = std::min<std::size_t>(255, text.size() - at);
-    out.put(static_cast<char>(length)).write(text.data() + at, static_cast<std::streamsize>(length));
-  }
-  out.put('\0');
-  while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0) {
-    if (!out.write(buffer.data(), in.gcount())) return false;
-  }
-  if (in.bad()) return false;
-  out.close();
-  return !out.fail();
-}
-
-// Why a graph with the filter `name` could not be made: the filter is
-// missing from this FFmpeg, or (with the filter there and its settings
-// fixed) there was no memory for it; `onWhat` begins the latter ("Na
-// video").
-std::string FilterFailure(const char* name, const char* onWhat) {
-  if (avfilter_get_by_name(name) == nullptr) {
-    return std::string("FFmpeg nemá filtr ") + name + ", GIF nelze zapsat.";
-  }
-  return std::string(onWhat) + " není dost paměti.";
+  return std::move(made->name);
 }
 
 int QualityToCrf(int quality, int worst) {
@@ -190,15 +40,6 @@ int QualityToCrf(int quality, int worst) {
 }
 
 }  // namespace
-
-std::string FfmpegPath(const std::filesystem::path& path) {
-#ifdef _WIN32
-  const std::u8string text = path.u8string();
-  return "file:" + std::string(text.begin(), text.end());
-#else
-  return "file:" + path.string();
-#endif
-}
 
 Result<void> CheckVideoSettings(VideoKind kind, int width, int height, int fps) {
   const std::string size = std::to_string(width) + " × " + std::to_string(height) + " bodů";
@@ -567,188 +408,6 @@ Result<void> VideoWriter::Finish() {
   }
   s.finished = true;
   return {};
-}
-
-struct GifPalette::State {
-  int width = 0;
-  int height = 0;
-  std::int64_t frames = 0;
-  GraphPtr graph;
-  AVFilterContext* source = nullptr;
-  AVFilterContext* sink = nullptr;
-};
-
-GifPalette::GifPalette(std::unique_ptr<State> state) : state_(std::move(state)) {}
-GifPalette::~GifPalette() = default;
-
-Result<std::unique_ptr<GifPalette>> GifPalette::Start(int width, int height) {
-  QuietLibraries();
-  auto state = std::make_unique<State>();
-  state->width = width;
-  state->height = height;
-  state->graph.reset(avfilter_graph_alloc());
-  if (!state->graph) return Unexpected("Na paletu GIF není dost paměti.");
-  state->source = PixelSource(state->graph.get(), "in", width, height, 30);
-  state->sink = Sink(state->graph.get());
-  AVFilterContext* generate = nullptr;
-  // Every pixel of every frame counts, not only those that change.
-  const bool made = state->source != nullptr && state->sink != nullptr &&
-                    avfilter_graph_create_filter(&generate, avfilter_get_by_name("palettegen"),
-                                                 "palette", "max_colors=256:stats_mode=full",
-                                                 nullptr, state->graph.get()) >= 0 &&
-                    avfilter_link(state->source, 0, generate, 0) >= 0 &&
-                    avfilter_link(generate, 0, state->sink, 0) >= 0 &&
-                    avfilter_graph_config(state->graph.get(), nullptr) >= 0;
-  if (!made) return Unexpected(FilterFailure("palettegen", "Na paletu GIF"));
-  return std::unique_ptr<GifPalette>(new GifPalette(std::move(state)));
-}
-
-Result<void> GifPalette::Add(const VideoFrame& frame) {
-  State& s = *state_;
-  FramePtr pixels = PixelFrame(s.width, s.height, frame, s.frames++);
-  if (!pixels || av_buffersrc_add_frame(s.source, pixels.get()) < 0) {
-    return Unexpected("Na paletu GIF není dost paměti.");
-  }
-  return {};
-}
-
-Result<std::vector<std::uint32_t>> GifPalette::Finish() {
-  State& s = *state_;
-  FramePtr palette(av_frame_alloc());
-  if (!palette || av_buffersrc_add_frame(s.source, nullptr) < 0 ||
-      av_buffersink_get_frame(s.sink, palette.get()) < 0 || palette->width * palette->height != 256) {
-    return Unexpected("Paletu GIF nelze vybrat.");
-  }
-  std::vector<std::uint32_t> colours(256);
-  for (int i = 0; i < 256; ++i) {
-    std::memcpy(&colours[i], palette->data[0] + (i / 16) * palette->linesize[0] + (i % 16) * 4, 4);
-  }
-  return colours;
-}
-
-namespace {
-
-// A whole file in memory as FFmpeg's input.
-struct MemoryInput {
-  std::string_view bytes;
-  std::int64_t at = 0;
-
-  static int Read(void* opaque, std::uint8_t* out, int size) {
-    auto& in = *static_cast<MemoryInput*>(opaque);
-    const std::int64_t left = static_cast<std::int64_t>(in.bytes.size()) - in.at;
-    if (left <= 0) return AVERROR_EOF;
-    const int count = static_cast<int>(std::min<std::int64_t>(size, left));
-    std::memcpy(out, in.bytes.data() + in.at, static_cast<std::size_t>(count));
-    in.at += count;
-    return count;
-  }
-
-  static std::int64_t Seek(void* opaque, std::int64_t offset, int whence) {
-    auto& in = *static_cast<MemoryInput*>(opaque);
-    const auto size = static_cast<std::int64_t>(in.bytes.size());
-    if ((whence & AVSEEK_SIZE) != 0) return size;
-    std::int64_t to = offset;
-    switch (whence & ~AVSEEK_FORCE) {
-      case SEEK_SET:
-        break;
-      case SEEK_CUR:
-        to += in.at;
-        break;
-      case SEEK_END:
-        to += size;
-        break;
-      default:
-        return AVERROR(EINVAL);
-    }
-    if (to < 0 || to > size) return AVERROR(EINVAL);
-    in.at = to;
-    return to;
-  }
-};
-
-// The facts of an opened input.
-Result<VideoFacts> FactsOf(AVFormatContext* format) {
-  if (const int found = avformat_find_stream_info(format, nullptr); found < 0) {
-    return Unexpected("Video nelze přečíst: " + AvError(found) + ".");
-  }
-  const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-  if (index < 0) return Unexpected("V souboru není žádné video.");
-  const AVStream* stream = format->streams[index];
-  VideoFacts facts;
-  facts.width = stream->codecpar->width;
-  facts.height = stream->codecpar->height;
-  const AVRational rate = stream->avg_frame_rate.num != 0 ? stream->avg_frame_rate
-                                                          : stream->r_frame_rate;
-  facts.fps = rate.den != 0 ? av_q2d(rate) : 0;
-  facts.codec = avcodec_get_name(stream->codecpar->codec_id);
-  if (const AVDictionaryEntry* comment = av_dict_get(format->metadata, "comment", nullptr, 0)) {
-    facts.comment = std::string(comment->value);
-  }
-  PacketPtr packet(av_packet_alloc());
-  if (!packet) return Unexpected("Na čtení videa není dost paměti.");
-  while (av_read_frame(format, packet.get()) >= 0) {
-    if (packet->stream_index == index) ++facts.frames;
-    av_packet_unref(packet.get());
-  }
-  return facts;
-}
-
-struct InputCloser {
-  AVFormatContext*& format;
-  ~InputCloser() { avformat_close_input(&format); }
-};
-
-}  // namespace
-
-Result<VideoFacts> ReadVideoFacts(const std::filesystem::path& path) {
-  QuietLibraries();
-  AVFormatContext* format = nullptr;
-  const std::string url = FfmpegPath(path);
-  if (const int opened = avformat_open_input(&format, url.c_str(), nullptr, nullptr); opened < 0) {
-    return Unexpected("Video nelze přečíst: " + AvError(opened) + ".");
-  }
-  const InputCloser closer{format};
-  return FactsOf(format);
-}
-
-Result<VideoFacts> ReadVideoFactsInMemory(std::string_view bytes) {
-  QuietLibraries();
-  constexpr int kBuffer = 64 * 1024;
-  MemoryInput input{bytes};
-  auto* buffer = static_cast<std::uint8_t*>(av_malloc(kBuffer));
-  AVIOContext* io = buffer != nullptr
-                        ? avio_alloc_context(buffer, kBuffer, 0, &input, &MemoryInput::Read,
-                                             nullptr, &MemoryInput::Seek)
-                        : nullptr;
-  if (io == nullptr) {
-    av_free(buffer);
-    return Unexpected("Na čtení videa není dost paměti.");
-  }
-  struct IoCloser {
-    AVIOContext*& io;
-    ~IoCloser() {
-      av_freep(&io->buffer);
-      avio_context_free(&io);
-    }
-  } ioCloser{io};
-  AVFormatContext* format = avformat_alloc_context();
-  if (format == nullptr) return Unexpected("Na čtení videa není dost paměti.");
-  format->pb = io;
-  // avformat_open_input frees the context itself when it fails.
-  if (const int opened = avformat_open_input(&format, nullptr, nullptr, nullptr); opened < 0) {
-    return Unexpected("Video nelze přečíst: " + AvError(opened) + ".");
-  }
-  const InputCloser closer{format};
-  return FactsOf(format);
-}
-
-bool LooksLikeVideo(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  char head[12] = {};
-  if (!file.read(head, sizeof head)) return false;
-  const std::string_view bytes(head, sizeof head);
-  return bytes.substr(4, 4) == "ftyp" || bytes.substr(0, 4) == "\x1A\x45\xDF\xA3" ||
-         bytes.substr(0, 6) == "GIF87a" || bytes.substr(0, 6) == "GIF89a";
 }
 
 }  // namespace kresmar

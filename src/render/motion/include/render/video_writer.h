@@ -79,46 +79,4 @@ class VideoWriter {
   std::unique_ptr<State> state_;
 };
 
-// The palette of a GIF, chosen from every frame it will show.
-class GifPalette {
- public:
-  // The palette's filter for frames of this size, or why FFmpeg has none
-  // (Czech, one line, as every failure here).
-  static Result<std::unique_ptr<GifPalette>> Start(int width, int height);
-  ~GifPalette();
-  GifPalette(const GifPalette&) = delete;
-  GifPalette& operator=(const GifPalette&) = delete;
-
-  Result<void> Add(const VideoFrame& frame);
-  // At most 256 colours 0xffRRGGBB.
-  Result<std::vector<std::uint32_t>> Finish();
-
-  struct State;
-
- private:
-  explicit GifPalette(std::unique_ptr<State> state);
-  std::unique_ptr<State> state_;
-};
-
-// What a video file holds, as its container tells it.
-struct VideoFacts {
-  int width = 0;
-  int height = 0;
-  double fps = 0;
-  std::int64_t frames = 0;  // counted packet by packet
-  std::string codec;        // FFmpeg's name of the codec
-  std::optional<std::string> comment;
-};
-// The facts, or why the file cannot be read as a video (Czech, one line).
-Result<VideoFacts> ReadVideoFacts(const std::filesystem::path& path);
-// The same from a whole video file in memory.
-Result<VideoFacts> ReadVideoFactsInMemory(std::string_view bytes);
-
-// Whether a file begins as one of the videos written here.
-bool LooksLikeVideo(const std::filesystem::path& path);
-
-// A path as FFmpeg's file functions take it: UTF-8 on Windows, the
-// system's own bytes elsewhere.
-std::string FfmpegPath(const std::filesystem::path& path);
-
 }  // namespace kresmar

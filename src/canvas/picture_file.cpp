@@ -214,7 +214,8 @@ bool WritePictureInto(QFileDevice& file, const QImage& image, PictureFormat form
   bool written = false;
   if (format == PictureFormat::Png && threads > 0 &&
       (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_RGBX64)) {
-    written = WriteStripPng(sink, image, DotsPerMetre(dpi), level, threads) && !sink.Failed();
+    written =
+        WriteStripPng(sink, image, DotsPerMetre(dpi), level, threads).has_value() && !sink.Failed();
   } else {
     const QuietQtLog quiet;
     written = writer.write(withResolution) && !sink.Failed();

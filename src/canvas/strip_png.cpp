@@ -163,10 +163,12 @@ bool Write(QIODevice& out, const std::vector<unsigned char>& bytes) {
 
 }  // namespace
 
-bool WriteStripPng(QIODevice& out, const QImage& image, int dotsPerMetre, int level,
-                   unsigned threads) {
+Result<void, StripPngError> WriteStripPng(QIODevice& out, const QImage& image, int dotsPerMetre,
+                                          int level, unsigned threads) {
   const bool deep = image.format() == QImage::Format_RGBX64;
-  if ((image.format() != QImage::Format_RGB32 && !deep) || image.isNull()) return false;
+  if ((image.format() != QImage::Format_RGB32 && !deep) || image.isNull()) {
+    return Unexpected(StripPngError::Format);
+  }
   try {
     static const unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     std::vector<unsigned char> head(kSignature, kSignature + 8);
@@ -187,7 +189,7 @@ bool WriteStripPng(QIODevice& out, const QImage& image, int dotsPerMetre, int le
     const unsigned char zlibHeader[] = {0x78, 0x9c};
     const std::vector<unsigned char> first = PngChunk("IDAT", zlibHeader, 2);
     head.insert(head.end(), first.begin(), first.end());
-    if (!Write(out, head)) return false;
+    if (!Write(out, head)) return Unexpected(StripPngError::Device);
 
     const int strips = (image.height() + kStripRows - 1) / kStripRows;
     const int workers =
@@ -230,6 +232,9 @@ bool WriteStripPng(QIODevice& out, const QImage& image, int dotsPerMetre, int le
     }
     uLong adler = adler32(0, nullptr, 0);
     bool ok = true;
+    // Why the writer stopped: a strip no thread had memory for, unless a
+    // write failed.
+    StripPngError error = StripPngError::Memory;
     {
       std::unique_lock<std::mutex> lock(mutex);
       while (written < strips && ok) {
@@ -272,6 +277,7 @@ bool WriteStripPng(QIODevice& out, const QImage& image, int dotsPerMetre, int le
         }
         lock.unlock();
         ok = Write(out, strip.chunk);
+        if (!ok) error = StripPngError::Device;
         adler = adler32_combine(adler, strip.adler, static_cast<z_off_t>(strip.length));
         std::vector<unsigned char>().swap(strip.chunk);
         lock.lock();
@@ -282,15 +288,16 @@ bool WriteStripPng(QIODevice& out, const QImage& image, int dotsPerMetre, int le
       changed.notify_all();
     }
     pool.Finish();
-    if (!ok) return false;
+    if (!ok) return Unexpected(error);
     std::vector<unsigned char> checksum;
     PutBigEndian(checksum, static_cast<std::uint32_t>(adler));
     std::vector<unsigned char> tail = PngChunk("IDAT", checksum.data(), checksum.size());
     const std::vector<unsigned char> end = PngChunk("IEND", nullptr, 0);
     tail.insert(tail.end(), end.begin(), end.end());
-    return Write(out, tail);
+    if (!Write(out, tail)) return Unexpected(StripPngError::Device);
+    return {};
   } catch (const std::bad_alloc&) {
-    return false;
+    return Unexpected(StripPngError::Memory);
   }
 }
 

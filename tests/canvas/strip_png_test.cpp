@@ -33,7 +33,7 @@ QImage Picture(int width, int height, bool noisy, std::uint32_t seed) {
 QByteArray Encoded(const QImage& image, int level, unsigned threads) {
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);
-  EXPECT_TRUE(WriteStripPng(buffer, image, 3780, level, threads));
+  EXPECT_TRUE(WriteStripPng(buffer, image, 3780, level, threads).has_value());
   return buffer.data();
 }
 
@@ -86,11 +86,16 @@ TEST(StripPng, ASaveOnThreadsCarriesTheRecipeAndTheResolution) {
     EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), image);
     EXPECT_EQ(back.dotsPerMeterX(), DotsPerMetre(300));
   }
-  // An image of another format goes to Qt's writer.
+  // An image of another format goes to Qt's writer; a device that takes no
+  // bytes fails the first write.
   const QImage alpha = image.convertToFormat(QImage::Format_ARGB32);
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);
-  EXPECT_FALSE(WriteStripPng(buffer, alpha, 3780, 4, 2));
+  EXPECT_EQ(WriteStripPng(buffer, alpha, 3780, 4, 2).error_or(StripPngError::Memory),
+            StripPngError::Format);
+  QBuffer closed;
+  EXPECT_EQ(WriteStripPng(closed, image, 3780, 4, 2).error_or(StripPngError::Memory),
+            StripPngError::Device);
 }
 
 // At 16 bits a channel: every channel's both bytes read back, in a strip

@@ -11,14 +11,18 @@
 #include <QIODevice>
 #include <QImage>
 
+#include "engine/result.h"
+
 namespace kresmar {
 
 // Writes `image` (Format_RGB32, or Format_RGBX64 for 16 bits a channel) to
 // `out` as an RGB PNG of 8 or 16 bits a channel with the
 // resolution `dotsPerMetre` on both axes, its pixels compressed at zlib
-// `level` (0 to 9) on up to `threads` threads. False when the device fails or
-// memory runs out.
-bool WriteStripPng(QIODevice& out, const QImage& image, int dotsPerMetre, int level,
-                   unsigned threads);
+// `level` (0 to 9) on up to `threads` threads. Refused for an image of
+// another format, and failed when a write to the device fails or memory runs
+// out (a worker's strip is encoded again on the writer's thread first).
+enum class StripPngError { Format, Device, Memory };
+Result<void, StripPngError> WriteStripPng(QIODevice& out, const QImage& image, int dotsPerMetre,
+                                          int level, unsigned threads);
 
 }  // namespace kresmar

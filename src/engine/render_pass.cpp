@@ -241,9 +241,13 @@ void RenderPasses(const SharedPassTables& tables, TableCursor& cursor, DrawingPa
   // As above: the inputs copied against aliasing.
   const PassInputs fixed = inputs;
   const unsigned needs = CounterNeeds(fixed);
-  SharedReader reader(tables.Set(), cursor);
+  // The cursor on this thread's stack while the passes run: written on
+  // every pass, it stays in this core's cache and out of anyone else's.
+  TableCursor local = cursor;
+  SharedReader reader(tables.Set(), local);
   for (std::size_t i = 0; i < count; ++i)
     points[i] = Pass(reader, needs, params, state, fixed, random);
+  cursor = local;
 }
 
 std::string StatusText(float pointX, float pointY,

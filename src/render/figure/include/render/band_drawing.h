@@ -240,8 +240,8 @@ class BandedDraw {
     ChunkPoints* points = nullptr;
   };
 
-  // What each worker keeps for itself.
-  struct Scratch {
+  // What each worker keeps for itself, each on cache lines of its own.
+  struct alignas(64) Scratch {
     TableCursor cursor;
     std::vector<PlottedPoint> points = std::vector<PlottedPoint>(kBlockPasses);
     std::vector<std::uint64_t> landed = std::vector<std::uint64_t>(kBlockPasses);

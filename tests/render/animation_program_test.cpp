@@ -144,6 +144,10 @@ TEST_F(AnimationProgram, RefusalsAreOneLineAndLeaveNothing) {
         QStringLiteral("f%d.png")},
        2,
        QStringLiteral("od 0 do 2")},
+      // The frame's number belongs in the file's name, not in its folder.
+      {{QStringLiteral("--animate"), QStringLiteral("zoom-x=1:2"), QStringLiteral("d%d/f.png")},
+       2,
+       QStringLiteral("„d%d/f.png“ je název jednoho obrázku")},
       // What a video cannot take, refused before the frames are drawn.
       {{QStringLiteral("--passes"), QStringLiteral("10"), QStringLiteral("--fps"),
         QStringLiteral("120"), QStringLiteral("--animate"), QStringLiteral("zoom-x=1:2"),
@@ -178,6 +182,20 @@ TEST_F(AnimationProgram, RefusalsAreOneLineAndLeaveNothing) {
     EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
     EXPECT_EQ(test::Entries(dir_.path()), before) << c.args.join(' ').toStdString();
   }
+}
+
+// A folder whose name has a % of its own takes the frames, and they are
+// put together from there.
+TEST_F(AnimationProgram, FramesGoIntoAFolderNamedWithAPercentSign) {
+  ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("100%")));
+  const Finished frames = Run(QStringList(kFigure) << QStringLiteral("100%/f-%02d.png"));
+  ASSERT_EQ(frames.status, 0) << frames.err.toStdString();
+  EXPECT_EQ(test::Entries(Path(QStringLiteral("100%"))).join(' ').toStdString(),
+            "f-00.png f-01.png f-02.png f-03.png");
+  const Finished film =
+      Run({QStringLiteral("--encode"), QStringLiteral("100%/f-%02d.png"), QStringLiteral("f.gif")});
+  EXPECT_EQ(film.status, 0) << film.err.toStdString();
+  EXPECT_TRUE(QFile::exists(Path(QStringLiteral("f.gif"))));
 }
 
 // Frames of a print's size, beyond the 128 MB that Qt's reader allows by

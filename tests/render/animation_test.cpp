@@ -180,6 +180,8 @@ TEST(AnimationFiles, NamesFramesByTheirPatternAndKnowsTheOutputsKind) {
       {"f%d.png", 0, "f0.png"},
       {"f%3d.png", 5, "f  5.png"},
       {"100%%/f%02d.png", 3, "100%/f03.png"},
+      // A % of the folder's own, which no number follows.
+      {"100%/f-%04d.png", 7, "100%/f-0007.png"},
   };
   for (const auto& [pattern, frame, name] : names) {
     EXPECT_TRUE(IsFramePattern(pattern)) << pattern;
@@ -187,7 +189,7 @@ TEST(AnimationFiles, NamesFramesByTheirPatternAndKnowsTheOutputsKind) {
   }
   for (const std::string pattern :
        {"frame.png", "f%s.png", "f%d%d.png", "f%%d.png", "f%.png", "f%123d.png", "f%-4d.png",
-        "f%ld.png", "f%"}) {
+        "f%ld.png", "f%", "d%d/f.png", "d%d/f%d.png"}) {
     EXPECT_FALSE(IsFramePattern(pattern)) << pattern;
   }
   EXPECT_EQ(MovieFormatOf("a/b.MP4"), MovieFormat::Mp4);

@@ -289,7 +289,22 @@ std::optional<Conversion> ConversionAt(std::string_view pattern, std::size_t at)
 
 }  // namespace
 
+namespace {
+
+// Where a pattern's file name begins: after its last folder separator.
+std::size_t NameStart(std::string_view pattern) {
+#ifdef _WIN32
+  const std::size_t separator = pattern.find_last_of("/\\");
+#else
+  const std::size_t separator = pattern.rfind('/');
+#endif
+  return separator == std::string_view::npos ? 0 : separator + 1;
+}
+
+}  // namespace
+
 bool IsFramePattern(std::string_view pattern) {
+  const std::size_t nameStart = NameStart(pattern);
   int conversions = 0;
   for (std::size_t i = 0; i < pattern.size(); ++i) {
     if (pattern[i] != '%') continue;
@@ -298,6 +313,12 @@ bool IsFramePattern(std::string_view pattern) {
       continue;
     }
     const auto conversion = ConversionAt(pattern, i + 1);
+    if (i < nameStart) {
+      // The folder is one for every frame: a number there is refused, any
+      // other % is its own.
+      if (conversion) return false;
+      continue;
+    }
     if (!conversion) return false;
     ++conversions;
     i = conversion->end - 1;
@@ -306,6 +327,7 @@ bool IsFramePattern(std::string_view pattern) {
 }
 
 std::string FrameFileName(std::string_view pattern, std::uint32_t frame) {
+  const std::size_t nameStart = NameStart(pattern);
   std::string name;
   for (std::size_t i = 0; i < pattern.size(); ++i) {
     if (pattern[i] != '%') {
@@ -318,6 +340,10 @@ std::string FrameFileName(std::string_view pattern, std::uint32_t frame) {
       continue;
     }
     const auto conversion = ConversionAt(pattern, i + 1);
+    if (i < nameStart) {
+      name += '%';
+      continue;
+    }
     if (!conversion) return name;
     const std::string digits = std::to_string(frame);
     if (static_cast<int>(digits.size()) < conversion->width) {

@@ -116,7 +116,8 @@ std::optional<PatternParts> SplitPattern(const QString& pattern) {
   const std::string name = info.fileName().toStdString();
   if (!IsFramePattern(name)) return std::nullopt;
   PatternParts parts;
-  parts.folder = info.path();
+  // The folder with its %% read as %.
+  parts.folder = QFileInfo(QString::fromStdString(FrameFileName(pattern.toStdString(), 0))).path();
   // The literal text of the name with %% read as %, before and after the
   // conversion.
   std::string* into = &parts.prefix;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "canvas/picture_file.h"
+#include "canvas/png_chunk.h"
 #include "engine/formulas.h"
 #include "engine/recipe.h"
 #include "render/density.h"
@@ -998,6 +999,56 @@ TEST_F(RenderProgram, WritesNamesUpToTheLongestAFolderTakes) {
       EXPECT_TRUE(test::Entries(dir_.path()).isEmpty());
     }
     QFile::remove(Path(QString::fromStdString(name)));
+  }
+}
+
+// --verify of a PNG whose header or image data are damaged behind right
+// checksums: one line of the program's own, none of libpng's.
+TEST_F(RenderProgram, VerifyOfADamagedPictureIsOneLine) {
+  ASSERT_EQ(Render({QStringLiteral("--passes=3000"), QStringLiteral("a.png")}, dir_.path()).status,
+            0);
+  const QByteArray good = test::ReadAll(Path(QStringLiteral("a.png")));
+  // The chunk at `at` with its data changed by `change`, its CRC made right.
+  const auto changed = [&](const char* type, int nth, const std::function<void(char*)>& change) {
+    QByteArray png = good;
+    qsizetype at = 8;
+    for (int seen = 0; at < png.size();) {
+      const auto* p = reinterpret_cast<const unsigned char*>(png.constData() + at);
+      const qsizetype length = (qsizetype{p[0]} << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+      if (png.mid(at + 4, 4) == type && seen++ == nth) {
+        change(png.data() + at + 8);
+        const std::uint32_t crc = Crc32(png.constData() + at + 4, std::size_t(length) + 4);
+        for (int i = 0; i < 4; ++i) png[at + 8 + length + i] = char(crc >> (24 - 8 * i));
+        return png;
+      }
+      at += length + 12;
+    }
+    return QByteArray();
+  };
+  const struct {
+    const char* name;
+    QByteArray png;
+    const char* reason;
+  } cases[] = {
+      {"depth.png", changed("IHDR", 0, [](char* d) { d[8] = 3; }), "hlavička IHDR je neplatná"},
+      {"width.png", changed("IHDR", 0, [](char* d) { d[0] = d[1] = d[2] = d[3] = 0; }),
+       "hlavička IHDR je neplatná"},
+      {"data.png",
+       changed("IDAT", 1,
+               [](char* d) {
+                 for (int i = 10; i < 20; ++i) d[i] ^= 0x5A;
+               }),
+       "obrazová data nelze rozbalit"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.png.isEmpty());
+    ASSERT_TRUE(test::WriteAll(Path(QString::fromLatin1(c.name)), c.png));
+    const Finished run =
+        Render({QStringLiteral("--verify"), QString::fromLatin1(c.name)}, dir_.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.toStdString(), std::string("kresmar-render: „") + c.name +
+                                         "“: obrázek PNG je poškozený: " + c.reason + ".\n");
   }
 }
 

@@ -40,6 +40,7 @@
 #include "platform/interrupt_cleanup.h"
 #include "platform/machine.h"
 #include "platform/system_file.h"
+#include "png_check.h"
 #include "recipe_input.h"
 #include "render/animation.h"
 #include "render/density.h"
@@ -400,6 +401,10 @@ int Verify(const RenderOptions& options) {
   const std::string path = InputName(name);
   const QSize expectedSize(static_cast<int>(CanvasAreaSide(recipe.pictureWidth)),
                            static_cast<int>(CanvasAreaSide(recipe.pictureHeight)));
+  // What libpng would report on standard error itself is told first.
+  if (const Result<void> decodes = CheckPngForDecoding(input->bytes); !decodes) {
+    return Fail(kFailed, path + ": obrázek PNG je poškozený: " + decodes.error() + ".");
+  }
   QBuffer file;
   file.setData(input->bytes);
   file.open(QIODevice::ReadOnly);

@@ -135,10 +135,6 @@ TEST_F(AnimationProgram, RefusalsAreOneLineAndLeaveNothing) {
        QStringLiteral("jednoho obrázku")},
       {{QStringLiteral("--animate"), QStringLiteral("size=1:2"), mp4}, 2, QStringLiteral("neznám")},
       {{mp4}, 2, QStringLiteral("--animate")},
-      {{QStringLiteral("--size"), QStringLiteral("65x48"), QStringLiteral("--passes"),
-        QStringLiteral("10"), QStringLiteral("--animate"), QStringLiteral("zoom-x=1:2"), mp4},
-       1,
-       QStringLiteral("sudou")},
       {{QStringLiteral("--frames"), QStringLiteral("3"), QStringLiteral("--frame-range"),
         QStringLiteral("2:3"), QStringLiteral("--animate"), QStringLiteral("zoom-x=1:2"),
         QStringLiteral("f%d.png")},
@@ -182,6 +178,31 @@ TEST_F(AnimationProgram, RefusalsAreOneLineAndLeaveNothing) {
     EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
     EXPECT_EQ(test::Entries(dir_.path()), before) << c.args.join(' ').toStdString();
   }
+}
+
+// An MP4 in 4:2:0 of an odd side is made even with a warning; at full
+// colour it keeps its size; a value --chroma does not know is refused.
+TEST_F(AnimationProgram, AnOddMp4IsPaddedWithAWarning) {
+  const QStringList odd = {QStringLiteral("--size"),    QStringLiteral("65x48"),
+                           QStringLiteral("--passes"),  QStringLiteral("300"),
+                           QStringLiteral("--animate"), QStringLiteral("zoom-x=10:20"),
+                           QStringLiteral("--frames"),  QStringLiteral("2")};
+  const Finished padded = Run(QStringList(odd) << QStringLiteral("odd.mp4"));
+  EXPECT_EQ(padded.status, 0);
+  EXPECT_EQ(padded.err.toStdString(),
+            "kresmar-render: varování: Video MP4 má v 4:2:0 sudé strany: obrázek 65 × 48 bodů se "
+            "doplní na 66 × 48 opakováním krajního sloupce a řádku (--chroma 444 ho nechá, jak "
+            "je).\n");
+  const Finished full =
+      Run(QStringList(odd) << QStringLiteral("--chroma=444") << QStringLiteral("full.mp4"));
+  EXPECT_EQ(full.status, 0);
+  EXPECT_EQ(full.err.toStdString(), "");
+  const Finished wrong =
+      Run(QStringList(odd) << QStringLiteral("--chroma=422") << QStringLiteral("wrong.mp4"));
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_TRUE(wrong.err.contains(QStringLiteral("čeká se 420, 444 nebo lossless")))
+      << wrong.err.toStdString();
+  EXPECT_EQ(test::Entries(dir_.path()).join(' ').toStdString(), "full.mp4 odd.mp4");
 }
 
 // A folder whose name has a % of its own takes the frames, and they are

@@ -356,6 +356,59 @@ TEST_F(AnimationRender, VideosHoldTheFramesInOrderWithTheRecipeOfTheFirst) {
   EXPECT_EQ(test::Entries(dir_.path()).size(), 3);
 }
 
+// MP4 and WebM at full colour (4:4:4) keep single points' colours closer
+// than 4:2:0 does, and lossless ones give the drawn pixels back exactly; an
+// MP4 in 4:2:0 of an odd width is one column wider.
+TEST_F(AnimationRender, FullAndExactColoursKeepThePointsColours) {
+  AnimationJob job;
+  job.base = VideoRecipe();
+  job.base.pictureWidth = 65;  // odd
+  job.animation = {{{AnimatedSetting::ZoomX, 10, 30}}, 3, false, Easing::Linear};
+  job.last = 2;
+  job.threads = 2;
+  std::vector<QImage> drawn;
+  for (std::uint32_t k = 0; k < 3; ++k) {
+    drawn.push_back(RenderAnimationFrame(job.base, job.animation, k).image);
+  }
+  const struct {
+    MovieFormat format;
+    VideoColour colour;
+    const char* pixels;
+    int width;
+  } cases[] = {
+      {MovieFormat::Mp4, VideoColour::Subsampled, "yuv420p", 66},
+      {MovieFormat::Mp4, VideoColour::Full, "yuv444p", 65},
+      {MovieFormat::Mp4, VideoColour::Lossless, "gbrp", 65},
+      {MovieFormat::WebM, VideoColour::Subsampled, "yuv420p", 65},
+      {MovieFormat::WebM, VideoColour::Full, "yuv444p", 65},
+      {MovieFormat::WebM, VideoColour::Lossless, "gbrp", 65},
+  };
+  double subsampled = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pixels);
+    job.format = c.format;
+    job.colour = c.colour;
+    job.output =
+        Path(c.format == MovieFormat::Mp4 ? QStringLiteral("c.mp4") : QStringLiteral("c.webm"));
+    ASSERT_EQ(RunAnimationJob(job).error_or(""), "");
+    const auto facts = ReadVideoFacts(QFile::encodeName(job.output).toStdString());
+    ASSERT_TRUE(facts) << facts.error();
+    EXPECT_EQ(facts->pixels, c.pixels);
+    EXPECT_EQ(facts->width, c.width);
+    EXPECT_EQ(facts->height, 48);
+    const std::vector<QImage> decoded = DecodeVideo(job.output);
+    ASSERT_EQ(decoded.size(), 3u);
+    double distance = 0;
+    for (std::size_t k = 0; k < decoded.size(); ++k) {
+      const QImage picture = decoded[k].copy(0, 0, 65, 48);
+      if (c.colour == VideoColour::Lossless) EXPECT_EQ(picture, drawn[k]) << k;
+      distance += Distance(picture, drawn[k]);
+    }
+    if (c.colour == VideoColour::Subsampled) subsampled = distance;
+    if (c.colour == VideoColour::Full) EXPECT_LT(distance, subsampled);
+  }
+}
+
 // A video's comment is held to what a recipe in a picture or a text is:
 // UTF-8 and at most kMaxRecipeBytes; one that is not is refused.
 TEST_F(AnimationRender, AVideoCommentThatIsNoRecipeTextIsRefused) {
@@ -491,9 +544,9 @@ TEST_F(AnimationRender, AFailedVideoLeavesNoFileBehind) {
   job.threads = 2;
   job.format = MovieFormat::Mp4;
 
-  job.base.pictureWidth = 63;
-  job.output = Path(QStringLiteral("odd.mp4"));
-  EXPECT_NE(RunAnimationJob(job).error_or("").find("sudou"), std::string::npos);
+  job.base.pictureWidth = 16386;
+  job.output = Path(QStringLiteral("wide.mp4"));
+  EXPECT_NE(RunAnimationJob(job).error_or("").find("16384"), std::string::npos);
   job.base.pictureWidth = 64;
 
   job.output = Path(QStringLiteral("none/film.mp4"));

@@ -1114,6 +1114,39 @@ the loop closes exactly.)",
          o.animation.quality = *quality;
          return {};
        }},
+      {.name = "--chroma",
+       .value = "420|444|lossless",
+       .help = "barvy videa MP4 a WebM: v polovině rozlišení (420, výchozí,\n"
+               "přehraje každý přehrávač), v plném (444), nebo přesně (lossless)",
+       .about = "barvy videa MP4 a WebM: 420, 444 nebo lossless",
+       .man = R"(How an MP4 or a WebM keeps the colours.
+.B 420
+(the default) keeps them at half the size on each side, which every player
+and browser takes; single coloured pixels come out paler.
+.B 444
+keeps every pixel's colour (H.264 High 4:4:4, VP9 profile 1): mpv, VLC and
+ffplay play it, browsers and phones mostly do not.
+.B lossless
+writes the pixels exactly (RGB, H.264 lossless through x264's RGB encoder
+and VP9's lossless mode; --quality does not count): the same players, and a
+much larger file.)",
+       .group = G::Animation,
+       .use = U::Output,
+       .fit = OptionFit::Animation,
+       .withEncode = true,
+       .choices = Choices({"420", "444", "lossless"}),
+       .read = [](std::string_view value, RenderOptions& o) -> Result<void> {
+         if (value == "420") {
+           o.animation.colour = VideoColour::Subsampled;
+         } else if (value == "444") {
+           o.animation.colour = VideoColour::Full;
+         } else if (value == "lossless") {
+           o.animation.colour = VideoColour::Lossless;
+         } else {
+           return Expected("čeká se 420, 444 nebo lossless");
+         }
+         return {};
+       }},
       {.name = "--frame-range",
        .value = "A:B",
        .help = "nakreslí jen snímky A až B (číslované od 0 jako v celé\n"

@@ -65,8 +65,14 @@ VideoFrame FrameOf(const QImage& image) {
 // whose size and recipe it takes; a GIF's palette must be known by then.
 class VideoSink {
  public:
-  VideoSink(const QString& output, MovieFormat format, int fps, int quality, int threads)
-      : output_(output), format_(format), fps_(fps), quality_(quality), threads_(threads) {}
+  VideoSink(const QString& output, MovieFormat format, int fps, int quality, int threads,
+            VideoColour colour)
+      : output_(output),
+        format_(format),
+        fps_(fps),
+        quality_(quality),
+        threads_(threads),
+        colour_(colour) {}
 
   void SetPalette(std::vector<std::uint32_t> palette) { palette_ = std::move(palette); }
 
@@ -81,6 +87,7 @@ class VideoSink {
       settings.comment = recipe;
       settings.palette = palette_;
       settings.threads = threads_;
+      settings.colour = colour_;
       Result<std::unique_ptr<VideoWriter>> opened = VideoWriter::Open(FilePath(output_), settings);
       if (!opened) return Unexpected(std::move(opened).error());
       writer_ = std::move(*opened);
@@ -99,6 +106,7 @@ class VideoSink {
   int fps_;
   int quality_;
   int threads_;
+  VideoColour colour_;
   std::vector<std::uint32_t> palette_;
   std::unique_ptr<VideoWriter> writer_;
 };
@@ -282,7 +290,8 @@ Result<void> RunJob(const AnimationJob& job, const FrameProgress& progress) {
   }
 
 #ifdef KRESMAR_HAVE_VIDEO
-  VideoSink sink(job.output, job.format, job.fps, job.quality, static_cast<int>(job.threads));
+  VideoSink sink(job.output, job.format, job.fps, job.quality, static_cast<int>(job.threads),
+                 job.colour);
   // The first failure of a frame's writing, which ends the drawing.
   Result<void> written;
   if (job.format == MovieFormat::Gif) {
@@ -341,7 +350,7 @@ Result<void> RunAnimationJob(const AnimationJob& job, const FrameProgress& progr
 }
 
 Result<void> EncodeFrames(const QString& pattern, const QString& output, MovieFormat format,
-                          int fps, int quality, const FrameProgress& progress) {
+                          int fps, int quality, const FrameProgress& progress, VideoColour colour) {
   const auto parts = SplitPattern(pattern);
   if (!parts) {
     return Unexpected("Název snímků " + Quoted(pattern) + " nemá číslo snímku v názvu souboru.");
@@ -433,7 +442,7 @@ Result<void> EncodeFrames(const QString& pattern, const QString& output, MovieFo
       return checked;
     }
   }
-  VideoSink sink(output, format, fps, quality, 0);
+  VideoSink sink(output, format, fps, quality, 0, colour);
   const std::uint64_t total = (format == MovieFormat::Gif ? 2 : 1) * numbers.size();
   std::uint64_t done = 0;
   QImage first;

@@ -62,6 +62,10 @@ Result<VideoFacts> FactsOf(AVFormatContext* format) {
       stream->avg_frame_rate.num != 0 ? stream->avg_frame_rate : stream->r_frame_rate;
   facts.fps = rate.den != 0 ? av_q2d(rate) : 0;
   facts.codec = avcodec_get_name(stream->codecpar->codec_id);
+  if (const char* name =
+          av_get_pix_fmt_name(static_cast<AVPixelFormat>(stream->codecpar->format))) {
+    facts.pixels = name;
+  }
   if (const AVDictionaryEntry* comment = av_dict_get(format->metadata, "comment", nullptr, 0)) {
     facts.comment = std::string(comment->value);
   }

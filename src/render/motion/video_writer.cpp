@@ -51,11 +51,6 @@ Result<void> CheckVideoSettings(VideoKind kind, int width, int height, int fps) 
                           " má nejvýše " + std::to_string(kMaxVideoSide) +
                           " bodů na stranu, obrázek má " + size + ".");
       }
-      // H.264 in 4:2:0 halves both sides for the colour.
-      if (kind == VideoKind::Mp4 && (width % 2 != 0 || height % 2 != 0)) {
-        return Unexpected("Video MP4 potřebuje sudou šířku i výšku obrázku, tento má " + size +
-                          "; jinou velikost zadejte volbou --size.");
-      }
       return {};
     case VideoKind::Gif:
       if (width > kMaxGifSide || height > kMaxGifSide) {
@@ -73,6 +68,9 @@ Result<void> CheckVideoSettings(VideoKind kind, int width, int height, int fps) 
 
 struct VideoWriter::State {
   VideoSettings settings;
+  // The encoded size: the picture's, or one more for an odd side of 4:2:0.
+  int codedWidth = 0;
+  int codedHeight = 0;
   std::filesystem::path path;
   std::filesystem::path temporary;
   TemporaryFileRecord record;  // of `temporary`
@@ -203,8 +201,12 @@ Result<std::unique_ptr<VideoWriter>> VideoWriter::Open(const std::filesystem::pa
   AVPixelFormat pixels = AV_PIX_FMT_YUV420P;
   switch (settings.kind) {
     case VideoKind::Mp4:
-      encoder = avcodec_find_encoder_by_name("libx264");
-      if (encoder == nullptr) encoder = avcodec_find_encoder(AV_CODEC_ID_H264);
+      // Exact colours are RGB itself, which x264 encodes as its own codec.
+      encoder = avcodec_find_encoder_by_name(settings.colour == VideoColour::Lossless ? "libx264rgb"
+                                                                                      : "libx264");
+      if (encoder == nullptr && settings.colour != VideoColour::Lossless) {
+        encoder = avcodec_find_encoder(AV_CODEC_ID_H264);
+      }
       if (encoder == nullptr) {
         return Unexpected("FFmpeg nemá kodér H.264 (libx264), video MP4 nelze zapsat.");
       }
@@ -231,6 +233,19 @@ Result<std::unique_ptr<VideoWriter>> VideoWriter::Open(const std::filesystem::pa
       !checked) {
     return Unexpected(std::move(checked).error());
   }
+  const bool exact = settings.colour == VideoColour::Lossless;
+  if (settings.kind != VideoKind::Gif) {
+    if (exact) {
+      pixels = settings.kind == VideoKind::Mp4 ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_GBRP;
+    } else if (settings.colour == VideoColour::Full) {
+      pixels = AV_PIX_FMT_YUV444P;
+    }
+  }
+  // H.264 in 4:2:0 halves both sides for the colour, which an odd side
+  // cannot be: the picture gets one more column or row, a copy of its last.
+  const bool halved = settings.kind == VideoKind::Mp4 && pixels == AV_PIX_FMT_YUV420P;
+  state->codedWidth = halved ? (settings.width + 1) / 2 * 2 : settings.width;
+  state->codedHeight = halved ? (settings.height + 1) / 2 * 2 : settings.height;
   const AVOutputFormat* container = av_guess_format(formatName, nullptr, nullptr);
   if (container == nullptr) {
     return Unexpected(std::string("FFmpeg neumí zapsat formát ") + formatName + ".");
@@ -255,8 +270,8 @@ Result<std::unique_ptr<VideoWriter>> VideoWriter::Open(const std::filesystem::pa
   state->packet.reset(av_packet_alloc());
   if (state->codec == nullptr || !state->packet) return failed("Na video není dost paměti", 0);
   AVCodecContext* codec = state->codec;
-  codec->width = settings.width;
-  codec->height = settings.height;
+  codec->width = state->codedWidth;
+  codec->height = state->codedHeight;
   codec->time_base = {1, settings.fps};
   codec->framerate = {settings.fps, 1};
   codec->sample_aspect_ratio = {1, 1};
@@ -269,16 +284,24 @@ Result<std::unique_ptr<VideoWriter>> VideoWriter::Open(const std::filesystem::pa
     // The pixels are sRGB; they are converted with and tagged as BT.709.
     codec->color_primaries = AVCOL_PRI_BT709;
     codec->color_trc = AVCOL_TRC_IEC61966_2_1;
-    codec->colorspace = AVCOL_SPC_BT709;
-    codec->color_range = AVCOL_RANGE_MPEG;
+    codec->colorspace = exact ? AVCOL_SPC_RGB : AVCOL_SPC_BT709;
+    codec->color_range = exact ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
   }
   if (settings.kind == VideoKind::Mp4) {
     av_dict_set(&codecOptions, "preset", "medium", 0);
-    av_dict_set_int(&codecOptions, "crf", QualityToCrf(settings.quality, 51), 0);
+    if (exact) {
+      av_dict_set_int(&codecOptions, "qp", 0, 0);
+    } else {
+      av_dict_set_int(&codecOptions, "crf", QualityToCrf(settings.quality, 51), 0);
+    }
   } else if (settings.kind == VideoKind::WebM) {
     // Constant quality: no bit rate, only the quality asked for.
     codec->bit_rate = 0;
-    av_dict_set_int(&codecOptions, "crf", QualityToCrf(settings.quality, 63), 0);
+    if (exact) {
+      av_dict_set_int(&codecOptions, "lossless", 1, 0);
+    } else {
+      av_dict_set_int(&codecOptions, "crf", QualityToCrf(settings.quality, 63), 0);
+    }
     av_dict_set(&codecOptions, "deadline", "good", 0);
     av_dict_set(&codecOptions, "cpu-used", "4", 0);
     av_dict_set(&codecOptions, "row-mt", "1", 0);
@@ -324,11 +347,13 @@ Result<std::unique_ptr<VideoWriter>> VideoWriter::Open(const std::filesystem::pa
     if (state->scaler == nullptr || !state->converted) {
       return failed("Snímky nelze převést na video", 0);
     }
-    sws_setColorspaceDetails(state->scaler, sws_getCoefficients(SWS_CS_ITU709), 1,
-                             sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
+    if (!exact) {
+      sws_setColorspaceDetails(state->scaler, sws_getCoefficients(SWS_CS_ITU709), 1,
+                               sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
+    }
     state->converted->format = pixels;
-    state->converted->width = settings.width;
-    state->converted->height = settings.height;
+    state->converted->width = state->codedWidth;
+    state->converted->height = state->codedHeight;
     if (av_frame_get_buffer(state->converted.get(), 0) < 0) {
       return failed("Na snímek videa není dost paměti", 0);
     }
@@ -354,6 +379,19 @@ Result<void> VideoWriter::Write(const VideoFrame& frame) {
   const int strides[1] = {static_cast<int>(frame.stride)};
   sws_scale(s.scaler, planes, strides, 0, s.settings.height, s.converted->data,
             s.converted->linesize);
+  // An odd side's extra column and row repeat the last of the picture (its
+  // colour planes, at half the size, are whole already).
+  std::uint8_t* luma = s.converted->data[0];
+  const std::ptrdiff_t lumaStride = s.converted->linesize[0];
+  if (s.codedWidth > s.settings.width) {
+    for (int y = 0; y < s.settings.height; ++y) {
+      luma[y * lumaStride + s.settings.width] = luma[y * lumaStride + s.settings.width - 1];
+    }
+  }
+  if (s.codedHeight > s.settings.height) {
+    std::memcpy(luma + s.settings.height * lumaStride, luma + (s.settings.height - 1) * lumaStride,
+                static_cast<std::size_t>(s.codedWidth));
+  }
   s.converted->pts = pts;
   return s.Encode(s.converted.get());
 }

@@ -526,7 +526,8 @@ int Encode(const RenderOptions& options) {
       QString::fromStdString(*options.animation.encodePattern), output, *options.movie,
       options.animation.fps.value_or(kDefaultFps),
       options.animation.quality.value_or(kDefaultQuality),
-      [&](std::uint64_t done, std::uint64_t total) { bar.Update(done, total); });
+      [&](std::uint64_t done, std::uint64_t total) { bar.Update(done, total); },
+      options.animation.colour.value_or(VideoColour::Subsampled));
   return encoded ? 0 : Fail(kFailed, encoded.error());
 }
 
@@ -552,6 +553,18 @@ int Animate(const RenderOptions& options, const Recipe& recipe, const Animation&
   job.threads = options.threads.value_or(UsableCores());
   job.fps = options.animation.fps.value_or(kDefaultFps);
   job.quality = options.animation.quality.value_or(kDefaultQuality);
+  job.colour = options.animation.colour.value_or(VideoColour::Subsampled);
+  // 4:2:0 in H.264 takes even sides only.
+  const int width = static_cast<int>(CanvasAreaSide(recipe.pictureWidth));
+  const int height = static_cast<int>(CanvasAreaSide(recipe.pictureHeight));
+  if (job.format == MovieFormat::Mp4 && job.colour == VideoColour::Subsampled &&
+      (width % 2 != 0 || height % 2 != 0)) {
+    Warn(options, "Video MP4 má v 4:2:0 sudé strany: obrázek " + std::to_string(width) + " × " +
+                      std::to_string(height) + " bodů se doplní na " +
+                      std::to_string((width + 1) / 2 * 2) + " × " +
+                      std::to_string((height + 1) / 2 * 2) +
+                      " opakováním krajního sloupce a řádku (--chroma 444 ho nechá, jak je).");
+  }
   const QString firstName =
       job.format == MovieFormat::Frames
           ? QString::fromStdString(FrameFileName(options.output, job.first))

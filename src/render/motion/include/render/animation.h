@@ -103,6 +103,11 @@ std::string FrameFileName(std::string_view pattern, std::uint32_t frame);
 enum class MovieFormat { Frames, Mp4, WebM, Gif };
 std::optional<MovieFormat> MovieFormatOf(std::string_view name);
 
+// How an MP4 or WebM keeps the colours: at half the size on each side
+// (4:2:0, which every player takes), at full size (4:4:4: H.264 High 4:4:4
+// and VP9 profile 1), or exactly (RGB without loss).
+enum class VideoColour { Subsampled, Full, Lossless };
+
 // The options of an animation as the command line gives them.
 struct AnimationOptions {
   std::vector<Sweep> sweeps;  // --animate, in the order given
@@ -113,6 +118,7 @@ struct AnimationOptions {
   std::optional<std::string> encodePattern;                           // --encode
   std::optional<int> fps;
   std::optional<int> quality;
+  std::optional<VideoColour> colour;  // --chroma
 };
 
 // The options put over the animation a recipe carries (when it carries

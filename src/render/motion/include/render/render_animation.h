@@ -44,6 +44,7 @@ struct AnimationJob {
   unsigned threads = 1;
   int fps = kDefaultFps;
   int quality = kDefaultQuality;
+  VideoColour colour = VideoColour::Subsampled;
   // The most the frames in flight may take together; 0: what a render may
   // take (RenderMemoryLimit).
   std::uint64_t memoryLimit = 0;
@@ -72,7 +73,8 @@ Result<void> RunAnimationJob(const AnimationJob& job, const FrameProgress& progr
 // is the first frame's recipe. A success, or one line (Czech) saying what
 // failed.
 Result<void> EncodeFrames(const QString& pattern, const QString& output, MovieFormat format,
-                          int fps, int quality, const FrameProgress& progress = {});
+                          int fps, int quality, const FrameProgress& progress = {},
+                          VideoColour colour = VideoColour::Subsampled);
 
 // The recipe text in a video's comment tag, or why there is none: the file
 // cannot be read, or it has no recipe.

@@ -20,6 +20,7 @@ struct VideoFacts {
   double fps = 0;
   std::int64_t frames = 0;  // counted packet by packet
   std::string codec;        // FFmpeg's name of the codec
+  std::string pixels;       // FFmpeg's name of its pixel format ("yuv420p")
   std::optional<std::string> comment;
 };
 // The facts, or why the file cannot be read as a video (Czech, one line).

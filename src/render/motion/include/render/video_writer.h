@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/result.h"
+#include "render/animation.h"
 
 namespace kresmar {
 
@@ -31,6 +32,8 @@ struct VideoSettings {
   int fps = 30;
   int quality = 75;     // 0 to 100, 100 the best
   std::string comment;  // the container's comment tag (the recipe)
+  // An MP4's or a WebM's colours (a GIF has its palette).
+  VideoColour colour = VideoColour::Subsampled;
   int threads = 0;      // the encoder's threads; 0: as many as it likes
   // A GIF's colours, from a GifPalette of the same frames.
   std::vector<std::uint32_t> palette;

@@ -227,7 +227,7 @@ TEST_F(RenderProgram, RefusesBadInputAndWritesNothing) {
       {{QStringLiteral("--format=svg"), out}, 2, QStringLiteral("neodpovídá příponě")},
       // Every pass of a figure with scatter is a point of its own.
       {{QStringLiteral("--scatter-x=1"), QStringLiteral("--passes=100000000000"),
-        QStringLiteral("a.svg")},
+        QStringLiteral("--work-limit=100000000000"), QStringLiteral("a.svg")},
        2, QStringLiteral("SVG z 100000000000 bodů")},
       {{QStringLiteral("nowhere/out.png")}, 1, QStringLiteral("neexistuje")},
       {{QStringLiteral("folder.png")}, 1, QStringLiteral("je složka")},
@@ -905,7 +905,8 @@ TEST_F(RenderProgram, AnInterruptEndsTheProgressLineBeforeItsMessage) {
   process.setWorkingDirectory(dir_.path());
   process.setStandardErrorFile(QString::fromLocal8Bit(ptsname(terminal)));
   process.start(QStringLiteral(KRESMAR_RENDER_PROGRAM),
-                {QStringLiteral("--passes=100000000000"), QStringLiteral("--scatter-x=3"),
+                {QStringLiteral("--passes=100000000000"), QStringLiteral("--work-limit=100000000000"),
+                 QStringLiteral("--scatter-x=3"),
                  QStringLiteral("out.png")});
   ASSERT_TRUE(process.waitForStarted());
   // What the terminal shows, until the bar is there.

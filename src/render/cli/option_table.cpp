@@ -537,13 +537,8 @@ changed while it was drawn:
 .B Changed 1
 in the recipe) draws the figure of the settings at the save, not that
 picture; a warning on standard error says so.
-A recipe's pass count above )" +
-              Text(kCycleLimit) + R"( is refused with a message naming
-.B Passes
-and
-.BR \-\-passes ;
-.B \-\-passes
-draws as many as are asked for.)",
+A recipe's pass count is drawn as it stands (see
+.BR \-\-work\-limit ).)",
        .kind = OptionValue::File,
        .read = FileOption(&RenderOptions::recipePath, "čeká se název souboru")},
 
@@ -561,13 +556,46 @@ the recipe's pass count; otherwise one whole cycle: until both counters are
 back at 0 on the same pass, at most )" +
               Text(kCycleLimit) + R"( passes.
 A longer cycle is refused with a message that names
-.BR \-\-passes .)",
+.BR \-\-passes .
+A pass count whose random numbers drawn (two a pass, three with colour
+scheme 4) would not fit 64 bits is refused with exit status 2 before
+anything is drawn.)",
        .group = G::Drawing,
        .swept = AnimatedSetting::Passes,
        .read = [](std::string_view value, RenderOptions& o) -> Result<void> {
          const auto passes = ParseExact<std::uint64_t>(value);
          if (!passes) return Expected(CountExpected());
          o.passes = *passes;
+         return {};
+       }},
+      {.name = "--work-limit",
+       .value = "N",
+       .help = "nejvýše N průchodů spočítaných jeden po druhém u obrázku\n"
+               "nebo snímku (obrazec, který se opakuje, se počítá jen do\n"
+               "konce prvního společného cyklu čítačů); bez volby " +
+               Text(kDefaultWorkLimit) + ",\nplatí i pro --verify a recept z --recipe",
+       .about = "nejvýše průchodů spočítaných jeden po druhém",
+       .man = R"(The most passes a picture, or a frame of an animation, works out one by
+one; default )" + Text(kDefaultWorkLimit) +
+              R"( (about ten minutes on one core).
+A figure whose points do not depend on the random numbers repeats with its
+counters and is worked out only to the end of their first joint cycle,
+however many passes it has; any other works out every pass.
+A render (also
+.B \-\-verify
+and a recipe from
+.BR \-\-recipe )
+whose work is beyond the bound is refused with exit status 2 and a message
+naming
+.BR \-\-work\-limit ;
+a work beyond )" + Text(kCycleLimit) +
+              R"( passes is noted on the progress bar.)",
+       .group = G::Drawing,
+       .use = U::Any,
+       .read = [](std::string_view value, RenderOptions& o) -> Result<void> {
+         const auto limit = ParseExact<std::uint64_t>(value);
+         if (!limit) return Expected(CountExpected());
+         o.workLimit = *limit;
          return {};
        }},
       {.name = "--seed",

@@ -22,6 +22,10 @@ inline constexpr std::uint64_t kDefaultRenderSeed = 1;
 // The longest cycle the renderer draws without --passes.
 inline constexpr std::uint64_t kCycleLimit = 100'000'000;
 
+// The most passes a picture (or a frame) works out one by one unless
+// --work-limit gives another bound: about ten minutes on one core.
+inline constexpr std::uint64_t kDefaultWorkLimit = 20'000'000'000;
+
 // The most passes a render takes in all, so that the random sequence's
 // count of numbers drawn stays within 64 bits.
 inline constexpr std::uint64_t kMaxDensityPasses = 1ULL << 60;

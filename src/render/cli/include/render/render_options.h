@@ -64,6 +64,8 @@ struct RenderOptions {
   std::optional<std::string> printPath;   // --print-recipe
   std::optional<OutputFormat> formatOption;  // --format
   std::optional<std::uint64_t> passes;
+  // --work-limit: the most passes a picture or a frame works out one by one
+  std::optional<std::uint64_t> workLimit;
   std::optional<int> dpi;          // none: the window's resolution, or that of a print
   std::optional<double> scale;     // --scale: the figure this many times larger
   std::optional<PrintSize> print;  // --print: the picture fitted to a page

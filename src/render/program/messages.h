@@ -1,0 +1,25 @@
+// The program's lines on standard error and the names in them.
+#pragma once
+
+#include <QString>
+#include <string>
+
+#include "platform/system_file.h"
+#include "render/render_options.h"
+
+namespace kresmar {
+
+// "kresmar-render: <message>" on standard error; gives `status`.
+int Fail(int status, const std::string& message);
+
+// A warning: one line on standard error, unless --quiet.
+void Warn(const RenderOptions& options, const std::string& message);
+
+std::string Utf8(const QString& text);
+std::string Quoted(const QString& text);
+// A file name in a message: its bytes as the system gave them, so that the
+// terminal shows it as it shows the file.
+std::string QuotedName(const std::string& name);
+FileName NameOf(const std::string& name);
+
+}  // namespace kresmar

@@ -122,6 +122,20 @@ TEST_F(AnimationProgram, DensityFramesDrawAgainFromTheirRecipes) {
 // Every refusal: one line, its status, and nothing new in the folder.
 TEST_F(AnimationProgram, RefusalsAreOneLineAndLeaveNothing) {
   ASSERT_TRUE(test::WriteAll(Path(QStringLiteral("fake.mp4")), "not a film"));
+  // A scattered figure's recipe whose animation lines ask for 2^53 passes a
+  // frame.
+  ASSERT_EQ(Run({QStringLiteral("--size"), QStringLiteral("64x48"), QStringLiteral("--scatter-x"),
+                 QStringLiteral("1"), QStringLiteral("--passes"), QStringLiteral("10"),
+                 QStringLiteral("huge.png")})
+                .status,
+            0);
+  const Finished printed = Run({QStringLiteral("--print-recipe"), QStringLiteral("huge.png")});
+  ASSERT_TRUE(QFile::remove(Path(QStringLiteral("huge.png"))));
+  ASSERT_TRUE(test::WriteAll(Path(QStringLiteral("huge.txt")),
+                             printed.out.toUtf8() +
+                                 "AnimationSweeps \"passes=9007199254740992:9007199254740992\"\n"
+                                 "AnimationFrames 2\nAnimationLoop 0\n"
+                                 "AnimationEase \"linear\"\nAnimationFrame 0\n"));
   const QStringList before = test::Entries(dir_.path());
   struct Case {
     QStringList args;
@@ -168,6 +182,18 @@ TEST_F(AnimationProgram, RefusalsAreOneLineAndLeaveNothing) {
       {{QStringLiteral("--animate"), QStringLiteral("zoom-x=1:2"), QStringLiteral("no/f-%d.png")},
        1,
        QStringLiteral("neexistuje")},
+      // Every frame's pass count is checked as a picture's is.
+      {{QStringLiteral("--recipe"), QStringLiteral("huge.txt"), QStringLiteral("f-%d.png")}, 2,
+       QStringLiteral("--work-limit")},
+      // The style options go together as for a single picture.
+      {{QStringLiteral("--style"), QStringLiteral("plain"), QStringLiteral("--gamma"),
+        QStringLiteral("3"), QStringLiteral("--animate"), QStringLiteral("zoom-x=1:2"),
+        QStringLiteral("f-%d.png")},
+       2, QStringLiteral("--style density")},
+      {{QStringLiteral("--density"), QStringLiteral("2"), QStringLiteral("--passes"),
+        QStringLiteral("100"), QStringLiteral("--animate"), QStringLiteral("zoom-x=1:2"),
+        QStringLiteral("f-%d.png")},
+       2, QStringLiteral("--density")},
   };
   for (const Case& c : cases) {
     const Finished run = Run(c.args);
@@ -241,6 +267,28 @@ TEST_F(AnimationProgram, FramesOfPrintSizeAreEncoded) {
               fast.err.count(QLatin1Char('\n')) == 1)
       << fast.err.toStdString();
   EXPECT_FALSE(QFile::exists(Path(QStringLiteral("big.gif"))));
+}
+
+// A recipe text whose animation lines a render refuses is printed, for the
+// user to mend, and reported as the render reports it.
+TEST_F(AnimationProgram, PrintRecipeReportsAnimationLinesARenderRefuses) {
+  ASSERT_EQ(Run({QStringLiteral("--size"), QStringLiteral("64x48"), QStringLiteral("--passes"),
+                 QStringLiteral("10"), QStringLiteral("one.png")})
+                .status,
+            0);
+  const QByteArray text =
+      Run({QStringLiteral("--print-recipe"), QStringLiteral("one.png")}).out.toUtf8() +
+      "AnimationSweeps \"zoom-x=1:2\"\nAnimationFrames 0\nAnimationLoop 0\n"
+      "AnimationEase \"linear\"\nAnimationFrame 0\n";
+  ASSERT_TRUE(test::WriteAll(Path(QStringLiteral("bad.txt")), text));
+  const Finished rendered =
+      Run({QStringLiteral("--recipe"), QStringLiteral("bad.txt"), QStringLiteral("f-%d.png")});
+  EXPECT_EQ(rendered.status, 1);
+  EXPECT_TRUE(rendered.err.contains(QStringLiteral("AnimationFrames")));
+  const Finished printed = Run({QStringLiteral("--print-recipe"), QStringLiteral("bad.txt")});
+  EXPECT_EQ(printed.status, 1);
+  EXPECT_EQ(printed.out.toUtf8(), text);
+  EXPECT_EQ(printed.err, rendered.err);
 }
 
 #if defined(__linux__)

@@ -124,6 +124,12 @@ TEST(AnimationSweep, FrameRecipesMoveOnlyTheSweptSettings) {
   expected.zoomX = 150;
   EXPECT_EQ(middle, expected);
   EXPECT_EQ(FrameRecipe(base, animation, 2).passes, 1000u);
+
+  // The frame after the last of a way down goes on past `to`: its passes
+  // stop at 0 rather than turn negative.
+  const Animation down{{{AnimatedSetting::Passes, 100, 0}}, 3, false, Easing::Linear};
+  EXPECT_EQ(FrameRecipe(base, down, 2).passes, 0u);
+  EXPECT_EQ(FrameRecipe(base, down, 3).passes, 0u);
 }
 
 TEST(AnimationRecipe, LinesReadBackExactlyAndAPlainRecipeHasNone) {
@@ -246,6 +252,11 @@ TEST(AnimationCommandLine, RefusesOptionsThatDoNotGoTogether) {
       {{"--encode", "f-%04d.png", "f-%04d.png"}, "--encode ukládá video"},
       {{"--encode", "f.png", "out.mp4"}, "--encode"},
       {{"--encode", "f-%04d.png", "--animate", "zoom-x=1:2", "out.mp4"}, "--animate k ní nepatří"},
+      // The style options go together as for one picture.
+      {{"--style", "plain", "--gamma", "3", "--animate", "zoom-x=1:2", "out.mp4"},
+       "--gamma platí jen s --style density"},
+      {{"--density", "2", "--passes", "100", "--animate", "zoom-x=1:2", "f%d.png"},
+       "--passes a --density"},
   };
   for (const auto& [args, message] : cases) {
     const Result<ParsedCommandLine> parsed = ParseRenderCommandLine(args);

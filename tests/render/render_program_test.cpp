@@ -458,12 +458,13 @@ TEST_F(RenderProgram, VerifyComparesAndChangedRecipesWarn) {
       {{QStringLiteral("--strict"), QStringLiteral("--recipe=good.png"), QStringLiteral("strict.png")},
        0, {}, {}},
       {{QStringLiteral("--verify=plain.png")}, 1, {}, {QStringLiteral("kresmar-render: Recept z „plain.png“")}},
-      // A pass count beyond the longest cycle is the user's to ask for.
-      {{QStringLiteral("--recipe=endless.png"), QStringLiteral("refused.png")}, 1, {},
-       {QStringLiteral("kresmar-render: Pole Passes receptu je 9223372036854775808, víc než "
-                       "100000000 průchodů; tolik průchodů zadejte volbou --passes.")}},
-      {{QStringLiteral("--verify=endless.png")}, 1, {},
-       {QStringLiteral("kresmar-render: Pole Passes receptu je 9223372036854775808")}},
+      // A pass count whose random numbers would not fit 64 bits is not
+      // drawn; --passes may give another.
+      {{QStringLiteral("--recipe=endless.png"), QStringLiteral("refused.png")}, 2, {},
+       {QStringLiteral("kresmar-render: Počet průchodů 9223372036854775808 nelze nakreslit: "
+                       "nejvýše 9223372036854775807")}},
+      {{QStringLiteral("--verify=endless.png")}, 2, {},
+       {QStringLiteral("kresmar-render: Počet průchodů receptu 9223372036854775808 nelze")}},
       {{QStringLiteral("--recipe=endless.png"), QStringLiteral("--passes=5"), QStringLiteral("five.png")},
        0, {}, {}},
       // A formula text that selects no formula draws, and says so.
@@ -779,6 +780,7 @@ TEST_F(RenderProgram, SignalsEndItWithTheirStatusAndLeaveNoFile) {
                     saving ? QStringList{QStringLiteral("--size=8192x8192"),
                                          QStringLiteral("--passes=1"), output}
                            : QStringList{QStringLiteral("--passes=100000000000"),
+                                         QStringLiteral("--work-limit=100000000000"),
                                          QStringLiteral("--scatter-x=3"), output});
       ASSERT_TRUE(process.waitForStarted());
       // The program catches the signal once its own code runs; before that
@@ -1082,6 +1084,79 @@ TEST_F(RenderProgram, AFileSizeLimitFailsTheSaveWithALineAndLeavesNoFile) {
   }
 }
 #endif
+
+// A recipe's pass count as it stands, also above 10^8; a count whose work
+// or random numbers the renderer cannot take is refused before drawing,
+// with exit 2 and nothing written.
+TEST_F(RenderProgram, TakesARecipesPassesAsTheyStandAndRefusesCountsItCannotDraw) {
+  const QStringList small = {QStringLiteral("--size"), QStringLiteral("64x48")};
+  // The default figure repeats: its cycle is drawn once, however long.
+  const Finished drawn =
+      Render(small + QStringList{QStringLiteral("--passes"), QStringLiteral("157000000"),
+                                 QStringLiteral("long.png")},
+             dir_.path());
+  ASSERT_EQ(drawn.status, 0) << drawn.err.toStdString();
+  const Finished verified =
+      Render({QStringLiteral("--verify"), QStringLiteral("long.png")}, dir_.path());
+  EXPECT_EQ(verified.status, 0) << verified.err.toStdString();
+  const Finished again = Render(
+      {QStringLiteral("--recipe"), QStringLiteral("long.png"), QStringLiteral("again.png")},
+      dir_.path());
+  EXPECT_EQ(again.status, 0) << again.err.toStdString();
+  EXPECT_EQ(RecipeOf(Path(QStringLiteral("again.png"))).value_or(Recipe{}).passes, 157000000u);
+
+  const QStringList scattered = {QStringLiteral("--scatter-x"), QStringLiteral("1")};
+  ASSERT_EQ(Render(small + scattered +
+                       QStringList{QStringLiteral("--passes"), QStringLiteral("2000"),
+                                   QStringLiteral("scattered.png")},
+                   dir_.path())
+                .status,
+            0);
+  const QStringList entries = test::Entries(dir_.path());
+  struct Refused {
+    const char* what;
+    QStringList args;
+    const char* says;
+  };
+  const std::vector<Refused> refusals = {
+      {"all of 64 bits on two threads",
+       small + scattered +
+           QStringList{QStringLiteral("--threads"), QStringLiteral("2"), QStringLiteral("--passes"),
+                       QStringLiteral("18446744073709551615"), QStringLiteral("blank.png")},
+       "64 bitů"},
+      {"a Draws beyond 64 bits",
+       small + QStringList{QStringLiteral("--passes"), QStringLiteral("9223372036854775809"),
+                           QStringLiteral("wrapped.png")},
+       "64 bitů"},
+      {"work beyond the bound",
+       small + scattered +
+           QStringList{QStringLiteral("--passes"), QStringLiteral("2000"),
+                       QStringLiteral("--work-limit"), QStringLiteral("1999"),
+                       QStringLiteral("bound.png")},
+       "--work-limit"},
+      {"a recipe's work beyond the bound",
+       {QStringLiteral("--recipe"), QStringLiteral("scattered.png"),
+        QStringLiteral("--work-limit"), QStringLiteral("1999"), QStringLiteral("bound.png")},
+       "--work-limit"},
+      {"verify beyond the bound",
+       {QStringLiteral("--work-limit"), QStringLiteral("1999"), QStringLiteral("--verify"),
+        QStringLiteral("scattered.png")},
+       "--work-limit"},
+  };
+  for (const Refused& r : refusals) {
+    const Finished run = Render(r.args, dir_.path(), 20000);
+    EXPECT_EQ(run.status, 2) << r.what;
+    EXPECT_EQ(run.err.count(QLatin1Char('\n')), 1) << r.what << ": " << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QString::fromUtf8(r.says))) << r.what;
+  }
+  EXPECT_EQ(test::Entries(dir_.path()), entries);
+  // A bound raised lets the same work through.
+  EXPECT_EQ(Render({QStringLiteral("--work-limit"), QStringLiteral("2000"),
+                    QStringLiteral("--verify"), QStringLiteral("scattered.png")},
+                   dir_.path())
+                .status,
+            0);
+}
 
 // The same resolution as the window writes, unless --dpi says otherwise.
 TEST_F(RenderProgram, WritesTheWindowsResolutionOrTheOneAskedFor) {

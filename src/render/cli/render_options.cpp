@@ -280,6 +280,10 @@ Result<ParsedCommandLine> ParseRenderCommandLine(const std::vector<std::string>&
     return fail(std::move(fits).error());
   }
   if (options.movie) {
+    // --depth does not go with an animation at all (checked above).
+    if (Result<void> fits = CheckStyleOptions(options.style, true); !fits) {
+      return fail(std::move(fits).error());
+    }
     options.output = output;
     return parsed;
   }

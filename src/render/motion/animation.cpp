@@ -166,7 +166,10 @@ void SetAnimatedSetting(Recipe& recipe, AnimatedSetting setting, double value) {
       startCounter(recipe.startC2);
       break;
     case AnimatedSetting::Passes:
-      recipe.passes = static_cast<std::uint64_t>(std::nearbyint(value));
+      // Beyond the sweep's ends (the frame after the last) the count stops
+      // at what a sweep takes.
+      recipe.passes =
+          static_cast<std::uint64_t>(std::clamp(std::nearbyint(value), 0.0, kMaxSweptPasses));
       break;
   }
 }

@@ -45,8 +45,10 @@ int PrintRecipe(const RenderOptions& options) {
                                    stdout) == static_cast<std::size_t>(text.size()) &&
                        std::fflush(stdout) == 0;
   if (!written) return Fail(kExitFailed, "Recept nelze zapsat na standardní výstup.");
-  const RecipeParseResult parsed = ReadRecipe(read->toStdString());
-  if (!parsed) return Fail(kExitFailed, RecipeFrom(name) + parsed.error());
+  // Checked as a render reads it: the recipe and its animation's lines.
+  if (const Result<RecipeSource> loaded = ParseRecipeSource(name, *read); !loaded) {
+    return Fail(kExitFailed, loaded.error());
+  }
   return 0;
 }
 

@@ -1,7 +1,9 @@
 """Recipes from settings and files, written back, compared and changed;
 bad settings and files refused with the renderer's messages."""
 
+import ast
 import os
+import pathlib
 import subprocess
 
 import numpy
@@ -124,3 +126,14 @@ def test_a_picture_the_window_saved_draws_again(controls, tmp_path):
     saved = kresmar.read_png(path)
     assert (saved != saved[0, 0]).any(axis=2).sum() > 500
     assert numpy.array_equal(kresmar.render(recipe), saved)
+
+
+def test_the_stubs_name_everything_the_module_offers():
+    stubs = ast.parse((pathlib.Path(kresmar.__file__).parent / "__init__.pyi").read_text())
+    named = {node.name for node in stubs.body
+             if isinstance(node, (ast.FunctionDef, ast.ClassDef))}
+    assert set(kresmar.__all__) <= named, set(kresmar.__all__) - named
+    recipe_stub = next(node for node in stubs.body
+                       if isinstance(node, ast.ClassDef) and node.name == "Recipe")
+    init = next(node for node in recipe_stub.body if getattr(node, "name", "") == "__init__")
+    assert {arg.arg for arg in init.args.kwonlyargs} == kresmar._SETTINGS

@@ -110,6 +110,14 @@ def test_recipe_text_files_and_unreadable_files(tmp_path):
         picture.save_png(tmp_path / "no" / "folder.png")
 
 
+def test_a_density_picture_of_the_previous_release_draws_again():
+    # Its recipe names no tone rule: the largest count was the top.
+    path = pathlib.Path(__file__).resolve().parents[2] / "tests/render/data/density-largest-count.png"
+    recipe = kresmar.Recipe.read(path)
+    assert "DensityTones" not in path.read_bytes().decode("latin-1")
+    assert numpy.array_equal(kresmar.render(recipe), kresmar.read_png(path))
+
+
 @pytest.mark.skipif(not WINDOW_PICTURE, reason="the window's saving tool is not built")
 @pytest.mark.parametrize("controls", [
     [],

@@ -22,7 +22,18 @@ constexpr std::string_view kHeader = kRecipeHeader;
 constexpr int kVersion = 1;
 
 // What a float field may hold besides being finite.
-enum class Range { Finite, Zoom, Counter, Size, Gamma, Brightness, Supersample, Density, Scale };
+enum class Range {
+  Finite,
+  Zoom,
+  Counter,
+  Size,
+  Gamma,
+  Brightness,
+  Supersample,
+  Tones,
+  Density,
+  Scale
+};
 
 // The settings that a recipe and the drawing parameters both hold: calls
 // `visit(recipeField, paramsField)` with pointers to the two members of each.
@@ -106,6 +117,9 @@ void ForEachDensityField(S& s, Visit&& visit) {
 }
 constexpr std::string_view kStyleField = "Style";
 constexpr std::string_view kDensityField = "Density";
+// Written by every density render; a recipe without it is of the first
+// tone rule.
+constexpr std::string_view kTonesField = "DensityTones";
 constexpr std::string_view kDensityStyle = "\"density\"";
 
 // The fields of a figure drawn larger, written last, all or none.
@@ -249,6 +263,13 @@ Result<T> ReadValue(std::string_view raw, Range range) {
       }
       return *k;
     }
+    if (range == Range::Tones) {
+      const auto rule = ParseExact<std::int32_t>(raw);
+      if (!rule || *rule < kLargestCountTones || *rule > kNewestTones) {
+        return Unexpected(WholeNumberExpected(kLargestCountTones, kNewestTones));
+      }
+      return *rule;
+    }
     const auto colour = ParseExact<std::int32_t>(raw);
     if (!colour || *colour < 0 || *colour > kLargestColour) {
       return Unexpected("čeká se číslo barvy od 0 do " + std::to_string(kLargestColour));
@@ -322,6 +343,7 @@ std::string WriteRecipe(const Recipe& recipe) {
     out += kDensityStyle;
     out += '\n';
     ForEachDensityField(*recipe.densityStyle, write);
+    write(kTonesField, recipe.densityStyle->tones, Range::Tones);
     if (recipe.densityStyle->density) {
       write(kDensityField, *recipe.densityStyle->density, Range::Density);
     }
@@ -443,6 +465,8 @@ RecipeParseResult ReadRecipe(std::string_view text) {
     }
     RecipeDensityStyle density;
     ForEachDensityField(density, read);
+    density.tones = kLargestCountTones;
+    if (raw.contains(kTonesField)) read(kTonesField, density.tones, Range::Tones);
     if (!error.empty()) return fail(error);
     if (raw.contains(kDensityField)) {
       float perPixel = 0;
@@ -457,7 +481,9 @@ RecipeParseResult ReadRecipe(std::string_view text) {
     ForEachDensityField(none, [&](std::string_view name, const auto&, Range) {
       if (stray.empty() && raw.contains(name)) stray = name;
     });
-    if (stray.empty() && raw.contains(kDensityField)) stray = kDensityField;
+    for (const std::string_view name : {kDensityField, kTonesField}) {
+      if (stray.empty() && raw.contains(name)) stray = name;
+    }
     if (!stray.empty()) {
       return fail("Pole " + std::string(stray) +
                   " receptu je chybné: patří jen k hustotnímu kreslení (Style \"density\").");

@@ -138,7 +138,7 @@ TEST(Recipe, EveryFieldRoundTripsOnItsOwn) {
       {"density style, odd values",
        [](Recipe& r) {
          r.densityStyle = RecipeDensityStyle{std::numeric_limits<float>::denorm_min(), 100, 4,
-                                             0.1f + 0.2f};
+                                             0.1f + 0.2f, kLargestCountTones};
        }},
       {"scale",
        [](Recipe& r) {
@@ -285,6 +285,11 @@ TEST(Recipe, RefusesBadTextsNamingTheField) {
       {WithLine(withDensity, "Brightness", "Brightness 101"), "Brightness"},
       {WithLine(withDensity, "Supersample", "Supersample 0"), "Supersample"},
       {WithLine(withDensity, "Supersample", "Supersample 5"), "Supersample"},
+      {WithLine(withDensity, "DensityTones", "DensityTones 0"), "DensityTones"},
+      {WithLine(withDensity, "DensityTones", "DensityTones 3"), "DensityTones"},
+      {WithLine(withDensity, "DensityTones", "DensityTones 1.0"), "DensityTones"},
+      {withDensity + "DensityTones 2\n", "DensityTones je v receptu víckrát"},
+      {good + "DensityTones 2\n", "DensityTones receptu je chybné: patří jen k hustotnímu"},
       {WithLine(withDensity, "Density", "Density 0"), "Density"},
       {WithLine(withDensity, "Density", "Density inf"), "Density"},
       {WithLine(withDensity, "Style", ""), "Gamma receptu je chybné: patří jen k hustotnímu"},
@@ -307,6 +312,26 @@ TEST(Recipe, RefusesBadTextsNamingTheField) {
     EXPECT_FALSE(read.has_value());
     EXPECT_NE(read.error_or("").find(c.expected), std::string::npos) << read.error_or("");
   }
+}
+
+// A density style names how its counts became tones; a recipe of an older
+// writer, which does not, has the first rule, and a plain recipe has none.
+TEST(Recipe, ADensityRecipeWithoutItsToneRuleHasTheFirst) {
+  Recipe dense = DefaultRecipe();
+  dense.densityStyle = RecipeDensityStyle{};
+  EXPECT_EQ(dense.densityStyle->tones, kNewestTones);
+  const std::string text = WriteRecipe(dense);
+  EXPECT_NE(text.find("\nDensityTones 2\n"), std::string::npos) << text;
+  for (const auto& [line, tones] :
+       {std::pair{"", kLargestCountTones}, std::pair{"DensityTones 1", kLargestCountTones},
+        std::pair{"DensityTones 2", kScaleSteadyTones}}) {
+    SCOPED_TRACE(line);
+    const RecipeParseResult read = ReadRecipe(WithLine(text, "DensityTones", line));
+    ASSERT_TRUE(read.has_value()) << read.error();
+    ASSERT_TRUE(read->densityStyle.has_value());
+    EXPECT_EQ(read->densityStyle->tones, tones);
+  }
+  EXPECT_EQ(WriteRecipe(DefaultRecipe()).find("DensityTones"), std::string::npos);
 }
 
 TEST(Recipe, SkipsFieldsItDoesNotKnowAndTakesEitherLineEnd) {

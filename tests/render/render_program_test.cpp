@@ -1483,6 +1483,49 @@ TEST_F(RenderProgram, DensityRenderIsReproducedFromItsRecipe) {
 
 // A figure drawn short of its cycle is saved with a warning; a buffer
 // beyond the memory limit is refused before anything is drawn.
+// A density picture of the previous release (64 x 48, scatter 2, 60000
+// passes), whose recipe names no tone rule: it was toned with the largest
+// count as the top and a point in one cell. It verifies, and its recipe
+// draws its very pixels and keeps the rule; the newest rule, asked for in
+// the same recipe, draws it otherwise.
+TEST_F(RenderProgram, ADensityPictureOfTheFirstToneRuleDrawsAgainExactly) {
+  const QString old = QStringLiteral(KRESMAR_RENDER_DATA "/density-largest-count.png");
+  const std::optional<Recipe> recipe = RecipeOf(old);
+  ASSERT_TRUE(recipe.has_value());
+  ASSERT_TRUE(recipe->densityStyle.has_value());
+  EXPECT_EQ(recipe->densityStyle->tones, kLargestCountTones);
+  const QImage saved = QImage(old).convertToFormat(QImage::Format_RGB32);
+
+  const Finished verified = Render({QStringLiteral("--verify"), old}, dir_.path());
+  EXPECT_EQ(verified.status, 0) << verified.err.toStdString();
+  EXPECT_TRUE(verified.out.contains(QStringLiteral("shodný"))) << verified.out.toStdString();
+
+  const Finished again =
+      Render({QStringLiteral("--recipe"), old, QStringLiteral("again.png")}, dir_.path());
+  ASSERT_EQ(again.status, 0) << again.err.toStdString();
+  EXPECT_TRUE(QImage(Path(QStringLiteral("again.png"))).convertToFormat(QImage::Format_RGB32) ==
+              saved);
+  const Finished printed =
+      Render({QStringLiteral("--print-recipe"), QStringLiteral("again.png")}, dir_.path());
+  EXPECT_TRUE(printed.out.contains(QStringLiteral("\nDensityTones 1\n")))
+      << printed.out.toStdString();
+  EXPECT_EQ(Render({QStringLiteral("--verify"), QStringLiteral("again.png")}, dir_.path()).status,
+            0);
+
+  std::string newest = WriteRecipe(*recipe);
+  newest.replace(newest.find("DensityTones 1"), 14, "DensityTones 2");
+  QFile text(Path(QStringLiteral("newest.txt")));
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write(newest.data(), static_cast<qint64>(newest.size()));
+  text.close();
+  const Finished redrawn = Render(
+      {QStringLiteral("--recipe"), QStringLiteral("newest.txt"), QStringLiteral("newest.png")},
+      dir_.path());
+  ASSERT_EQ(redrawn.status, 0) << redrawn.err.toStdString();
+  EXPECT_FALSE(QImage(Path(QStringLiteral("newest.png"))).convertToFormat(QImage::Format_RGB32) ==
+               saved);
+}
+
 TEST_F(RenderProgram, DensityRenderWarnsOfAnIncompleteFigureAndRefusesTooMuchMemory) {
   const Finished shortRun = Render({QStringLiteral("--style"), QStringLiteral("density"),
                                     QStringLiteral("--size"), QStringLiteral("100x100"),

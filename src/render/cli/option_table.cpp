@@ -666,7 +666,12 @@ Brought down to its own size in linear light, a render at 2\(mu or 4\(mu
 differs from the render at 1\(mu by about 4 levels of 255 per channel over
 the lit pixels for a cloud of scatter and about 11 for thin curves (whose
 half-covered pixels go through the gamma after their cells are averaged),
-and is 0.5 to 7\ % darker.)",
+and is 0.5 to 7\ % darker.
+The recipe names this rule
+.RB ( DensityTones " 2)."
+A recipe of an earlier release, which does not, keeps its rule: the largest
+count is the top and a point counts in one cell, so that its picture draws
+again pixel for pixel.)",
        .group = G::Style,
        .output = OptionOutput::Pixels,
        .choices = Choices({"plain", "density"}),

@@ -332,12 +332,13 @@ QImage DensityBuffer::Picture(std::int32_t background, const DensityLook& look,
     for (std::size_t b = 0; b < kBuckets; ++b) buckets[b] += tally.buckets[b];
   }
   tallies.clear();
-  // The top: the lowest count of the bucket where the quantile falls.
+  // The top: the largest count under the first tone rule, else the lowest
+  // count of the bucket where the quantile falls.
   const auto rank =
       static_cast<std::uint64_t>(std::ceil(kToneTopQuantile * static_cast<double>(hit)));
-  std::uint64_t topCount = 1;
+  std::uint64_t topCount = look.largestTop ? std::max<std::uint64_t>(1, largest) : 1;
   std::uint64_t running = 0;
-  for (std::size_t b = 1; b < kBuckets; ++b) {
+  for (std::size_t b = 1; b < kBuckets && !look.largestTop; ++b) {
     running += buckets[b];
     if (running >= rank && buckets[b] != 0) {
       topCount = std::max<std::uint64_t>(1, LowestOf(b));
@@ -433,6 +434,7 @@ QImage DensityBuffer::Picture(std::int32_t background, const DensityLook& look,
 
 int FootprintOf(const Recipe& recipe) {
   if (!recipe.scaled) return 1;
+  if (recipe.densityStyle && recipe.densityStyle->tones == kLargestCountTones) return 1;
   const double side = RoundHalfEven(static_cast<double>(recipe.scaled->scale));
   return side < 1 ? 1 : side > 64 ? 64 : static_cast<int>(side);
 }
@@ -736,6 +738,7 @@ Result<DensityPicture> RenderDensityPicture(
   result.drawn = DrawDensity(recipe, passes, *buffer, progress, settings.threads);
   DensityLook look = settings.look;
   look.footprint = FootprintOf(recipe);
+  look.largestTop = recipe.densityStyle && recipe.densityStyle->tones == kLargestCountTones;
   result.image = buffer->Picture(recipe.background, look, settings.threads);
   if (result.image.isNull()) return noMemory();
   return result;

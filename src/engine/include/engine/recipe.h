@@ -56,6 +56,16 @@ inline constexpr float kDefaultBrightness = 1.5f;  // above 0, at most kMaxBrigh
 inline constexpr float kMaxBrightness = 100;
 // The most passes per pixel the renderer's --density takes.
 inline constexpr double kMaxPassesPerPixel = 1e15;
+// How the counts became tones (the recipe's DensityTones), so that a
+// picture draws again as it was drawn whatever the renderer draws now:
+// 1, the top of the tone curve is the largest count and a point counts in
+// one cell, the rule of the recipes that do not say; 2, the top is the
+// count at the 99.9th percentile of the cells hit and a figure drawn K
+// times larger counts each point over K x K cells. New renders take the
+// newest.
+inline constexpr int kLargestCountTones = 1;
+inline constexpr int kScaleSteadyTones = 2;
+inline constexpr int kNewestTones = kScaleSteadyTones;
 
 struct RecipeDensityStyle {
   float gamma = kDefaultGamma;
@@ -64,6 +74,7 @@ struct RecipeDensityStyle {
   // Passes per pixel when the passes were given so; empty when they were
   // given as a number.
   std::optional<float> density;
+  int tones = kNewestTones;
 
   bool operator==(const RecipeDensityStyle&) const = default;
 };

@@ -58,10 +58,14 @@ struct DensityLook {
   // the square around it, and a pixel's colour the mean of the points
   // within the squares' reach.
   int footprint = 1;
+  // The largest count of the cells hit as the top of the curve instead of
+  // the count at kToneTopQuantile: how pictures of the first tone rule
+  // (kLargestCountTones) were drawn.
+  bool largestTop = false;
 };
 
 // The footprint of a recipe's figure: its scale rounded to a whole number
-// of cells (halves to even), at least 1.
+// of cells (halves to even), at least 1; always 1 under the first tone rule.
 int FootprintOf(const Recipe& recipe);
 
 // The counts of a picture's points: per pixel the sums of the red, green and
@@ -159,7 +163,8 @@ DensityDrawn DrawDensity(const Recipe& recipe, std::uint64_t passes, DensityBuff
 bool FigureUsesRandom(const Recipe& recipe);
 
 // A whole density render of the recipe: the buffer, the passes and the
-// picture, or why the memory cannot be had (in Czech).
+// picture, or why the memory cannot be had (in Czech). The tones follow the
+// rule the recipe's style names, the footprint its scale.
 struct DensityPicture {
   QImage image;  // Format_RGBX64
   DensityDrawn drawn;

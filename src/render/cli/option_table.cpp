@@ -845,7 +845,12 @@ is an error: exit 1, nothing drawn, nothing written.)",
 )" + Text(kMaxDpi) +
               R"(): the PNG's pHYs chunk and the BMP header.
 Without it )" +
-              Text(kPictureDpi) + ", as the window writes.",
+              Text(kPictureDpi) + R"(, as the window writes.
+An SVG without
+.B \-\-print
+is the picture at this resolution; with
+.B \-\-print
+its page is in millimetres, and this option is refused.)",
        .group = G::Output,
        .use = U::Output,
        .fit = OptionFit::Picture,

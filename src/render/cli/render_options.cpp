@@ -99,6 +99,10 @@ Result<void> CheckPlotOptions(const RenderOptions& o, const Given& given) {
   if (o.format == OutputFormat::Svg && WasGiven(given, "--margin") && !o.print) {
     return Unexpected("Volba --margin patří k --print; bez ní je stránkou SVG obrázek sám.");
   }
+  if (o.format == OutputFormat::Svg && WasGiven(given, "--dpi") && o.print) {
+    return Unexpected(
+        "Volba --dpi s --print patří k obrázku z bodů; stránku SVG dává --print v milimetrech.");
+  }
   return {};
 }
 

@@ -44,6 +44,7 @@
 #include "render/render_animation.h"
 #include "render/render_figure.h"
 #include "render/render_options.h"
+#include "render/render_plan.h"
 
 namespace py = pybind11;
 
@@ -235,53 +236,39 @@ struct RenderJob {
   std::vector<std::string> warnings;
 };
 
-// The recipe's render after the style options, as kresmar-render works it
-// out: the passes asked for, else those per pixel, else the recipe's own,
-// else one whole cycle of the counters.
+// The recipe's render as kresmar-render plans it (PlanRender) from the
+// recipe and the style options: the passes asked for, else those per pixel,
+// else the recipe's own; a recipe of settings alone, which holds no passes,
+// draws one whole cycle of the counters, as the renderer draws its options.
 RenderJob PlanJob(const Recipe& recipe, std::optional<std::uint64_t> passes,
-                  const std::vector<std::string>& styleArgs) {
+                  const std::vector<std::string>& styleArgs,
+                  std::optional<std::uint64_t> workLimit = std::nullopt) {
   std::vector<std::string> args = styleArgs;
+  if (workLimit) args.push_back("--work-limit=" + std::to_string(*workLimit));
+  if (!passes && recipe.passes == 0) {
+    Recipe styled = recipe;
+    const RenderOptions style = ReadOptions(args);
+    ApplyStyleOptions(style.style, styled);
+    if (!style.style.perPixel && !RecipePassesPerPixel(styled)) {
+      const auto cycle = CycleLength(styled.increment1, styled.increment2, kCycleLimit);
+      if (!cycle) {
+        throw SettingRefused("Čítače se s těmito přírůstky nevrátí současně na 0 do " +
+                             std::to_string(kCycleLimit) +
+                             " průchodů; počet průchodů zadejte volbou --passes.");
+      }
+      passes = *cycle;
+    }
+  }
   if (passes) args.push_back("--passes=" + std::to_string(*passes));
   const RenderOptions options = ReadOptions(args);
+  const Result<RenderPlan, PlanRefusal> plan =
+      PlanRender(options, RecipeSource{"recept", recipe, std::nullopt});
+  if (!plan) throw SettingRefused(plan.error().message);
   RenderJob job;
-  job.recipe = recipe;
-  ApplyStyleOptions(options.style, job.recipe);
-  job.deep = options.style.depth == 16;
-  const auto perPixel = !passes ? RecipePassesPerPixel(job.recipe) : std::nullopt;
-  if (passes) {
-    job.passes = *passes;
-    if (job.recipe.densityStyle) job.recipe.densityStyle->density.reset();
-  } else if (options.style.perPixel || perPixel) {
-    const auto count =
-        options.style.perPixel ? PassesPerPixel(*options.style.perPixel, job.recipe) : perPixel;
-    if (!count) {
-      throw SettingRefused(
-          "Průchodů na bod obrázku je na tuto velikost obrázku příliš mnoho "
-          "(nejvýše " +
-          std::to_string(kMaxDensityPasses) + " průchodů celkem).");
-    }
-    job.passes = *count;
-  } else if (job.recipe.passes > 0) {
-    job.passes = job.recipe.passes;
-  } else {
-    const auto cycle = CycleLength(job.recipe.increment1, job.recipe.increment2, kCycleLimit);
-    if (!cycle) {
-      throw SettingRefused("Čítače se s těmito přírůstky nevrátí současně na 0 do " +
-                           std::to_string(kCycleLimit) +
-                           " průchodů; počet průchodů zadejte volbou --passes.");
-    }
-    job.passes = *cycle;
-  }
-  if (job.recipe.changed) {
-    job.warnings.push_back(
-        "Recept nebyl nakreslen s jedním nastavením (Changed 1); kreslí se "
-        "obrazec nastavení při uložení, ne ten obrázek.");
-  }
-  if (job.recipe.densityStyle) {
-    if (auto warning = IncompleteFigureWarning(job.recipe, job.passes)) {
-      job.warnings.push_back(std::move(*warning));
-    }
-  }
+  job.recipe = plan->picture.recipe;
+  job.passes = plan->picture.passes;
+  job.deep = plan->deep;
+  job.warnings = plan->warnings;
   return job;
 }
 
@@ -431,8 +418,8 @@ py::tuple RenderNow(const RenderJob& job, std::optional<unsigned> threads, py::o
 
 py::tuple Render(const Recipe& recipe, std::optional<std::uint64_t> passes,
                  const std::vector<std::string>& styleArgs, std::optional<unsigned> threads,
-                 py::object cancel) {
-  const RenderJob job = PlanJob(recipe, passes, styleArgs);
+                 py::object cancel, std::optional<std::uint64_t> workLimit) {
+  const RenderJob job = PlanJob(recipe, passes, styleArgs, workLimit);
   py::tuple drawn = RenderNow(job, threads, std::move(cancel));
   return py::make_tuple(drawn[0], drawn[1], job.warnings);
 }
@@ -777,7 +764,7 @@ PYBIND11_MODULE(_kresmar, m) {
                              [](const Recipe& r) { return r.densityStyle ? "density" : "plain"; });
 
   m.def("_render", &Render, py::arg("recipe"), py::arg("passes"), py::arg("style_args"),
-        py::arg("threads"), py::arg("cancel"));
+        py::arg("threads"), py::arg("cancel"), py::arg("work_limit"));
   m.def("_render_passes",
         [](const Recipe& recipe) { return PlanJob(recipe, std::nullopt, {}).passes; });
   m.def("_save_png", &SavePng);

@@ -169,7 +169,7 @@ def _warn(messages):
 
 
 def render(recipe, passes=None, *, style=None, threads=None, depth=None, supersample=None,
-           gamma=None, brightness=None, density=None, cancel=None):
+           gamma=None, brightness=None, density=None, cancel=None, work_limit=None):
     """Draws the recipe's figure as kresmar-render draws it, pixel for pixel.
 
     passes: how many passes; by default the recipe's own, else those
@@ -178,6 +178,8 @@ def render(recipe, passes=None, *, style=None, threads=None, depth=None, supersa
     counted, counts made tones); by default the recipe's. supersample,
     gamma, brightness: the density style's settings. depth: 8 or 16 bits a
     channel. threads: by default every core the process may use.
+    work_limit: the most passes worked out one by one, as kresmar-render's
+    --work-limit (a render beyond it is refused with ValueError).
 
     The drawing lets other Python threads run. Ctrl+C stops it within a
     fraction of a second (KeyboardInterrupt); from another thread, setting
@@ -188,7 +190,7 @@ def render(recipe, passes=None, *, style=None, threads=None, depth=None, supersa
                            "brightness": brightness, "density": density, "depth": depth},
                           _STYLE, "render")
     array, drawn, messages = _kresmar._render(recipe._recipe, passes, style_args, threads,
-                                              cancel)
+                                              cancel, work_limit)
     _warn(messages)
     return _picture(array, drawn)
 

@@ -110,7 +110,8 @@ def render(recipe: Recipe, passes: Optional[int] = ..., *, style: Optional[str] 
            threads: Optional[int] = ..., depth: Optional[int] = ...,
            supersample: Optional[int] = ..., gamma: Optional[float] = ...,
            brightness: Optional[float] = ..., density: Optional[float] = ...,
-           cancel: Optional[threading.Event] = ...) -> Picture: ...
+           cancel: Optional[threading.Event] = ...,
+           work_limit: Optional[int] = ...) -> Picture: ...
 
 def points(recipe: Recipe, start: int = ..., count: Optional[int] = ..., *,
            chunk: int = ...) -> Iterator[Points]: ...

@@ -69,6 +69,15 @@ def test_a_text_that_selects_nothing_warns_as_the_renderer_does(settings, tmp_pa
         kresmar.Recipe().replace(**settings)
 
 
+def test_work_beyond_the_limit_is_refused_as_the_renderer_refuses_it(tmp_path):
+    settings = dict(colour_scheme=4, scatter_x=3, passes=10**13)
+    status, err = run_renderer(option_args(settings) + ["out.png"], tmp_path)
+    assert status != 0
+    with pytest.raises(ValueError) as refused:
+        kresmar.render(kresmar.Recipe(**settings))
+    assert "kresmar-render: " + str(refused.value) + "\n" == err
+
+
 def test_text_equality_and_replace():
     recipe = kresmar.Recipe(x_formula=4, increment_2=1.3, seed=77)
     assert kresmar.Recipe.from_text(recipe.text()) == recipe

@@ -20,7 +20,7 @@ def test_ctrl_c_stops_a_long_render(threads, style):
     timer.start()
     started = time.monotonic()
     with pytest.raises(KeyboardInterrupt):
-        kresmar.render(ENDLESS, threads=threads, style=style)
+        kresmar.render(ENDLESS, threads=threads, style=style, work_limit=10**14)
     # Stopped long before the passes could be drawn.
     assert time.monotonic() - started < 30
     timer.join()
@@ -32,7 +32,7 @@ def test_a_render_in_a_thread_stops_when_cancelled():
 
     def work():
         try:
-            kresmar.render(ENDLESS, threads=2, cancel=cancel)
+            kresmar.render(ENDLESS, threads=2, cancel=cancel, work_limit=10**14)
             outcome.append("drawn")
         except kresmar.Cancelled:
             outcome.append("cancelled")

@@ -245,6 +245,22 @@ TEST_F(AnimationProgram, FramesGoIntoAFolderNamedWithAPercentSign) {
   EXPECT_TRUE(QFile::exists(Path(QStringLiteral("f.gif"))));
 }
 
+// A frame cut short is one line of the program's own when the frames are
+// put together, none of libpng's.
+TEST_F(AnimationProgram, ADamagedFrameIsOneLine) {
+  ASSERT_EQ(Run(QStringList(kFigure) << QStringLiteral("f-%d.png")).status, 0);
+  const QString cut = Path(QStringLiteral("f-2.png"));
+  const QByteArray whole = test::ReadAll(cut);
+  ASSERT_TRUE(test::WriteAll(cut, whole.left(whole.size() / 2)));
+  const Finished run =
+      Run({QStringLiteral("--encode"), QStringLiteral("f-%d.png"), QStringLiteral("f.mp4")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.err.startsWith(QStringLiteral("kresmar-render: ")) &&
+              run.err.contains(QStringLiteral("f-2.png")) && run.err.count(QLatin1Char('\n')) == 1)
+      << run.err.toStdString();
+  EXPECT_FALSE(QFile::exists(Path(QStringLiteral("f.mp4"))));
+}
+
 // Frames of a print's size, beyond the 128 MB that Qt's reader allows by
 // itself, are put together into a video; a rate that the video cannot show
 // is refused before any frame is read.

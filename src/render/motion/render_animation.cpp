@@ -1,5 +1,6 @@
 #include "render/render_animation.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 
 #include "canvas/picture_file.h"
 #include "canvas/pixel_rules.h"
+#include "canvas/png_check.h"
 #include "render/container_sniffer.h"
 #include "render/density.h"
 #include "render/frame_scheduler.h"
@@ -399,7 +401,19 @@ Result<void> EncodeFrames(const QString& pattern, const QString& output, MovieFo
     const QString name = nameOf(number);
     // libpng's warnings are no concern here; a failure is said below.
     const QuietQtLog quiet;
-    QImageReader reader(name);
+    // What libpng would report on standard error itself is told first.
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly)) {
+      return Unexpected(Quoted(name) + ": snímek nelze přečíst (" + Utf8(file.errorString()) +
+                        ").");
+    }
+    QBuffer bytes;
+    bytes.setData(file.readAll());
+    bytes.open(QIODevice::ReadOnly);
+    if (const Result<void> decodes = CheckPngForDecoding(bytes.data()); !decodes) {
+      return Unexpected(Quoted(name) + ": snímek PNG je poškozený: " + decodes.error() + ".");
+    }
+    QImageReader reader(&bytes, "PNG");
     // Frames as large as the renderer draws: Qt's own cap on what a reader
     // allocates (128 MB) would refuse those of 5800 × 5800 and more.
     const QSize size = reader.size();

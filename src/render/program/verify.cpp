@@ -5,11 +5,11 @@
 #include <QImageReader>
 #include <cstdio>
 
+#include "canvas/png_check.h"
 #include "draw.h"
 #include "messages.h"
 #include "platform/system_file.h"
 #include "plot.h"
-#include "png_check.h"
 #include "recipe_loading.h"
 #include "render/render_plan.h"
 

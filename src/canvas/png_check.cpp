@@ -1,4 +1,4 @@
-#include "png_check.h"
+#include "canvas/png_check.h"
 
 #include <zlib.h>
 

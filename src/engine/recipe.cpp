@@ -505,8 +505,15 @@ RecipeParseResult ReadRecipe(std::string_view text) {
   return recipe;
 }
 
-void StartFromRecipe(const Recipe& recipe, DrawingParams& params, RenderState& state,
-                     PassInputs& inputs) {
+namespace {
+
+// A scaled recipe's length: `value` times the scale.
+float ScaledBy(const RecipeScale& scaled, float value) {
+  return ToSingle(static_cast<double>(value) * static_cast<double>(scaled.scale)) + 0.0f;
+}
+
+// The parameters and the render state a render of the recipe starts from.
+void StartParams(const Recipe& recipe, DrawingParams& params, RenderState& state) {
   ForEachSettingField([&](auto recipeField, auto paramsField) {
     params.*paramsField = recipe.*recipeField;
   });
@@ -516,28 +523,44 @@ void StartFromRecipe(const Recipe& recipe, DrawingParams& params, RenderState& s
   ForEachStartField([&](auto recipeField, auto startedField) {
     Holder(startedField, params, state).*startedField = recipe.*recipeField;
   });
+  if (recipe.scaled) {
+    params.ZoomX = ScaledBy(*recipe.scaled, params.ZoomX);
+    params.ZoomY = ScaledBy(*recipe.scaled, params.ZoomY);
+  }
+}
 
+}  // namespace
+
+PassInputs PassInputsOf(const Recipe& recipe) {
   if (!recipe.scaled) {
-    inputs = ReadPassInputs(recipe.boxes, recipe.customColours, recipe.pictureWidth,
-                            recipe.pictureHeight);
-    return;
+    return ReadPassInputs(recipe.boxes, recipe.customColours, recipe.pictureWidth,
+                          recipe.pictureHeight);
   }
   const RecipeScale& scaled = *recipe.scaled;
-  inputs = ReadPassInputs(recipe.boxes, recipe.customColours, scaled.fromWidth, scaled.fromHeight);
-  const auto times = [&](float value) {
-    return ToSingle(static_cast<double>(value) * static_cast<double>(scaled.scale)) + 0.0f;
-  };
-  params.ZoomX = times(params.ZoomX);
-  params.ZoomY = times(params.ZoomY);
-  inputs.deviationX = times(inputs.deviationX);
-  inputs.deviationY = times(inputs.deviationY);
+  PassInputs inputs =
+      ReadPassInputs(recipe.boxes, recipe.customColours, scaled.fromWidth, scaled.fromHeight);
+  inputs.deviationX = ScaledBy(scaled, inputs.deviationX);
+  inputs.deviationY = ScaledBy(scaled, inputs.deviationY);
+  return inputs;
+}
+
+void StartFromRecipe(const Recipe& recipe, DrawingParams& params, RenderState& state,
+                     PassInputs& inputs) {
+  StartParams(recipe, params, state);
+  inputs = PassInputsOf(recipe);
+}
+
+void StartFromRecipe(const Recipe& recipe, DrawingParams& params, RenderState& state,
+                     Random& random) {
+  StartParams(recipe, params, state);
+  random.Seed(recipe.seed);
+  random.Skip(recipe.startDraws);
 }
 
 void StartFromRecipe(const Recipe& recipe, DrawingParams& params, RenderState& state,
                      PassInputs& inputs, Random& random) {
-  StartFromRecipe(recipe, params, state, inputs);
-  random.Seed(recipe.seed);
-  random.Skip(recipe.startDraws);
+  StartFromRecipe(recipe, params, state, random);
+  inputs = PassInputsOf(recipe);
 }
 
 RecipeSaveState SaveStateOf(const DrawingParams& params, const Random& random) {

@@ -439,10 +439,7 @@ int FootprintOf(const Recipe& recipe) {
   return side < 1 ? 1 : side > 64 ? 64 : static_cast<int>(side);
 }
 
-bool FigureUsesRandom(const Recipe& recipe) {
-  return PointsUseRandom(ReadPassInputs(recipe.boxes, recipe.customColours, recipe.pictureWidth,
-                                        recipe.pictureHeight));
-}
+bool FigureUsesRandom(const Recipe& recipe) { return PointsUseRandom(PassInputsOf(recipe)); }
 
 namespace {
 
@@ -596,17 +593,21 @@ bool DrawInBands(const FigureRun& run, const std::vector<bands::WeightedRange>& 
 DensityDrawn DrawDensity(const Recipe& recipe, std::uint64_t passes, DensityBuffer& buffer,
                          const std::function<void(std::uint64_t done)>& progress,
                          unsigned threads) {
+  return DrawDensity(recipe, PassInputsOf(recipe), passes, buffer, progress, threads);
+}
+
+DensityDrawn DrawDensity(const Recipe& recipe, const PassInputs& inputs, std::uint64_t passes,
+                         DensityBuffer& buffer,
+                         const std::function<void(std::uint64_t done)>& progress,
+                         unsigned threads) {
   DrawingParams params;
   RenderState state;
-  PassInputs inputs;
   Random random(0);
   PassTables tables;
   std::vector<PlottedPoint> points(kBlockPasses);
   DensityDrawn result;
 
-  const auto start = [&] {
-    StartFromRecipe(recipe, params, state, inputs, random);
-  };
+  const auto start = [&] { StartFromRecipe(recipe, params, state, random); };
   // Draws `count` passes, each counted `weight` times; `done` is where the
   // progress stands before them and `scale` how far one pass moves it.
   const auto draw = [&](std::uint64_t count, std::uint64_t weight, double done, double scale) {
@@ -642,7 +643,7 @@ DensityDrawn DrawDensity(const Recipe& recipe, std::uint64_t passes, DensityBuff
     std::uint64_t rest;    // its first passes that come round once more
   };
   std::optional<Cycle> cycle;
-  if (!FigureUsesRandom(recipe)) {
+  if (!PointsUseRandom(inputs)) {
     // The orbits need following no further than the passes go.
     const auto joint =
         JointRepeatOf(CounterOrbit(recipe.startC1, recipe.increment1, passes),
@@ -721,6 +722,12 @@ DensityDrawn DrawDensity(const Recipe& recipe, std::uint64_t passes, DensityBuff
 Result<DensityPicture> RenderDensityPicture(
     const Recipe& recipe, std::uint64_t passes, const DensitySettings& settings,
     const std::function<void(std::uint64_t done)>& progress) {
+  return RenderDensityPicture(recipe, PassInputsOf(recipe), passes, settings, progress);
+}
+
+Result<DensityPicture> RenderDensityPicture(
+    const Recipe& recipe, const PassInputs& inputs, std::uint64_t passes,
+    const DensitySettings& settings, const std::function<void(std::uint64_t done)>& progress) {
   const int width = static_cast<int>(CanvasAreaSide(recipe.pictureWidth));
   const int height = static_cast<int>(CanvasAreaSide(recipe.pictureHeight));
   if (Result<void> fits =
@@ -735,7 +742,7 @@ Result<DensityPicture> RenderDensityPicture(
       DensityBuffer::Create(width, height, settings.supersample);
   if (!buffer) return noMemory();
   DensityPicture result;
-  result.drawn = DrawDensity(recipe, passes, *buffer, progress, settings.threads);
+  result.drawn = DrawDensity(recipe, inputs, passes, *buffer, progress, settings.threads);
   DensityLook look = settings.look;
   look.footprint = FootprintOf(recipe);
   look.largestTop = recipe.densityStyle && recipe.densityStyle->tones == kLargestCountTones;

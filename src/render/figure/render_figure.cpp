@@ -209,11 +209,16 @@ QImage DeepPicture(const QImage& picture, unsigned threads) {
 Recipe RenderFigure(const Recipe& recipe, std::uint64_t passes, QImage& image,
                     const std::function<void(std::uint64_t done)>& progress,
                     const RenderSettings& settings) {
+  return RenderFigure(recipe, PassInputsOf(recipe), passes, image, progress, settings);
+}
+
+Recipe RenderFigure(const Recipe& recipe, const PassInputs& inputs, std::uint64_t passes,
+                    QImage& image, const std::function<void(std::uint64_t done)>& progress,
+                    const RenderSettings& settings) {
   DrawingParams params;
   RenderState state;
-  PassInputs inputs;
   Random random;
-  StartFromRecipe(recipe, params, state, inputs, random);
+  StartFromRecipe(recipe, params, state, random);
 
   const FigureRun run(params, state, inputs, random, passes, settings.repeatShortcut);
   const ProgressScale scale(passes, run.PassesToDraw());
@@ -235,6 +240,5 @@ Recipe RenderFigure(const Recipe& recipe, std::uint64_t passes, QImage& image,
   result.programVersion = std::string(ProgramVersion());
   return result;
 }
-
 
 }  // namespace kresmar

@@ -45,7 +45,7 @@ Result<Drawing, PlanRefusal> Draw(const RenderPlan& plan, const RenderOptions& o
     }
     warn();
     Result<DensityPicture> drawn =
-        RenderDensityPicture(picture.recipe, picture.passes, settings, progress);
+        RenderDensityPicture(picture.recipe, picture.inputs, picture.passes, settings, progress);
     if (!drawn) return refuse(kExitBadUsage, std::move(drawn).error());
     result.image = deep ? drawn->image : EightBitPicture(drawn->image);
     if (result.image.isNull()) {
@@ -67,7 +67,8 @@ Result<Drawing, PlanRefusal> Draw(const RenderPlan& plan, const RenderOptions& o
   if (image.isNull()) return refuse(kExitFailed, NoMemoryFor(picture));
   RenderSettings threads;
   threads.threads = plan.threads;
-  result.drawn = RenderFigure(picture.recipe, picture.passes, image, progress, threads);
+  result.drawn =
+      RenderFigure(picture.recipe, picture.inputs, picture.passes, image, progress, threads);
   // 16 bits a channel: each 8-bit value times 257, exactly.
   result.image = deep ? DeepPicture(image, threads.threads) : image;
   if (result.image.isNull()) return refuse(kExitFailed, NoMemoryFor(picture));

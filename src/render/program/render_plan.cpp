@@ -190,8 +190,7 @@ PassPlan PlanPasses(const Recipe& recipe, std::uint64_t passes) {
   plan.recipe = recipe;
   plan.recipe.passes = passes;
   plan.passes = passes;
-  plan.inputs =
-      ReadPassInputs(recipe.boxes, recipe.customColours, recipe.pictureWidth, recipe.pictureHeight);
+  plan.inputs = PassInputsOf(recipe);
   plan.width = static_cast<int>(CanvasAreaSide(recipe.pictureWidth));
   plan.height = static_cast<int>(CanvasAreaSide(recipe.pictureHeight));
   plan.repeats = !PointsUseRandom(plan.inputs);

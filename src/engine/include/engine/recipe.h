@@ -174,6 +174,14 @@ void StartFromRecipe(const Recipe& recipe, DrawingParams& params, RenderState& s
 // recipe starts from these.
 void StartFromRecipe(const Recipe& recipe, DrawingParams& params, RenderState& state,
                      PassInputs& inputs, Random& random);
+// The same without reading the boxes, for a render handed what they say
+// (PassInputsOf).
+void StartFromRecipe(const Recipe& recipe, DrawingParams& params, RenderState& state,
+                     Random& random);
+
+// What the passes of a render of the recipe read from its boxes, as
+// StartFromRecipe reads them.
+PassInputs PassInputsOf(const Recipe& recipe);
 
 // Where the drawing stands now: the values, the colours and the position of
 // the random sequence that the next pass starts from.

@@ -157,6 +157,12 @@ struct DensityDrawn {
 DensityDrawn DrawDensity(const Recipe& recipe, std::uint64_t passes, DensityBuffer& buffer,
                          const std::function<void(std::uint64_t done)>& progress = {},
                          unsigned threads = 1);
+// The same with what the passes read from the recipe's boxes worked out
+// already (PassInputsOf), as a render's plan hands them down.
+DensityDrawn DrawDensity(const Recipe& recipe, const PassInputs& inputs, std::uint64_t passes,
+                         DensityBuffer& buffer,
+                         const std::function<void(std::uint64_t done)>& progress = {},
+                         unsigned threads = 1);
 
 // Whether the points of the recipe's figure depend on the random sequence:
 // a scatter on either axis, or colour scheme 4.
@@ -172,6 +178,9 @@ struct DensityPicture {
 Result<DensityPicture> RenderDensityPicture(const Recipe& recipe, std::uint64_t passes,
                                     const DensitySettings& settings,
                                     const std::function<void(std::uint64_t done)>& progress = {});
+Result<DensityPicture> RenderDensityPicture(
+    const Recipe& recipe, const PassInputs& inputs, std::uint64_t passes,
+    const DensitySettings& settings, const std::function<void(std::uint64_t done)>& progress = {});
 
 // The picture in 8 bits per channel (Format_RGB32), each channel the
 // nearest of the 16-bit value / 257.

@@ -41,5 +41,10 @@ struct RenderSettings {
 Recipe RenderFigure(const Recipe& recipe, std::uint64_t passes, QImage& image,
                     const std::function<void(std::uint64_t done)>& progress = {},
                     const RenderSettings& settings = {});
+// The same with what the passes read from the recipe's boxes worked out
+// already (PassInputsOf), as a render's plan hands them down.
+Recipe RenderFigure(const Recipe& recipe, const PassInputs& inputs, std::uint64_t passes,
+                    QImage& image, const std::function<void(std::uint64_t done)>& progress = {},
+                    const RenderSettings& settings = {});
 
 }  // namespace kresmar

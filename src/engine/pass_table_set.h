@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "engine/counter_orbit.h"
 #include "engine/pass_tables.h"
 #include "formula_eval.h"
 
@@ -31,7 +32,7 @@ class SharedTableSet;
 
 class PassTableSet {
  public:
-  static constexpr int kGridValues = 360000;  // 0, 0.001, ..., 359.999
+  static constexpr int kGridValues = kCounterGridValues;  // 0, 0.001, ..., 359.999
 
   PassTableSet() = default;
   PassTableSet(const PassTableSet&) = delete;

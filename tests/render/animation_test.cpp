@@ -8,11 +8,13 @@
 #include <chrono>
 #include <cmath>
 #include <new>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/drawing_params.h"
 #include "engine/recipe.h"
 #include "render/render_options.h"
 
@@ -109,6 +111,29 @@ TEST(AnimationSweep, PutsEachSettingIntoARecipeThatReadsBack) {
     const RecipeParseResult read = ReadRecipe(WriteRecipe(recipe));
     ASSERT_TRUE(read) << read.error();
     EXPECT_EQ(*read, recipe);
+  }
+}
+
+// A swept increment is the single-precision value itself, and the counter
+// dialog's step times multiplier of its step text: the two agree.
+TEST(AnimationSweep, ASweptIncrementIsItsStepTextTimesOne) {
+  std::vector<double> values = {0,    -0.0,  0.001, 0.0013,     -0.8, 359.999, 1e-38, 1e-45,
+                                3e38, -3e38, 1e30,  123456.789, 0.1,  1.0 / 3, 7e-8};
+  std::mt19937_64 random(28);
+  for (int i = 0; i < 20000; ++i) {
+    const int exponent = static_cast<int>(random() % 80) - 45;
+    values.push_back(
+        std::ldexp(static_cast<double>(random() >> 11) / 9007199254740992.0, exponent) *
+        ((random() & 1) ? 1 : -1) * 10);
+  }
+  for (const double value : values) {
+    Recipe recipe = DefaultRecipe();
+    SetAnimatedSetting(recipe, AnimatedSetting::Increment2, value);
+    const float single = static_cast<float>(value);
+    ASSERT_EQ(recipe.increment2, single) << value;
+    ASSERT_EQ(recipe.counter2Multiplier, 1.0f);
+    ASSERT_EQ(CounterIncrement(recipe.counter2StepText, 1), recipe.increment2)
+        << value << " " << recipe.counter2StepText;
   }
 }
 

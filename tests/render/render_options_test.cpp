@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+
+#include <random>
+
 #include <cfloat>
 #include <string>
 #include <vector>
@@ -394,6 +398,33 @@ TEST(ProgressLine, ShowsTheShareAndTheTimeLeftFromTheStart) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ProgressLine(c.done, c.total, c.elapsed), c.line) << c.done << " of " << c.total;
+  }
+}
+
+// The cycle against the counters stepped pass by pass until both are at 0.
+TEST(CycleLength, AgreesWithTheCountersSteppedPassByPass) {
+  const auto stepped = [](float increment) -> std::optional<std::uint64_t> {
+    float counter = 0;
+    for (std::uint64_t pass = 1; pass <= 360'001; ++pass) {
+      counter = AdvanceCounter(counter, increment);
+      if (counter == 0.0f) return pass;
+    }
+    return std::nullopt;
+  };
+  std::vector<float> increments = {0,           0.001f,    -0.001f, 0.0004f,  0.0005f,  0.0015f,
+                                   0.8f,        -0.8f,     7,       359.999f, 360,      -360,
+                                   720.0005f,   1e-30f,    -1e-30f, FLT_MAX,  -FLT_MAX, FLT_MIN,
+                                   0.33333334f, 179.9995f, 0.0025f, 12.345f,  -0.0005f};
+  const auto c2 = stepped(0.8f);  // C2's own period beside the first's
+  ASSERT_TRUE(c2.has_value());
+  std::mt19937 random(27);
+  std::uniform_real_distribution<float> anyIncrement(-400, 400);
+  for (int i = 0; i < 40; ++i) increments.push_back(anyIncrement(random));
+  for (const float increment : increments) {
+    const auto period = stepped(increment);
+    const auto expected =
+        period ? std::optional<std::uint64_t>(std::lcm(*period, *c2)) : std::nullopt;
+    EXPECT_EQ(CycleLength(increment, 0.8f, ~std::uint64_t{0}), expected) << increment;
   }
 }
 

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "canvas/pixel_rules.h"
+#include "engine/counter_orbit.h"
 #include "engine/formulas.h"
 #include "engine/numbers.h"
 #include "engine/render_pass.h"
@@ -158,14 +159,13 @@ std::optional<OutputFormat> FormatOf(std::string_view name) {
 
 // Passes until a counter that starts at 0 is at 0 again, if it ever is.
 std::optional<std::uint64_t> CounterPeriod(float increment) {
-  // The counter stays on a grid of 0.001 below 360, so it takes at most
-  // 360000 values: if it is not back at 0 by then, it never is.
-  float counter = 0;
-  for (std::uint64_t pass = 1; pass <= 360'001; ++pass) {
-    counter = AdvanceCounter(counter, increment);
-    if (counter == 0.0f) return pass;
+  // Back at 0 on pass p, it goes round the same p values for ever: its
+  // orbit from 0 has no tail and ends its cycle at 0.
+  const CounterOrbit orbit(0, increment, kOrbitCloses);
+  if (!orbit.Closed() || orbit.Tail() != 0 || orbit.After(orbit.Cycle()) != 0.0f) {
+    return std::nullopt;
   }
-  return std::nullopt;
+  return orbit.Cycle();
 }
 
 }  // namespace
@@ -323,21 +323,8 @@ void ApplyOverrides(const SettingOverrides& settings, Recipe& recipe) {
   if (settings.zoomX) recipe.zoomX = *settings.zoomX;
   if (settings.zoomY) recipe.zoomY = *settings.zoomY;
   if (settings.background) recipe.background = *settings.background;
-  // The counter dialog's rule: increment = step x multiplier.
-  const auto increment = [](const std::string& text, std::string& stepText, float& multiplier,
-                            float& value) {
-    stepText = text;
-    multiplier = 1;
-    value = CounterIncrement(text, multiplier);
-  };
-  if (settings.increment1) {
-    increment(*settings.increment1, recipe.counter1StepText, recipe.counter1Multiplier,
-              recipe.increment1);
-  }
-  if (settings.increment2) {
-    increment(*settings.increment2, recipe.counter2StepText, recipe.counter2Multiplier,
-              recipe.increment2);
-  }
+  if (settings.increment1) SetCounterStep(recipe, 1, *settings.increment1);
+  if (settings.increment2) SetCounterStep(recipe, 2, *settings.increment2);
   if (settings.size) {
     recipe.pictureWidth = settings.size->first;
     recipe.pictureHeight = settings.size->second;
@@ -356,6 +343,16 @@ void ApplyOverrides(const SettingOverrides& settings, Recipe& recipe) {
   }
 }
 
+void SetCounterStep(Recipe& recipe, int counter, std::string stepText) {
+  std::string& text = counter == 1 ? recipe.counter1StepText : recipe.counter2StepText;
+  float& multiplier = counter == 1 ? recipe.counter1Multiplier : recipe.counter2Multiplier;
+  float& increment = counter == 1 ? recipe.increment1 : recipe.increment2;
+  text = std::move(stepText);
+  multiplier = 1;
+  // The counter dialog's rule: increment = step x multiplier.
+  increment = CounterIncrement(text, multiplier);
+}
+
 bool RenderSizeWithinLimits(float width, float height) {
   if (!std::isfinite(width) || !std::isfinite(height)) return false;
   return CanvasAreaSide(width) <= kCanvasMaxSide && CanvasAreaSide(height) <= kCanvasMaxSide;
@@ -367,7 +364,8 @@ std::optional<std::uint64_t> CycleLength(float increment1, float increment2,
   const auto p2 = CounterPeriod(increment2);
   if (!p1 || !p2) return std::nullopt;
   // Each counter is at 0 exactly every period passes; both together at the
-  // least common multiple (both periods are at most 360001, so it fits).
+  // least common multiple (both periods are at most the counter grid's
+  // values, so it fits).
   const std::uint64_t cycle = std::lcm(*p1, *p2);
   if (cycle > limit) return std::nullopt;
   return cycle;

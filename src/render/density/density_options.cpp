@@ -54,10 +54,8 @@ std::optional<std::uint64_t> RecipePassesPerPixel(const Recipe& recipe) {
 }
 
 std::optional<std::string> IncompleteFigureWarning(const Recipe& recipe, std::uint64_t passes) {
-  // A counter's orbit closes within 360001 passes.
-  constexpr std::uint64_t kFollowed = 360'001;
-  const auto joint = JointRepeatOf(CounterOrbit(recipe.startC1, recipe.increment1, kFollowed),
-                                   CounterOrbit(recipe.startC2, recipe.increment2, kFollowed));
+  const auto joint = JointRepeatOf(CounterOrbit(recipe.startC1, recipe.increment1, kOrbitCloses),
+                                   CounterOrbit(recipe.startC2, recipe.increment2, kOrbitCloses));
   if (!joint) return std::nullopt;
   // Every point of the cycle is drawn by the end of its first round.
   const std::uint64_t whole = joint->tail + joint->cycle;

@@ -120,11 +120,6 @@ double SweepValueAt(const Sweep& sweep, const Animation& animation, std::uint32_
 
 void SetAnimatedSetting(Recipe& recipe, AnimatedSetting setting, double value) {
   const float single = ToSingle(value);
-  const auto increment = [&](float& field, std::string& stepText, float& multiplier) {
-    field = single;
-    stepText = FloatText(single);
-    multiplier = 1;
-  };
   const auto startCounter = [&](float& field) {
     double turned = std::fmod(value, 360.0);
     if (turned < 0) turned += 360.0;
@@ -134,10 +129,10 @@ void SetAnimatedSetting(Recipe& recipe, AnimatedSetting setting, double value) {
   };
   switch (setting) {
     case AnimatedSetting::Increment1:
-      increment(recipe.increment1, recipe.counter1StepText, recipe.counter1Multiplier);
+      SetCounterStep(recipe, 1, FloatText(single));
       break;
     case AnimatedSetting::Increment2:
-      increment(recipe.increment2, recipe.counter2StepText, recipe.counter2Multiplier);
+      SetCounterStep(recipe, 2, FloatText(single));
       break;
     case AnimatedSetting::ZoomX:
       recipe.zoomX = static_cast<float>(std::nearbyint(value));

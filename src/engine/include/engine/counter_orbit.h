@@ -15,6 +15,11 @@
 
 namespace kresmar {
 
+// The values a counter holds after its first step: 0, 0.001, ..., 359.999.
+inline constexpr int kCounterGridValues = 360000;
+// Steps that close any counter's orbit: one more than the grid's values.
+inline constexpr std::uint64_t kOrbitCloses = kCounterGridValues + 1;
+
 class CounterOrbit {
  public:
   // The counter from `start` (any float, on the grid or not) stepped by

@@ -117,6 +117,10 @@ std::string LowerCaseExtension(std::string_view name);
 // the render).
 void ApplyOverrides(const SettingOverrides& settings, Recipe& recipe);
 
+// Sets counter 1 or 2 of the recipe as the counter dialog does: the step
+// text, the multiplier 1 and increment = step x multiplier.
+void SetCounterStep(Recipe& recipe, int counter, std::string stepText);
+
 // Whether the renderer takes a picture of these outer sides: finite, at
 // most 32767 pixels a side (the memory is checked when it is drawn). The
 // window keeps its own, smaller limits.

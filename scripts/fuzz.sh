@@ -11,6 +11,8 @@
 #   picture_size_fuzzer    typed texts in the picture size dialog's rules
 #   canvas_size_fuzzer     the canvas size check
 #   layout_fuzzer          the window layout for any window and canvas size
+#   command_line_fuzzer    kresmar-render's command line and an animation's
+#                          lines in a recipe, through the render's plan
 #
 #   scripts/fuzz.sh [seconds] [jobs]            (default: 300 seconds, 4 jobs)
 #   scripts/fuzz.sh --reproduce FILE...         run the fuzzer on saved inputs
@@ -52,6 +54,10 @@ case "$TARGET" in
   recipe_fuzzer)
     CORPUS+=("$ROOT/fuzz/recipe_corpus")
     MAX_LEN=4096
+    ;;
+  command_line_fuzzer)
+    CORPUS+=("$ROOT/fuzz/command_line_corpus")
+    MAX_LEN=2048
     ;;
 esac
 

@@ -85,11 +85,17 @@ struct VideoWriter::State {
   AVFilterContext* source = nullptr;
   AVFilterContext* sink = nullptr;
   std::int64_t frames = 0;
+  bool headerWritten = false;
+  bool trailerWritten = false;
   bool finished = false;
 
   ~State() {
     sws_freeContext(scaler);
     avcodec_free_context(&codec);
+    // A muxer frees what it holds between packets only in its trailer (the
+    // GIF muxer its last packet), so a video given up after its header
+    // still gets one, into the file that is removed below.
+    if (headerWritten && !trailerWritten) av_write_trailer(format);
     if (format != nullptr) {
       if (format->pb != nullptr) avio_closep(&format->pb);
       avformat_free_context(format);
@@ -333,6 +339,7 @@ Result<std::unique_ptr<VideoWriter>> VideoWriter::Open(const std::filesystem::pa
   const int headerWritten = avformat_write_header(state->format, &muxerOptions);
   av_dict_free(&muxerOptions);
   if (headerWritten < 0) return failed("Video nelze zapsat", headerWritten);
+  state->headerWritten = true;
 
   if (settings.kind == VideoKind::Gif) {
     if (Result<void> filter = state->OpenGifFilter(); !filter) {
@@ -405,6 +412,7 @@ Result<void> VideoWriter::Finish() {
     if (Result<void> drained = s.DrainFilter(); !drained) return drained;
   }
   if (Result<void> encoded = s.Encode(nullptr); !encoded) return encoded;
+  s.trailerWritten = true;
   if (const int trailer = av_write_trailer(s.format); trailer < 0) {
     return Unexpected("Video nelze zapsat: " + AvError(trailer) + ".");
   }

@@ -15,10 +15,24 @@ TEST(PrintSize, ReadsTwoSidesAndAUnit) {
     double width;
     double height;
   } cases[] = {
-      {"40x30cm", true, 400, 300}, {"210X297mm", true, 210, 297}, {"8.5x11in", true, 215.9, 279.4},
-      {"1e1x2mm", true, 10, 2},    {"40x30", false, 0, 0},        {"40x30 cm", false, 0, 0},
-      {"x30cm", false, 0, 0},      {"40x0cm", false, 0, 0},       {"-40x30cm", false, 0, 0},
-      {"40x30pt", false, 0, 0},    {"40,5x30cm", false, 0, 0},    {"infx30cm", false, 0, 0},
+      {"40x30cm", true, 400, 300},
+      {"210X297mm", true, 210, 297},
+      {"8.5x11in", true, 215.9, 279.4},
+      {"1e1x2mm", true, 10, 2},
+      {"40x30", false, 0, 0},
+      {"40x30 cm", false, 0, 0},
+      {"x30cm", false, 0, 0},
+      {"40x0cm", false, 0, 0},
+      {"-40x30cm", false, 0, 0},
+      {"40x30pt", false, 0, 0},
+      {"40,5x30cm", false, 0, 0},
+      {"infx30cm", false, 0, 0},
+      // A page side of at most a kilometre: larger ones are typing slips
+      // and would not even write as numbers in an SVG.
+      {"100000x1cm", true, 1e6, 10},
+      {"100000.1x1cm", false, 0, 0},
+      {"1e9x1in", false, 0, 0},
+      {"1x1e300mm", false, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

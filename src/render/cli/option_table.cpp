@@ -474,7 +474,7 @@ The figure is scaled as by
 .B \-\-scale
 with K the smaller of the page's sides over the canvas's (rounded to a
 float), so it fits with its aspect kept, centred; the rest is background.
-The resolution is written into the file.
+The resolution is written into the file; a side is at most a kilometre.
 Not with
 .BR \-\-scale ,
 nor for an animation.)",
@@ -482,7 +482,9 @@ nor for an animation.)",
        .read = [](std::string_view value, RenderOptions& o) -> Result<void> {
          o.print = ReadPrintSize(value);
          if (!o.print) {
-           return Expected("čeká se ŠÍŘKAxVÝŠKA s jednotkou mm, cm nebo in, například 40x30cm");
+           return Expected(
+               "čeká se ŠÍŘKAxVÝŠKA s jednotkou mm, cm nebo in, například 40x30cm, "
+               "strana nejvýše 1 km");
          }
          return {};
        }},

@@ -36,6 +36,10 @@ std::optional<PrintSize> ReadPrintSize(std::string_view text) {
     const std::optional<double> width = ReadPositive(sides.substr(0, x));
     const std::optional<double> height = ReadPositive(sides.substr(x + 1));
     if (!width || !height) return std::nullopt;
+    if (!(*width * unit.millimetres <= kMaxPrintSideMm) ||
+        !(*height * unit.millimetres <= kMaxPrintSideMm)) {
+      return std::nullopt;
+    }
     return PrintSize{*width * unit.millimetres, *height * unit.millimetres};
   }
   return std::nullopt;

@@ -19,7 +19,7 @@ struct PrintSize {
 };
 
 // "40x30cm", "210x297mm", "8.5x11in": two positive decimals around an x and
-// a unit; none for any other text.
+// a unit, each side at most kMaxPrintSideMm; none for any other text.
 std::optional<PrintSize> ReadPrintSize(std::string_view text);
 
 // The pixels of a page side at `dpi`: the side in inches times the dpi,

@@ -30,6 +30,9 @@ inline constexpr std::uint64_t kDefaultWorkLimit = 20'000'000'000;
 // count of numbers drawn stays within 64 bits.
 inline constexpr std::uint64_t kMaxDensityPasses = 1ULL << 60;
 
+// The longest side of a --print page, in mm (a kilometre).
+inline constexpr double kMaxPrintSideMm = 1e6;
+
 // A print's margin without --margin, in mm.
 inline constexpr double kDefaultMargin = 10;
 

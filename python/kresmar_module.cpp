@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -372,6 +373,13 @@ QImage ImageOf(const py::array& picture) {
   const bool deep = py::isinstance<py::array_t<std::uint16_t>>(picture);
   if (!deep && !py::isinstance<py::array_t<std::uint8_t>>(picture)) {
     throw SettingRefused("Obrázek musí mít body typu uint8 nebo uint16.");
+  }
+  constexpr py::ssize_t kLongestSide = std::numeric_limits<int>::max();
+  if (picture.shape(0) < 1 || picture.shape(1) < 1 || picture.shape(0) > kLongestSide ||
+      picture.shape(1) > kLongestSide) {
+    throw SettingRefused(
+        "Obrázek " + std::to_string(picture.shape(0)) + " × " + std::to_string(picture.shape(1)) +
+        " bodů nelze uložit: strana musí mít od 1 do " + std::to_string(kLongestSide) + " bodů.");
   }
   const int h = static_cast<int>(picture.shape(0));
   const int w = static_cast<int>(picture.shape(1));

@@ -11,6 +11,7 @@ and take the same values; a value the renderer refuses raises ValueError
 with the renderer's message. See docs/python.md.
 """
 
+import numbers
 import os
 import sys
 import warnings
@@ -57,6 +58,36 @@ def _options(settings, allowed, where):
             continue
         args.append("--" + name.replace("_", "-") + "=" + _option_text(name, value))
     return args
+
+
+_LARGEST_COUNT = 2**64 - 1
+
+
+def _count(value, name, least=0):
+    """A whole number of passes, points or a hash, as the renderer takes it."""
+    if isinstance(value, bool) or not isinstance(value, numbers.Integral):
+        raise TypeError(f"{name}: čeká se celé číslo, ne {type(value).__name__}")
+    value = int(value)
+    if not least <= value <= _LARGEST_COUNT:
+        raise ValueError(f"{name}: „{value}“ nelze použít, čeká se celé číslo od {least} do "
+                         f"{_LARGEST_COUNT}.")
+    return value
+
+
+def _passes(passes):
+    return None if passes is None else _count(passes, "Volba --passes")
+
+
+def _native(recipe, where):
+    if not isinstance(recipe, Recipe):
+        raise TypeError(f"{where}(): čeká se kresmar.Recipe, ne {type(recipe).__name__}")
+    return recipe._recipe
+
+
+def _cancel(cancel):
+    if cancel is not None and not callable(getattr(cancel, "is_set", None)):
+        raise TypeError(f"cancel: čeká se threading.Event, ne {type(cancel).__name__}")
+    return cancel
 
 
 def _path(path):
@@ -189,8 +220,8 @@ def render(recipe, passes=None, *, style=None, threads=None, depth=None, supersa
     style_args = _options({"style": style, "supersample": supersample, "gamma": gamma,
                            "brightness": brightness, "density": density, "depth": depth},
                           _STYLE, "render")
-    array, drawn, messages = _kresmar._render(recipe._recipe, passes, style_args, threads,
-                                              cancel, work_limit)
+    array, drawn, messages = _kresmar._render(_native(recipe, "render"), _passes(passes),
+                                              style_args, threads, _cancel(cancel), work_limit)
     _warn(messages)
     return _picture(array, drawn)
 
@@ -236,9 +267,11 @@ def points(recipe, start=0, count=None, *, chunk=1_000_000) -> Iterator[Points]:
     figure, exactly as the plain render plots them, in blocks of at most
     `chunk` points (so that any number of passes fits in memory). count:
     by default the passes render() would draw."""
-    if count is None:
-        count = _kresmar._render_passes(recipe._recipe)
-    stream = _kresmar._PointStream(recipe._recipe, start, count)
+    native = _native(recipe, "points")
+    start = _count(start, "start")
+    chunk = _count(chunk, "chunk", 1)
+    count = _kresmar._render_passes(native) if count is None else _count(count, "count")
+    stream = _kresmar._PointStream(native, start, count)
     while True:
         first = stream.next_pass
         block = stream.next(chunk)
@@ -263,9 +296,10 @@ def judge(recipe, passes=None, *, seen=()):
     passes: by default those render() would draw. seen: the measures'
     `hash` of figures kept before (or their Judgements); a figure like one
     of them is "seen"."""
-    hashes = [item.measures["hash"] if isinstance(item, Judgement) else int(item)
+    native = _native(recipe, "judge")
+    hashes = [item.measures["hash"] if isinstance(item, Judgement) else _count(item, "seen")
               for item in seen]
-    return Judgement(*_kresmar._judge(recipe._recipe, passes, hashes))
+    return Judgement(*_kresmar._judge(native, _passes(passes), hashes))
 
 
 class Plot(NamedTuple):
@@ -295,7 +329,7 @@ def plot(recipe, passes=None, *, paper=None, margin=None, dpi=None, join_distanc
                      "join_distance": join_distance, "pens": pens, "pen_width": pen_width,
                      "tolerance": tolerance, "max_overlap": max_overlap},
                     _PLOT, "plot")
-    made = _kresmar._plot_svg(recipe._recipe, passes, args)
+    made = _kresmar._plot_svg(_native(recipe, "plot"), _passes(passes), args)
     made["recipe"] = Recipe._of(made["recipe"])
     return Plot(**made)
 
@@ -309,8 +343,14 @@ def frames(recipe, animate, frames=None, *, loop=False, ease=None, passes=None, 
     (0, 360)}, named as kresmar-render's --animate takes them. frames: how
     many (60 by default); loop: the frame after the last is the first
     again; ease: "linear" or "sine". The other arguments as for render()."""
-    args = [f"--animate={name.replace('_', '-')}={start}:{end}"
-            for name, (start, end) in animate.items()]
+    native = _native(recipe, "frames")
+    if not hasattr(animate, "items"):
+        raise TypeError(f"animate: čeká se slovník nastavení, ne {type(animate).__name__}")
+    args = []
+    for name, span in animate.items():
+        if not isinstance(span, (tuple, list)) or len(span) != 2:
+            raise ValueError(f"animate: u {name} se čeká dvojice (OD, DO), ne {span!r}")
+        args.append(f"--animate={name.replace('_', '-')}={span[0]}:{span[1]}")
     if frames is not None:
         args.append(f"--frames={frames}")
     if loop:
@@ -320,7 +360,7 @@ def frames(recipe, animate, frames=None, *, loop=False, ease=None, passes=None, 
     style_args = _options({"style": style, "supersample": supersample, "gamma": gamma,
                            "brightness": brightness, "density": density},
                           _STYLE, "frames")
-    animation = _kresmar._Frames(recipe._recipe, args, passes, style_args)
+    animation = _kresmar._Frames(native, args, _passes(passes), style_args)
     for frame in range(len(animation)):
-        array, drawn = animation.frame(frame, threads, cancel)
+        array, drawn = animation.frame(frame, threads, _cancel(cancel))
         yield _picture(array, drawn)

@@ -87,3 +87,46 @@ def test_a_notebook_shows_the_picture_as_png(tmp_path):
     kresmar.save_png(tmp_path / "grid.png", grid)
     read = kresmar.read_png(tmp_path / "grid.png")
     assert numpy.array_equal(read, grid) and read.recipe is None
+
+
+# A value of the wrong type or out of range raises TypeError or ValueError
+# with a message of one line, before anything is drawn.
+WRONG_CALLS = [
+    ("render None", lambda: kresmar.render(None), TypeError, "Recipe"),
+    ("render text", lambda: kresmar.render("x"), TypeError, "Recipe"),
+    ("render passes -1", lambda: kresmar.render(kresmar.Recipe(), -1), ValueError, "„-1“"),
+    ("render passes 2**64", lambda: kresmar.render(kresmar.Recipe(), 2**64), ValueError, "--passes"),
+    ("render passes text", lambda: kresmar.render(kresmar.Recipe(), "9"), TypeError, "passes"),
+    ("render cancel int", lambda: kresmar.render(kresmar.Recipe(), 10, cancel=5), TypeError, "cancel"),
+    ("plot passes -1", lambda: kresmar.plot(kresmar.Recipe(), -1), ValueError, "„-1“"),
+    ("plot None", lambda: kresmar.plot(None), TypeError, "Recipe"),
+    ("judge None", lambda: kresmar.judge(None), TypeError, "Recipe"),
+    ("judge passes -1", lambda: kresmar.judge(kresmar.Recipe(), -1), ValueError, "„-1“"),
+    ("judge seen -1", lambda: kresmar.judge(kresmar.Recipe(), 10, seen=[-1]), ValueError, "„-1“"),
+    ("points count -1", lambda: next(kresmar.points(kresmar.Recipe(), count=-1)), ValueError, "„-1“"),
+    ("points start -1", lambda: next(kresmar.points(kresmar.Recipe(), -1, 3)), ValueError, "„-1“"),
+    ("points chunk -1", lambda: next(kresmar.points(kresmar.Recipe(), count=3, chunk=-1)),
+     ValueError, "„-1“"),
+    ("points None", lambda: next(kresmar.points(None, count=3)), TypeError, "Recipe"),
+    ("frames int", lambda: next(kresmar.frames(kresmar.Recipe(), 5, 2)), TypeError, "animate"),
+    ("frames three", lambda: next(kresmar.frames(kresmar.Recipe(), {"zoom_x": (1, 2, 3)}, 2)),
+     ValueError, "zoom_x"),
+    ("save_png empty", lambda: kresmar.save_png("never.png", numpy.zeros((0, 4, 3), numpy.uint8)),
+     ValueError, "0 × 4"),
+    # A view of 2^32 + 1 pixels in a row that takes no memory of its own.
+    ("save_png too wide", lambda: kresmar.save_png(
+        "never.png", numpy.broadcast_to(numpy.zeros((1, 1, 3), numpy.uint8), (1, 2**32 + 1, 3))),
+     ValueError, "4294967297"),
+]
+
+
+@pytest.mark.parametrize("call, error, fragment", [c[1:] for c in WRONG_CALLS],
+                         ids=[c[0] for c in WRONG_CALLS])
+def test_wrong_arguments_raise_a_clear_error(call, error, fragment, tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    with pytest.raises(error) as raised:
+        call()
+    assert type(raised.value) is error
+    message = str(raised.value)
+    assert fragment in message and "\n" not in message
+    assert not (tmp_path / "never.png").exists()

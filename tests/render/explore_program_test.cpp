@@ -204,6 +204,8 @@ TEST_F(ExploreProgram, RefusesWhatDoesNotFit) {
       {{"--explore", "3", "--dpi", "300", "out"}, "nepatří"},
       {{"--explore", "3", "--print", "40x30cm", "out"}, "nepatří"},
       {{"--explore", "3"}, "Chybí složka"},
+      // An empty name is no folder (and never the root of the drive).
+      {{"--explore", "1", "--passes", "100", ""}, "prázdný"},
       {{"--around", "p.png", "out.png"}, "patří k průzkumu"},
       {{"--explore", "2", "full"}, "není prázdná"},
       {{"--explore", "2", "--around", "missing.png", "out"}, "missing.png"},

@@ -142,6 +142,9 @@ Result<void> CheckExploreOptions(const RenderOptions& o, const Given& given,
     return Unexpected("Složka smí být jen jedna, zadány jsou " + Quoted(positional[0]) + " a " +
                       Quoted(positional[1]) + ".");
   }
+  if (positional[0].empty()) {
+    return Unexpected(std::string("Název složky pro obrazce je prázdný."));
+  }
   if (positional[0] == kStandardOutput) {
     return Unexpected(std::string("Průzkum se zapisuje do složky, ne na standardní výstup."));
   }

@@ -273,6 +273,21 @@ TEST(PlotFigure, CarriesItsRecipeAndSettingsAndIsTheSameEveryTime) {
   for (const char* bad : {"", "Pens 2\n", "JoinDistance x\n", "Nonsense 1\n"}) {
     EXPECT_FALSE(ReadSettings(bad)) << bad;
   }
+
+  // Settings read from a file may hold any length: each is still written
+  // as a number, digits and a point only.
+  Page huge = page;
+  huge.width = 1e300;
+  huge.mmPerPixel = 1e300;
+  const std::string svg = PlotFigure(recipe, 50, settings, huge).svg;
+  const std::size_t width = svg.find("width=\"");
+  ASSERT_NE(width, std::string::npos);
+  const std::size_t end = svg.find("mm\"", width);
+  ASSERT_NE(end, std::string::npos);
+  const std::string digits = svg.substr(width + 7, end - width - 7);
+  EXPECT_EQ(digits.size(), 301u);
+  EXPECT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << digits.substr(0, 80);
+  EXPECT_EQ(svg.find_first_of(std::string("\0", 1)), std::string::npos);
   std::string tampered = *settingsText;
   tampered.replace(tampered.find("Pens 2"), 6, "Pens 99");
   EXPECT_FALSE(ReadSettings(tampered));

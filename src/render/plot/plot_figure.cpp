@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "canvas/pixel_rules.h"
@@ -22,9 +23,9 @@ constexpr std::string_view kRecipeElement = "kresmar:recipe";
 constexpr std::string_view kSettingsElement = "kresmar:plot";
 
 // A length with three decimals (a micrometre), as C writes it whatever the
-// locale.
+// locale; the text has room for the largest double.
 void Append(std::string& out, double value) {
-  char text[48];
+  char text[std::numeric_limits<double>::max_exponent10 + 16];
   const double rounded = std::round(value * 1000) / 1000 + 0.0;  // no -0
   const auto end = std::to_chars(text, text + sizeof text, rounded, std::chars_format::fixed, 3);
   // Trailing zeros and a trailing point say nothing.

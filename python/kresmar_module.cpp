@@ -613,6 +613,18 @@ py::dict PlotSvg(const Recipe& recipe, std::optional<std::uint64_t> passes,
     page = plot::PictureAsPage(
         job.recipe, options.dpi.value_or(options.print ? kDefaultPrintDpi : kPictureDpi));
   }
+  // Every point is kept until the strokes are written: refused, as the
+  // renderer refuses it, when they would take more than a render may.
+  const std::uint64_t points = plot::PointsToPlot(job.recipe, job.passes);
+  const std::optional<std::uint64_t> needed =
+      points > std::numeric_limits<std::uint64_t>::max() / plot::kPlotBytesPerPoint
+          ? std::nullopt
+          : std::optional<std::uint64_t>(points * plot::kPlotBytesPerPoint);
+  if (Result<void> fits =
+          MemoryProblem("SVG z " + std::to_string(points) + " bodů", needed, RenderMemoryLimit());
+      !fits) {
+    throw MemoryRefused(fits.error());
+  }
   plot::Plotted plotted;
   {
     py::gil_scoped_release free;

@@ -1,5 +1,8 @@
 """plot() writes kresmar-render's SVG for pen plotters."""
 
+import subprocess
+import sys
+
 import pytest
 
 import kresmar
@@ -34,3 +37,22 @@ def test_bad_plot_options_raise_the_renderers_message(tmp_path):
     with pytest.raises(ValueError) as refused:
         kresmar.plot(kresmar.Recipe(passes=100), pens=0)
     assert "kresmar-render: " + str(refused.value) + "\n" == err
+
+
+def test_a_plot_too_large_for_memory_is_refused_as_the_renderer_refuses_it(tmp_path):
+    # Scatter keeps every point; these would take terabytes. The renderer
+    # refuses them before drawing; so must plot(). Run under a cap on the
+    # address space, so that a plot that goes ahead fails at once.
+    settings = dict(scatter_x=1, passes=10**10)
+    status, err = run_renderer(option_args(settings) + ["out.svg"], tmp_path)
+    assert status == 2 and "potřebuje" in err
+    script = ("import resource, kresmar\n"
+              "resource.setrlimit(resource.RLIMIT_AS, (3 << 30, 3 << 30))\n"
+              "try:\n"
+              "    kresmar.plot(kresmar.Recipe(scatter_x=1), 10**10)\n"
+              "except MemoryError as error:\n"
+              "    print(error)\n")
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                          timeout=300)
+    assert done.returncode == 0, done.stderr
+    assert "kresmar-render: " + done.stdout == err

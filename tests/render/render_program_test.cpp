@@ -203,6 +203,9 @@ TEST_F(RenderProgram, RefusesBadInputAndWritesNothing) {
       {{QStringLiteral("--scale"), QStringLiteral("0"), out}, 2, QStringLiteral("--scale: „0“")},
       {{QStringLiteral("--scale=-1"), out}, 2, QStringLiteral("--scale")},
       {{QStringLiteral("--scale=52"), out}, 2, QStringLiteral("33280 × 24960 bodů")},
+      // K as a float: 0 (no picture could be read back) or beyond any float.
+      {{QStringLiteral("--scale=1e-50"), out}, 2, QStringLiteral("--scale: „1e-50“")},
+      {{QStringLiteral("--scale=1e39"), out}, 2, QStringLiteral("--scale: „1e39“")},
       {{QStringLiteral("--print=40x30"), out}, 2, QStringLiteral("--print: „40x30“")},
       {{QStringLiteral("--print=0x30cm"), out}, 2, QStringLiteral("--print")},
       {{QStringLiteral("--print=300x300cm"), out}, 2, QStringLiteral("35433 × 35433 bodů")},

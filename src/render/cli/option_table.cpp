@@ -447,7 +447,9 @@ draw it again; the window does not draw on in such a picture.)",
                       "počítá sama."}},
        .read = [](std::string_view value, RenderOptions& o) -> Result<void> {
          const std::optional<double> scale = ParseExact<double>(value);
-         if (!scale || !std::isfinite(*scale) || !(*scale > 0)) {
+         // K is drawn as a float: one that rounds to 0 or is past the
+         // largest float is no scale either.
+         if (!scale || !(*scale <= std::numeric_limits<float>::max()) || !(ToSingle(*scale) > 0)) {
            return Expected("čeká se kladné desetinné číslo, například 3 nebo 2.5");
          }
          o.scale = *scale;

@@ -295,11 +295,7 @@ Drawing Draw(const RenderJob& job, unsigned threads,
   const int height = static_cast<int>(CanvasAreaSide(recipe.pictureHeight));
   Drawing result;
   if (recipe.densityStyle) {
-    DensitySettings settings;
-    settings.supersample = static_cast<int>(recipe.densityStyle->supersample);
-    settings.look.gamma = recipe.densityStyle->gamma;
-    settings.look.brightness = recipe.densityStyle->brightness;
-    settings.threads = threads;
+    const DensitySettings settings = DensitySettingsOf(recipe, threads);
     if (Result<void> fits =
             DensityMemoryProblem(width, height, settings.supersample, RenderMemoryLimit());
         !fits) {

@@ -751,6 +751,17 @@ Result<DensityPicture> RenderDensityPicture(
   return result;
 }
 
+DensitySettings DensitySettingsOf(const Recipe& recipe, unsigned threads) {
+  DensitySettings settings;
+  settings.threads = threads;
+  if (recipe.densityStyle) {
+    settings.supersample = static_cast<int>(recipe.densityStyle->supersample);
+    settings.look.gamma = recipe.densityStyle->gamma;
+    settings.look.brightness = recipe.densityStyle->brightness;
+  }
+  return settings;
+}
+
 QImage EightBitPicture(const QImage& deep) {
   QImage image(deep.width(), deep.height(), QImage::Format_RGB32);
   if (image.isNull()) return image;

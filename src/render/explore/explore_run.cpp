@@ -84,11 +84,7 @@ struct Drawn {
 std::optional<Drawn> DrawFigure(const Recipe& recipe, std::uint64_t passes) {
   Drawn drawn;
   if (recipe.densityStyle) {
-    DensitySettings settings;
-    settings.supersample = static_cast<int>(recipe.densityStyle->supersample);
-    settings.look.gamma = recipe.densityStyle->gamma;
-    settings.look.brightness = recipe.densityStyle->brightness;
-    settings.threads = 1;
+    const DensitySettings settings = DensitySettingsOf(recipe);
     Result<DensityPicture> picture = RenderDensityPicture(recipe, passes, settings);
     if (!picture) return std::nullopt;
     drawn.image = EightBitPicture(picture->image);

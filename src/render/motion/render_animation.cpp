@@ -159,10 +159,7 @@ RenderedFrame RenderAnimationFrame(const Recipe& base, const Animation& animatio
   if (recipe.densityStyle) {
     // In 8 bits a channel, as a video takes it and as the picture of the
     // frame's recipe is drawn alone.
-    DensitySettings density;
-    density.supersample = static_cast<int>(recipe.densityStyle->supersample);
-    density.look.gamma = recipe.densityStyle->gamma;
-    density.look.brightness = recipe.densityStyle->brightness;
+    const DensitySettings density = DensitySettingsOf(recipe);
     try {
       const Result<DensityPicture> picture = RenderDensityPicture(recipe, recipe.passes, density);
       if (!picture) throw std::runtime_error(picture.error());

@@ -168,6 +168,10 @@ DensityDrawn DrawDensity(const Recipe& recipe, const PassInputs& inputs, std::ui
 // a scatter on either axis, or colour scheme 4.
 bool FigureUsesRandom(const Recipe& recipe);
 
+// The settings of a density render of the recipe, as its style holds them
+// (the default settings for a recipe of the plain style), on `threads`.
+DensitySettings DensitySettingsOf(const Recipe& recipe, unsigned threads = 1);
+
 // A whole density render of the recipe: the buffer, the passes and the
 // picture, or why the memory cannot be had (in Czech). The tones follow the
 // rule the recipe's style names, the footprint its scale.

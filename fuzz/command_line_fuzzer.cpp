@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pos = end + 1;
   }
 
-  const AnimationReadResult animation = ReadAnimationLines(lines);
+  const AnimationReadResult animation =
+      ReadAnimationLines(WriteRecipe(DefaultRecipe()) + std::string(lines));
   Check(animation || !animation.error().empty(), "animation lines refused without a reason");
 
   const Result<ParsedCommandLine> parsed = ParseRenderCommandLine(args);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <set>
 #include <type_traits>
 
 #include "engine/formulas.h"
@@ -353,6 +354,11 @@ std::string WriteRecipe(const Recipe& recipe) {
 }
 
 RecipeParseResult ReadRecipe(std::string_view text) {
+  RecipeFields others;
+  return ReadRecipe(text, others);
+}
+
+RecipeParseResult ReadRecipe(std::string_view text, RecipeFields& others) {
   const auto fail = [](std::string message) -> RecipeParseResult {
     return Unexpected(std::move(message));
   };
@@ -501,6 +507,21 @@ RecipeParseResult ReadRecipe(std::string_view text) {
       return fail("Pole CenterY receptu je chybné: u automatického středu musí být "
                   "polovinou výšky obrázku.");
     }
+  }
+  // The fields no part of this reader took.
+  std::set<std::string_view> known = {kStyleField, kTonesField, kDensityField};
+  const auto note = [&](std::string_view name, const auto&, Range) { known.insert(name); };
+  Recipe fields;
+  ForEachField(fields, note);
+  RecipeSaveState saveFields;
+  ForEachSaveField(saveFields, note);
+  const RecipeScale scaleFields;
+  ForEachScaleField(scaleFields, note);
+  const RecipeDensityStyle densityFields;
+  ForEachDensityField(densityFields, note);
+  others.clear();
+  for (const auto& [name, value] : raw) {
+    if (!known.contains(name)) others.emplace(std::string(name), std::string(value));
   }
   return recipe;
 }

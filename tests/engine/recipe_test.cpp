@@ -607,3 +607,25 @@ TEST(Recipe, ResumesWhereTheSavedSessionStood) {
 
 }  // namespace
 }  // namespace kresmar
+
+namespace kresmar {
+namespace {
+
+// The fields the reader does not know come out as written, for the readers
+// that know them; every field it knows stays in the recipe alone.
+TEST(RecipeOtherFields, AreThoseNoPartOfTheReaderTook) {
+  Recipe dense = DefaultRecipe();
+  dense.densityStyle = RecipeDensityStyle{};
+  dense.densityStyle->density = 2.5f;
+  for (const Recipe& recipe : {DefaultRecipe(), dense}) {
+    RecipeFields others;
+    ASSERT_TRUE(ReadRecipe(WriteRecipe(recipe), others).has_value());
+    EXPECT_TRUE(others.empty()) << others.begin()->first;
+    ASSERT_TRUE(ReadRecipe(WriteRecipe(recipe) + "AnimationFrames 4\nFuture \"a b\"\n", others)
+                    .has_value());
+    EXPECT_EQ(others, (RecipeFields{{"AnimationFrames", "4"}, {"Future", "\"a b\""}}));
+  }
+}
+
+}  // namespace
+}  // namespace kresmar

@@ -177,9 +177,10 @@ TEST(AnimationRecipe, LinesReadBackExactlyAndAPlainRecipeHasNone) {
 }
 
 TEST(AnimationRecipe, RefusesDamagedLinesNamingTheField) {
-  const std::string good = AnimationRecipeLines({{{AnimatedSetting::ZoomX, 1, 2}}, 4, false,
-                                                 Easing::Linear},
-                                                2);
+  // The lines are read from the fields the recipe reader leaves.
+  const std::string good =
+      WriteRecipe(DefaultRecipe()) +
+      AnimationRecipeLines({{{AnimatedSetting::ZoomX, 1, 2}}, 4, false, Easing::Linear}, 2);
   const auto replaced = [&](const std::string& from, const std::string& to) {
     std::string text = good;
     text.replace(text.find(from), from.size(), to);

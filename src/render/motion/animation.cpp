@@ -192,21 +192,20 @@ std::string AnimationRecipeLines(const Animation& animation, std::uint32_t frame
 }
 
 AnimationReadResult ReadAnimationLines(std::string_view text) {
+  RecipeFields others;
+  if (!ReadRecipe(text, others)) return AnimationLines{};
+  return ReadAnimationFields(others);
+}
+
+AnimationReadResult ReadAnimationFields(const RecipeFields& fields) {
   constexpr std::string_view kNames[] = {"AnimationSweeps", "AnimationFrames", "AnimationLoop",
                                          "AnimationEase", "AnimationFrame"};
   std::optional<std::string_view> values[std::size(kNames)];
   bool any = false;
-  for (std::size_t pos = 0; pos < text.size();) {
-    const std::size_t end = std::min(text.find('\n', pos), text.size());
-    std::string_view line = text.substr(pos, end - pos);
-    pos = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    for (std::size_t i = 0; i < std::size(kNames); ++i) {
-      if (line.size() > kNames[i].size() && line.starts_with(kNames[i]) &&
-          line[kNames[i].size()] == ' ') {
-        values[i] = line.substr(kNames[i].size() + 1);
-        any = true;
-      }
+  for (std::size_t i = 0; i < std::size(kNames); ++i) {
+    if (const auto found = fields.find(kNames[i]); found != fields.end()) {
+      values[i] = found->second;
+      any = true;
     }
   }
   AnimationLines lines;

@@ -49,9 +49,10 @@ Result<RecipeSource> ParseRecipeSource(const std::string& name, const QByteArray
     return Unexpected(RecipeFrom(name) + reason);
   };
   const std::string text = bytes.toStdString();
-  RecipeParseResult parsed = ReadRecipe(text);
+  RecipeFields others;
+  RecipeParseResult parsed = ReadRecipe(text, others);
   if (!parsed) return refuse(parsed.error());
-  AnimationReadResult lines = ReadAnimationLines(text);
+  AnimationReadResult lines = ReadAnimationFields(others);
   if (!lines) return refuse(lines.error());
   return RecipeSource{name, std::move(*parsed), std::move(lines->animation)};
 }

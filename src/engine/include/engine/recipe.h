@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -164,6 +165,14 @@ std::string WriteRecipe(const Recipe& recipe);
 // The recipe, or why the text was refused: in Czech, naming the field.
 using RecipeParseResult = Result<Recipe>;
 RecipeParseResult ReadRecipe(std::string_view text);
+
+// The fields of a recipe text that this reader does not know (a newer
+// writer's, or an animation's lines), by name, with their values as
+// written.
+using RecipeFields = std::map<std::string, std::string, std::less<>>;
+// The same reading; a recipe that reads also gives its other fields, for
+// the readers that know them.
+RecipeParseResult ReadRecipe(std::string_view text, RecipeFields& others);
 
 // What a render of the recipe needs: the parameters and the render state it
 // starts from, and what the boxes say. The centre is the recipe's.

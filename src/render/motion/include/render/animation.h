@@ -91,7 +91,10 @@ struct AnimationLines {
 // The animation's lines, or an error when they are there but wrong: in
 // Czech, naming the field.
 using AnimationReadResult = Result<AnimationLines>;
+// The recipe text is read as a recipe; one that does not read carries none.
 AnimationReadResult ReadAnimationLines(std::string_view recipeText);
+// The same from the fields the recipe reader did not know (ReadRecipe).
+AnimationReadResult ReadAnimationFields(const RecipeFields& fields);
 
 // A name that holds a frame's number: exactly one printf-style %d, %4d or
 // %04d (a literal percent sign written %%).

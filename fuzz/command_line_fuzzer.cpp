@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace kresmar;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::size_t gap = input.find("\n\n");
-  const std::string_view line = input.substr(0, gap);
+  std::string_view line = input.substr(0, gap);
+  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
   const std::string_view lines =
       gap == std::string_view::npos ? std::string_view() : input.substr(gap + 2);
   std::vector<std::string> args;

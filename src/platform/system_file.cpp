@@ -7,6 +7,7 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <new>
 #include <csignal>
 #include <cstring>
 #include <utility>
@@ -169,7 +170,17 @@ int MakeTemporary(const QByteArray& target, QByteArray& name, TemporaryFileRecor
     errno = made.error().value();
     return -1;
   }
-  name = QByteArray::fromStdString(made->name.native());
+  try {
+    name = QByteArray::fromStdString(made->name.native());
+  } catch (const std::bad_alloc&) {
+    // No memory for its name: the file goes again at once.
+    ::close(made->fd);
+    const TemporaryFileStep step;
+    ::unlink(made->name.c_str());
+    record.Forget();
+    errno = ENOMEM;
+    return -1;
+  }
   return made->fd;
 }
 
@@ -273,14 +284,15 @@ bool ReplacingFile::Open() {
     error_ = SystemError(errno);
     return false;
   }
-  if (!parts->file.open(parts->fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
-                        QFileDevice::DontCloseHandle)) {
-    error_ = parts->file.errorString();
-    parts_ = std::move(parts);
+  // Held from here on, so that the temporary file goes with Cancel even
+  // when Qt has no memory to open it.
+  parts_ = std::move(parts);
+  if (!parts_->file.open(parts_->fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                         QFileDevice::DontCloseHandle)) {
+    error_ = parts_->file.errorString();
     Cancel();
     return false;
   }
-  parts_ = std::move(parts);
   return true;
 }
 

@@ -19,8 +19,7 @@
 namespace kresmar {
 namespace {
 
-void RunPasses(benchmark::State& benchState, DrawingParams& params,
-               const PassInputs& inputs) {
+void RunPasses(benchmark::State& benchState, DrawingParams& params, const PassInputs& inputs) {
   RenderState state;
   Random random(20240601);
   PassTables tables;
@@ -29,8 +28,7 @@ void RunPasses(benchmark::State& benchState, DrawingParams& params,
     benchmark::DoNotOptimize(point);
   }
   benchState.counters["passes_per_second"] =
-      benchmark::Counter(static_cast<double>(benchState.iterations()),
-                         benchmark::Counter::kIsRate);
+      benchmark::Counter(static_cast<double>(benchState.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_RenderPassStartUpDefaults(benchmark::State& benchState) {

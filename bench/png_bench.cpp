@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "canvas/strip_png.h"
 #include "engine/formulas.h"
 #include "engine/recipe.h"
-#include "canvas/strip_png.h"
-#include "render/render_figure.h"
 #include "platform/machine.h"
+#include "render/render_figure.h"
 
 namespace kresmar {
 namespace {
@@ -99,11 +99,11 @@ int Run(int argc, char** argv) {
     std::printf("%s %d x %d:\n", name, side, side);
     for (std::size_t i = 0; i < kinds; ++i) {
       if (seconds[i].empty()) continue;
-      const std::string label =
-          i == kinds - 2   ? "strips 4, 1 thread"
-          : i == kinds - 1 ? "strips 4, " + std::to_string(settings.threads) + " threads"
-          : levels[i] < 0  ? "Qt's own"
-                           : "level " + std::to_string(levels[i]);
+      const std::string label = i == kinds - 2 ? "strips 4, 1 thread"
+                                : i == kinds - 1
+                                    ? "strips 4, " + std::to_string(settings.threads) + " threads"
+                                : levels[i] < 0 ? "Qt's own"
+                                                : "level " + std::to_string(levels[i]);
       std::printf("  %-22s %.2f s (%.2f to %.2f), %.3f MB\n", label.c_str(), Median(seconds[i]),
                   *std::min_element(seconds[i].begin(), seconds[i].end()),
                   *std::max_element(seconds[i].begin(), seconds[i].end()),

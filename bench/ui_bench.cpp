@@ -121,8 +121,8 @@ void Report(const char* title, kresmar::MainWindow& window, quint64 passes, int 
 
 // A new picture size, the window's client area at the given size (laid out
 // again), and the view scrolled so that canvas point (x, y) is in its middle.
-void Prepare(kresmar::MainWindow& window, float pictureWidth, float pictureHeight,
-             int clientWidth, int clientHeight, int x, int y) {
+void Prepare(kresmar::MainWindow& window, float pictureWidth, float pictureHeight, int clientWidth,
+             int clientHeight, int x, int y) {
   window.Params().PictureWidth = pictureWidth;
   window.Params().PictureHeight = pictureHeight;
   window.Inicializace();
@@ -139,9 +139,8 @@ void Prepare(kresmar::MainWindow& window, float pictureWidth, float pictureHeigh
   Find<kresmar::ScrollBar>(window, "VScroll1")->SetValue(y - viewport->height() / 2);
   QCoreApplication::processEvents();
   const kresmar::Canvas* canvas = window.DrawingCanvas();
-  std::printf("(window client %d x %d, view of the canvas at %d, %d, %d x %d)\n",
-              client->width(), client->height(), -canvas->x(), -canvas->y(),
-              viewport->width(), viewport->height());
+  std::printf("(window client %d x %d, view of the canvas at %d, %d, %d x %d)\n", client->width(),
+              client->height(), -canvas->x(), -canvas->y(), viewport->width(), viewport->height());
 }
 
 }  // namespace
@@ -170,15 +169,14 @@ int main(int argc, char** argv) {
   // picture's height; the view is put on its top.
   if (measured(2)) {
     Prepare(window, 4000, 3000, 745, 536, 2000, 1500 - 750);
-    Report("Canvas 4000 x 3000, default window, scrolled to the figure", window, passes,
-           rounds);
+    Report("Canvas 4000 x 3000, default window, scrolled to the figure", window, passes, rounds);
   }
   if (only == 0 || only >= 3) {
     Prepare(window, 8192, 8192, 3840, 2160, 4096, 4096 - 2048);
   }
   if (measured(3)) {
-    Report("Canvas 8192 x 8192 in a 3840 x 2160 window, scrolled to the figure", window,
-           passes, rounds);
+    Report("Canvas 8192 x 8192 in a 3840 x 2160 window, scrolled to the figure", window, passes,
+           rounds);
   }
 
   if (!measured(4)) return 0;
@@ -187,7 +185,7 @@ int main(int argc, char** argv) {
       ->SetText(QStringLiteral("4 - Int(Abs((Sin(Rnd(1))*(255^3))))"));
   Find<kresmar::ComboBox>(window, "Combo7")->SetText(QStringLiteral("100"));
   Find<kresmar::ComboBox>(window, "Combo8")->SetText(QStringLiteral("100"));
-  Report("Canvas 8192 x 8192 in a 3840 x 2160 window, scatter 100, colour scheme 4",
-         window, passes, rounds);
+  Report("Canvas 8192 x 8192 in a 3840 x 2160 window, scatter 100, colour scheme 4", window, passes,
+         rounds);
   return 0;
 }

@@ -23,10 +23,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ui/main/layout.h"
 #include "canvas/pixel_rules.h"
 #include "engine/numbers.h"
 #include "fuzz_support.h"
+#include "ui/main/layout.h"
 
 namespace kresmar::fuzz {
 const char* const kTargetName = "layout_fuzzer";
@@ -120,8 +120,8 @@ struct Window {
   }
 
   void Layout(int innerWidth, int innerHeight) {
-    const WindowGeometry laid = LayoutElements(static_cast<float>(innerWidth),
-                                               static_cast<float>(innerHeight), geometry);
+    const WindowGeometry laid =
+        LayoutElements(static_cast<float>(innerWidth), static_cast<float>(innerHeight), geometry);
     CheckGeometry(laid, true);
     if (innerHeight > 100 && innerWidth > 250) {
       for (const Box* box : {&laid.viewport, &laid.vscroll1, &laid.hscroll1, &laid.vscroll2}) {
@@ -144,8 +144,7 @@ struct Window {
     const ScrollLayout scroll = LayoutScrolling(input);
     Check(std::isfinite(scroll.canvasLeft) && scroll.canvasLeft >= 0, "canvas left",
           scroll.canvasLeft);
-    Check(std::isfinite(scroll.canvasTop) && scroll.canvasTop >= 0, "canvas top",
-          scroll.canvasTop);
+    Check(std::isfinite(scroll.canvasTop) && scroll.canvasTop >= 0, "canvas top", scroll.canvasTop);
     // A bar is enabled exactly when the canvas (the panel) does not fit, and
     // then its range reaches to 0 or beyond.
     Check(scroll.hscroll1Enabled == (scroll.hscroll1Max >= 0),

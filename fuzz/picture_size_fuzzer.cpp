@@ -27,8 +27,8 @@
 
 #include "canvas/pixel_rules.h"
 #include "engine/numbers.h"
-#include "ui/dialogs/picture_size_rules.h"
 #include "fuzz_support.h"
+#include "ui/dialogs/picture_size_rules.h"
 
 namespace kresmar::fuzz {
 const char* const kTargetName = "picture_size_fuzzer";
@@ -93,8 +93,7 @@ class Dialog : public SizeBoxes {
   // "OK": the size the boxes give, and whether the canvas would take it.
   bool Accept(PictureSize& size) const {
     size = AcceptedSize(width_, height_);
-    Check(std::isfinite(size.width) && size.width > 0, "accepted width not above 0",
-          size.width);
+    Check(std::isfinite(size.width) && size.width > 0, "accepted width not above 0", size.width);
     Check(std::isfinite(size.height) && size.height > 0, "accepted height not above 0",
           size.height);
     CheckSideName(width_, size.width);
@@ -109,8 +108,8 @@ class Dialog : public SizeBoxes {
     const PreviewGeometry preview = RunUpdatePreview(*this, mode_, entered_, separator_);
     Check(std::isfinite(entered_.width) && entered_.width > 0, "entered width not above 0",
           entered_.width);
-    Check(std::isfinite(entered_.height) && entered_.height > 0,
-          "entered height not above 0", entered_.height);
+    Check(std::isfinite(entered_.height) && entered_.height > 0, "entered height not above 0",
+          entered_.height);
     Check(std::isfinite(preview.width) && preview.width >= 0, "preview width", preview.width);
     Check(std::isfinite(preview.left), "preview left not finite", preview.left);
     const DrawnPreview drawn = DrawnPreviewIn(preview, kClientWidth);
@@ -143,8 +142,7 @@ class Dialog : public SizeBoxes {
   static void CheckSideName(const std::string& boxText, float side) {
     const std::string name = SideName(boxText);
     Check(!name.empty(), "a side's name is empty");
-    Check(AtLeastOne(ReadBoxNumber(name)) == side, "a side's name reads as another number",
-          side);
+    Check(AtLeastOne(ReadBoxNumber(name)) == side, "a side's name reads as another number", side);
   }
 
   std::string separator_;

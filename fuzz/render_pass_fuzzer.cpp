@@ -39,8 +39,8 @@
 #include "engine/pass_tables.h"
 #include "engine/random.h"
 #include "engine/render_pass.h"
-#include "support/reference_pass.h"
 #include "fuzz_support.h"
+#include "support/reference_pass.h"
 
 namespace kresmar::fuzz {
 const char* const kTargetName = "render_pass_fuzzer";
@@ -56,9 +56,7 @@ using fuzz::ReadFloatXor;
 constexpr std::size_t kHeaderSize = 44;
 constexpr int kBoxes = 8;
 
-void CheckFinite(float value, const char* what) {
-  Check(std::isfinite(value), what, value);
-}
+void CheckFinite(float value, const char* what) { Check(std::isfinite(value), what, value); }
 
 void CheckSameBits(float fast, float plain, const char* what) {
   std::uint32_t fastBits = 0;
@@ -73,14 +71,13 @@ void CheckSameBits(float fast, float plain, const char* what) {
 }
 
 void CheckColour(double value, const char* what) {
-  Check(std::isfinite(value) && value >= 0 && value <= 16777215 &&
-            value == std::floor(value),
-        what, value);
+  Check(std::isfinite(value) && value >= 0 && value <= 16777215 && value == std::floor(value), what,
+        value);
 }
 
 // What the window reads from its boxes for one pass.
-PassInputs ReadBoxes(const std::string (&texts)[kBoxes], bool customColours,
-                     float canvasWidth, float canvasHeight) {
+PassInputs ReadBoxes(const std::string (&texts)[kBoxes], bool customColours, float canvasWidth,
+                     float canvasHeight) {
   const PassInputs inputs = ReadPassInputs(texts, customColours, canvasWidth, canvasHeight);
 
   // An entry of its catalogue, or 0 for none.
@@ -141,8 +138,7 @@ void CheckShownNumber(float value, std::string_view separator) {
     const double v = value;
     const double back = TextToNumber(text);
     // Half a unit of the seventh digit is at most 5e-7 of the value.
-    Check(std::fabs(back - v) <= std::fabs(v) * 6e-7, "SingleToText does not read back",
-          value);
+    Check(std::fabs(back - v) <= std::fabs(v) * 6e-7, "SingleToText does not read back", value);
   }
 }
 
@@ -239,8 +235,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         test::reference::Pass(plainParams, plainState, plainBoxes[phase], plainRandom);
     CheckSameBits(point.x, plain.x, "plotted X differs from the plain evaluation");
     CheckSameBits(point.y, plain.y, "plotted Y differs from the plain evaluation");
-    Check(point.colour == plain.colour, "colour differs from the plain evaluation",
-          point.colour);
+    Check(point.colour == plain.colour, "colour differs from the plain evaluation", point.colour);
     CheckSameBits(state.C1, plainState.C1, "C1 differs from the plain evaluation");
     CheckSameBits(state.C2, plainState.C2, "C2 differs from the plain evaluation");
     CheckSameBits(params.ValueX, plainParams.ValueX, "ValueX differs from the plain evaluation");
@@ -296,23 +291,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int phase = first < secondPhase ? 0 : 1;
     const int phaseEnd = phase == 0 ? secondPhase : passes;
     const int count = std::min(blockSize, phaseEnd - first);
-    RenderPasses(blockTables, blockParams, blockState, phaseInputs[phase], blockRandom, blockPoints.data(),
-                 static_cast<std::size_t>(count));
+    RenderPasses(blockTables, blockParams, blockState, phaseInputs[phase], blockRandom,
+                 blockPoints.data(), static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
       const PlottedPoint& inBlock = blockPoints[static_cast<std::size_t>(i)];
       const PlottedPoint& single = points[static_cast<std::size_t>(first + i)];
       CheckSameBits(inBlock.x, single.x, "X of a pass in a block differs");
       CheckSameBits(inBlock.y, single.y, "Y of a pass in a block differs");
-      Check(inBlock.colour == single.colour, "colour of a pass in a block differs",
-            inBlock.colour);
+      Check(inBlock.colour == single.colour, "colour of a pass in a block differs", inBlock.colour);
     }
     first += count;
   }
   CheckSameBits(blockState.C1, state.C1, "C1 after passes in blocks differs");
   CheckSameBits(blockState.C2, state.C2, "C2 after passes in blocks differs");
-  for (const auto field : {&DrawingParams::ValueX, &DrawingParams::ValueY, &DrawingParams::Red,
-                           &DrawingParams::Green, &DrawingParams::Blue,
-                           &DrawingParams::PointColor}) {
+  for (const auto field :
+       {&DrawingParams::ValueX, &DrawingParams::ValueY, &DrawingParams::Red, &DrawingParams::Green,
+        &DrawingParams::Blue, &DrawingParams::PointColor}) {
     CheckSameBits(blockParams.*field, params.*field, "a value after passes in blocks differs");
   }
   Check(blockRandom.Next() == nextNumber,

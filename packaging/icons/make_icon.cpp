@@ -14,12 +14,30 @@ void HueToRgb(double hue, int& r, int& g, int& b) {
   const double x = 1.0 - std::fabs(std::fmod(h, 2.0) - 1.0);
   double rf = 0, gf = 0, bf = 0;
   switch (static_cast<int>(h)) {
-    case 0: rf = 1; gf = x; break;
-    case 1: rf = x; gf = 1; break;
-    case 2: gf = 1; bf = x; break;
-    case 3: gf = x; bf = 1; break;
-    case 4: rf = x; bf = 1; break;
-    default: rf = 1; bf = x; break;
+    case 0:
+      rf = 1;
+      gf = x;
+      break;
+    case 1:
+      rf = x;
+      gf = 1;
+      break;
+    case 2:
+      gf = 1;
+      bf = x;
+      break;
+    case 3:
+      gf = x;
+      bf = 1;
+      break;
+    case 4:
+      rf = x;
+      bf = 1;
+      break;
+    default:
+      rf = 1;
+      bf = x;
+      break;
   }
   // Lift towards white a little so the dots glow on the dark tile.
   r = static_cast<int>(std::lround(255 * (0.25 + 0.75 * rf)));
@@ -48,15 +66,15 @@ int main() {
   constexpr int kDots = 350;
   for (int i = 0; i < kDots; ++i) {
     const double t = 2 * kPi * i / kDots;
-    const double radius = 58 + 52 * std::sin(7 * t + kPi / 2) * std::cos(2 * t) * 0.5 +
-                          40 * std::sin(7 * t);
+    const double radius =
+        58 + 52 * std::sin(7 * t + kPi / 2) * std::cos(2 * t) * 0.5 + 40 * std::sin(7 * t);
     const double x = 128 + radius * std::cos(t) * 0.95;
     const double y = 128 + radius * std::sin(t) * 0.95;
     int r = 0, g = 0, b = 0;
     HueToRgb(static_cast<double>(i) / kDots, r, g, b);
     const double dot = 2.2 + 1.6 * (0.5 + 0.5 * std::cos(7 * t));
-    std::printf("    <circle cx=\"%.1f\" cy=\"%.1f\" r=\"%.1f\" fill=\"#%02x%02x%02x\"/>\n",
-                x, y, dot, r, g, b);
+    std::printf("    <circle cx=\"%.1f\" cy=\"%.1f\" r=\"%.1f\" fill=\"#%02x%02x%02x\"/>\n", x, y,
+                dot, r, g, b);
   }
   // A small bright core.
   std::printf(

@@ -150,14 +150,13 @@ QRegion Canvas::PendingRegion() const {
   std::vector<QRect> runs;
   for (std::size_t i = 0; i < tiles.size();) {
     std::size_t j = i + 1;
-    while (j < tiles.size() && tiles[j] == tiles[j - 1] + 1 &&
-           tiles[j] % tileColumns_ != 0) {
+    while (j < tiles.size() && tiles[j] == tiles[j - 1] + 1 && tiles[j] % tileColumns_ != 0) {
       ++j;
     }
     const int row = tiles[i] / tileColumns_;
     const int column = tiles[i] % tileColumns_;
-    const QRect run(column * kTileSide, row * kTileSide,
-                    static_cast<int>(j - i) * kTileSide, kTileSide);
+    const QRect run(column * kTileSide, row * kTileSide, static_cast<int>(j - i) * kTileSide,
+                    kTileSide);
     const QRect shown = run & visible;
     if (!shown.isEmpty()) runs.push_back(shown);
     i = j;
@@ -199,12 +198,11 @@ CanvasResult Canvas::CheckSize(float width, float height, const QString& widthNa
   const double w = CanvasAreaSide(width);
   const double h = CanvasAreaSide(height);
   if (!CanvasSizeWithinLimits(width, height)) {
-    return Unexpected(
-        QStringLiteral("Obrázek %1 × %2 bodů je příliš velký (nejvýše %3 "
-                       "bodů na stranu a %4 bodů celkem).")
-            .arg(widthName.isEmpty() ? AsText(w) : widthName,
-                 heightName.isEmpty() ? AsText(h) : heightName, QString::number(kMaxSide),
-                 QString::number(kMaxPixels)));
+    return Unexpected(QStringLiteral("Obrázek %1 × %2 bodů je příliš velký (nejvýše %3 "
+                                     "bodů na stranu a %4 bodů celkem).")
+                          .arg(widthName.isEmpty() ? AsText(w) : widthName,
+                               heightName.isEmpty() ? AsText(h) : heightName,
+                               QString::number(kMaxSide), QString::number(kMaxPixels)));
   }
   return {};
 }
@@ -388,8 +386,7 @@ void Canvas::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
   if (parentWidget() == nullptr) return;
   // The part that has come into view inside the parent.
-  const QRegion fresh =
-      QRegion(VisibleArea(event->pos())) - QRegion(VisibleArea(event->oldPos()));
+  const QRegion fresh = QRegion(VisibleArea(event->pos())) - QRegion(VisibleArea(event->oldPos()));
   for (const QRect& r : fresh) RestoreFromPersistent(r);
 }
 

@@ -18,8 +18,7 @@ namespace {
 
 // A Czech sentence for the user, with the system's own words after it.
 QString Reason(const QString& what, const QString& detail) {
-  return detail.isEmpty() ? what + QLatin1Char('.')
-                          : QStringLiteral("%1: %2").arg(what, detail);
+  return detail.isEmpty() ? what + QLatin1Char('.') : QStringLiteral("%1: %2").arg(what, detail);
 }
 
 thread_local int tQuiet = 0;
@@ -198,8 +197,8 @@ bool WritePictureInto(QFileDevice& file, const QImage& image, PictureFormat form
                       QString& detail) {
   const bool withRecipe = format == PictureFormat::Png && !recipe.isEmpty();
   FileSink sink(file, withRecipe ? RecipeChunk(recipe) : QByteArray());
-  QImageWriter writer(&sink, format == PictureFormat::Png ? QByteArrayLiteral("PNG")
-                                                          : QByteArrayLiteral("BMP"));
+  QImageWriter writer(
+      &sink, format == PictureFormat::Png ? QByteArrayLiteral("PNG") : QByteArrayLiteral("BMP"));
   // Qt's PNG writer takes the zlib level as a quality: level (100 -
   // quality) * 9 / 91, rounded down; this is the quality of `compression`.
   const int level = std::clamp(compression, 0, kMaxPngCompression);
@@ -226,8 +225,9 @@ bool WritePictureInto(QFileDevice& file, const QImage& image, PictureFormat form
     // Qt says "Unknown error" whenever libpng gives up, which it does when
     // it runs short of memory.
     detail = image.isNull() ? QStringLiteral("obrázek je prázdný")
-                            : QStringLiteral("obrázek nelze zakódovat, nejspíš pro nedostatek "
-                                             "paměti");
+                            : QStringLiteral(
+                                  "obrázek nelze zakódovat, nejspíš pro nedostatek "
+                                  "paměti");
   }
   if (written && sink.Waiting()) {
     written = false;
@@ -241,17 +241,17 @@ bool WritePictureInto(QFileDevice& file, const QImage& image, PictureFormat form
 }
 
 PictureResult RecipeTooLong() {
-  return Unexpected(Reason(WriteFailed(), QStringLiteral("recept je delší než %1 bajtů")
-                                               .arg(kMaxRecipeBytes)));
+  return Unexpected(
+      Reason(WriteFailed(), QStringLiteral("recept je delší než %1 bajtů").arg(kMaxRecipeBytes)));
 }
 
 }  // namespace
 
 int DotsPerMetre(int dpi) { return qRound(dpi / 0.0254); }
 
-PictureResult SavePicture(const QImage& image, const FileName& fileName,
-                          PictureFormat format, const QByteArray& recipe, int dpi,
-                          int compression, unsigned threads, PipeReader reader) {
+PictureResult SavePicture(const QImage& image, const FileName& fileName, PictureFormat format,
+                          const QByteArray& recipe, int dpi, int compression, unsigned threads,
+                          PipeReader reader) {
   if (format == PictureFormat::Png && recipe.size() > kMaxRecipeBytes) return RecipeTooLong();
   try {
     ReplacingFile file(fileName, reader);
@@ -275,16 +275,14 @@ PictureResult SavePicture(const QImage& image, const FileName& fileName,
   return {};
 }
 
-PictureResult SavePicture(const QImage& image, const QString& fileName,
-                          PictureFormat format, const QByteArray& recipe, int dpi,
-                          int compression, unsigned threads) {
+PictureResult SavePicture(const QImage& image, const QString& fileName, PictureFormat format,
+                          const QByteArray& recipe, int dpi, int compression, unsigned threads) {
   return SavePicture(image, FileName::FromText(fileName), format, recipe, dpi, compression,
                      threads);
 }
 
 PictureResult WritePicture(QFileDevice& file, const QImage& image, PictureFormat format,
-                           const QByteArray& recipe, int dpi, int compression,
-                           unsigned threads) {
+                           const QByteArray& recipe, int dpi, int compression, unsigned threads) {
   if (format == PictureFormat::Png && recipe.size() > kMaxRecipeBytes) return RecipeTooLong();
   try {
     QString detail;
@@ -425,8 +423,8 @@ RecipeReadResult ReadPngRecipe(QIODevice& device) {
         }
         // Another program's text chunk: nothing more of it is needed.
         const qsizetype nul = kept.indexOf('\0');
-        if (keeping && (nul >= 0 ? QByteArrayView(kept).first(nul) != kRecipeKeyword
-                                 : kept.size() > 79)) {
+        if (keeping &&
+            (nul >= 0 ? QByteArrayView(kept).first(nul) != kRecipeKeyword : kept.size() > 79)) {
           keeping = false;
           kept.clear();
         }
@@ -438,8 +436,8 @@ RecipeReadResult ReadPngRecipe(QIODevice& device) {
       return failed ? Unreadable(device) : Damaged(cutOff);
     }
     if (BigEndian(stored) != crc) {
-      return Damaged(QStringLiteral("blok %1 má chybný kontrolní součet")
-                         .arg(QLatin1StringView(type, 4)));
+      return Damaged(
+          QStringLiteral("blok %1 má chybný kontrolní součet").arg(QLatin1StringView(type, 4)));
     }
     if (text) {
       const QByteArray keyword = QByteArray(kRecipeKeyword) + '\0';
@@ -489,8 +487,8 @@ RecipeReadResult ReadRecipeFile(const QString& fileName) {
 RecipeReadResult ReadRecipeSource(QIODevice& device) {
   // Enough to tell a PNG from a recipe text.
   constexpr QByteArrayView kMark("\xEF\xBB\xBF");
-  const QByteArray header = QByteArray(kRecipeHeader.data(),
-                                       static_cast<qsizetype>(kRecipeHeader.size()));
+  const QByteArray header =
+      QByteArray(kRecipeHeader.data(), static_cast<qsizetype>(kRecipeHeader.size()));
   const qint64 needed = qMax<qint64>(kSignatureSize, kMark.size() + header.size());
   const QByteArray start = device.peek(needed);
   if (start.startsWith(QByteArrayView(kPngSignature, kSignatureSize))) {

@@ -124,7 +124,8 @@ void EncodeStripIn(const QImage& image, int first, bool last, int level, Strip& 
 
   z_stream stream{};
   if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
-  std::vector<unsigned char> packed(deflateBound(&stream, static_cast<uLong>(filtered.size())) + 16);
+  std::vector<unsigned char> packed(deflateBound(&stream, static_cast<uLong>(filtered.size())) +
+                                    16);
   stream.next_in = filtered.data();
   stream.avail_in = static_cast<uInt>(filtered.size());
   int status = Z_OK;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
-#include "pass_table_set.h"
 #include "engine/render_pass.h"
+#include "pass_table_set.h"
 
 namespace kresmar {
 

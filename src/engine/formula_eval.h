@@ -114,8 +114,7 @@ static_assert(NumberedInOrder(kXFormulas) && NumberedInOrder(kYFormulas) &&
 static_assert(std::size(kXFormulas) == std::size(kYFormulas),
               "the X and Y lists hold the same formulas");
 static_assert(kDefaultPosition <= std::ssize(kXFormulas) &&
-              kDefaultScheme <= std::ssize(kSchemes) &&
-              kDefaultChannel <= std::ssize(kChannels));
+              kDefaultScheme <= std::ssize(kSchemes) && kDefaultChannel <= std::ssize(kChannels));
 
 // What entry `entry` of `entries` needs; none for 0 and any number outside
 // the table.
@@ -161,15 +160,20 @@ constexpr unsigned PositionNeeds(int entry, bool isY) {
 
 // The value of a position entry (1 to 7; any other gives 0) in double.
 static_assert(std::size(kXFormulas) == 7, "Position has a case for each position formula");
-inline double Position(int entry, bool isY, const PairTrig& trig, double c1,
-                       double canvasSize) {
+inline double Position(int entry, bool isY, const PairTrig& trig, double c1, double canvasSize) {
   switch (entry) {
-    case 1: return trig.first.sin;
-    case 2: return trig.first.cos;
-    case 3: return std::tan(c1);
-    case 4: return trig.first.sin + trig.second.sin;
-    case 5: return trig.second.cos + std::fabs(trig.first.sin);
-    case 6: return std::sqrt(std::fabs(trig.first.sin));
+    case 1:
+      return trig.first.sin;
+    case 2:
+      return trig.first.cos;
+    case 3:
+      return std::tan(c1);
+    case 4:
+      return trig.first.sin + trig.second.sin;
+    case 5:
+      return trig.second.cos + std::fabs(trig.first.sin);
+    case 6:
+      return std::sqrt(std::fabs(trig.first.sin));
     case 7: {
       // (size / 4 - 60 sin C2) times the sine or cosine of C1, then / 100.
       const double quarter = canvasSize / 4;
@@ -177,23 +181,23 @@ inline double Position(int entry, bool isY, const PairTrig& trig, double c1,
       const double trigC1 = isY ? trig.first.cos : trig.first.sin;
       return trigC1 * (quarter - wave) / 100;
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
 // Both position formulas of a pass, with `trig` holding at least what
 // PositionNeeds asks for; an entry of 0 leaves its value as it is.
-inline void PositionsWith(const PairTrig& trig, int xEntry, int yEntry, float c1,
-                          float canvasWidth, float canvasHeight, float& valueX,
-                          float& valueY) {
+inline void PositionsWith(const PairTrig& trig, int xEntry, int yEntry, float c1, float canvasWidth,
+                          float canvasHeight, float& valueX, float& valueY) {
   if (xEntry != 0) valueX = ToSingle(Position(xEntry, false, trig, c1, canvasWidth));
   if (yEntry != 0) valueY = ToSingle(Position(yEntry, true, trig, c1, canvasHeight));
 }
 
 inline void Positions(int xEntry, int yEntry, float c1, float c2, float canvasWidth,
                       float canvasHeight, float& valueX, float& valueY) {
-  const PairTrig trig = PairTrigOf(PositionNeeds(xEntry, false) | PositionNeeds(yEntry, true),
-                                   c1, c2);
+  const PairTrig trig =
+      PairTrigOf(PositionNeeds(xEntry, false) | PositionNeeds(yEntry, true), c1, c2);
   PositionsWith(trig, xEntry, yEntry, c1, canvasWidth, canvasHeight, valueX, valueY);
 }
 
@@ -225,12 +229,16 @@ inline float Scheme4(double u) {
 static_assert(std::size(kSchemes) == 4, "Scheme has a case for each colour scheme");
 inline float Scheme(int entry, float valueX, float valueY, Random& random) {
   switch (entry) {
-    case 1: return static_cast<float>(kLargestColour);
-    case 2: return 0.0f;
-    case 3: return Scheme3(std::sin(static_cast<double>(valueX)),
-                           std::sin(static_cast<double>(valueY)));
-    case 4: return Scheme4(random.Next());
-    default: return 0.0f;
+    case 1:
+      return static_cast<float>(kLargestColour);
+    case 2:
+      return 0.0f;
+    case 3:
+      return Scheme3(std::sin(static_cast<double>(valueX)), std::sin(static_cast<double>(valueY)));
+    case 4:
+      return Scheme4(random.Next());
+    default:
+      return 0.0f;
   }
 }
 
@@ -243,14 +251,22 @@ constexpr unsigned ChannelNeeds(int entry) { return NeedsOf(kChannels, entry); }
 static_assert(std::size(kChannels) == 7, "Channel has a case for each channel algorithm");
 inline float Channel(int entry, const PairTrig& trig) {
   switch (entry) {
-    case 1: return 0.0f;
-    case 2: return 128.0f;
-    case 3: return 255.0f;
-    case 4: return ToSingle(std::fabs(trig.first.sin) * 255);
-    case 5: return ToSingle(std::fabs(trig.second.sin) * 255);
-    case 6: return ToSingle(std::fabs(trig.first.cos) * 255);
-    case 7: return ToSingle(std::fabs(trig.second.cos) * 255);
-    default: return 0.0f;
+    case 1:
+      return 0.0f;
+    case 2:
+      return 128.0f;
+    case 3:
+      return 255.0f;
+    case 4:
+      return ToSingle(std::fabs(trig.first.sin) * 255);
+    case 5:
+      return ToSingle(std::fabs(trig.second.sin) * 255);
+    case 6:
+      return ToSingle(std::fabs(trig.first.cos) * 255);
+    case 7:
+      return ToSingle(std::fabs(trig.second.cos) * 255);
+    default:
+      return 0.0f;
   }
 }
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "formula_eval.h"
 #include "engine/numbers.h"
 #include "engine/text_utils.h"
+#include "formula_eval.h"
 
 namespace kresmar {
 
@@ -30,18 +30,20 @@ static_assert(kDefaultChannelText == kChannelTexts[formula::kDefaultChannel - 1]
 // Length of a formula code in characters. Every list text begins with its
 // code, which is plain ASCII, so the same count in bytes cuts the code of a
 // list text.
-std::size_t CodeLength(Catalogue catalogue) {
-  return catalogue == Catalogue::Channel ? 3 : 2;
-}
+std::size_t CodeLength(Catalogue catalogue) { return catalogue == Catalogue::Channel ? 3 : 2; }
 
 }  // namespace
 
 std::span<const std::string_view> ListTexts(Catalogue catalogue) {
   switch (catalogue) {
-    case Catalogue::XFormula: return kXTexts;
-    case Catalogue::YFormula: return kYTexts;
-    case Catalogue::ColourScheme: return kSchemeTexts;
-    case Catalogue::Channel: return kChannelTexts;
+    case Catalogue::XFormula:
+      return kXTexts;
+    case Catalogue::YFormula:
+      return kYTexts;
+    case Catalogue::ColourScheme:
+      return kSchemeTexts;
+    case Catalogue::Channel:
+      return kChannelTexts;
   }
   return {};
 }

@@ -76,8 +76,7 @@ double ReadRadixNumber(BlankSkippingCursor& cursor, unsigned radix) {
   if (!any) return 0;
   if (!exactFits) return large;
   if (exact <= 0xFFFF) {
-    return exact >= 0x8000 ? static_cast<double>(exact) - 65536.0
-                           : static_cast<double>(exact);
+    return exact >= 0x8000 ? static_cast<double>(exact) - 65536.0 : static_cast<double>(exact);
   }
   if (exact <= 0xFFFFFFFF) {
     return exact >= 0x80000000 ? static_cast<double>(exact) - 4294967296.0
@@ -117,8 +116,8 @@ double TextToNumber(std::string_view text) {
   // which one extra 1 records; that keeps the rounding correct.
   constexpr std::size_t kMaxDigits = 800;
   std::array<char, kMaxDigits + 40> buffer;
-  std::size_t digitCount = 0;      // significant digits stored
-  bool droppedNonZero = false;     // a non-zero digit did not fit
+  std::size_t digitCount = 0;        // significant digits stored
+  bool droppedNonZero = false;       // a non-zero digit did not fit
   std::int64_t decimalExponent = 0;  // value = 0.d1d2d3... * 10^decimalExponent
   bool anyMantissaDigit = false;
   bool seenNonZero = false;
@@ -167,8 +166,7 @@ double TextToNumber(std::string_view text) {
         cursor.Advance();
       }
       while (IsDigit(cursor.Peek())) {
-        exponent = std::min<std::int64_t>(exponent * 10 + (cursor.Peek() - '0'),
-                                          kExponentLimit);
+        exponent = std::min<std::int64_t>(exponent * 10 + (cursor.Peek() - '0'), kExponentLimit);
         cursor.Advance();
       }
       if (exponentNegative) exponent = -exponent;
@@ -190,13 +188,13 @@ double TextToNumber(std::string_view text) {
   std::size_t length = digitCount + (digitCount > 1 ? 1 : 0);
   if (digitCount > 1) buffer[1] = '.';
   buffer[length++] = 'e';
-  const auto tail = std::to_chars(buffer.data() + length,
-                                  buffer.data() + buffer.size(), scientific);
+  const auto tail =
+      std::to_chars(buffer.data() + length, buffer.data() + buffer.size(), scientific);
   length = static_cast<std::size_t>(tail.ptr - buffer.data());
 
   double value = 0;
-  const auto parsed = std::from_chars(buffer.data(), buffer.data() + length,
-                                      value, std::chars_format::scientific);
+  const auto parsed =
+      std::from_chars(buffer.data(), buffer.data() + length, value, std::chars_format::scientific);
   if (parsed.ec == std::errc::result_out_of_range) {
     value = scientific > 0 ? DBL_MAX : 0.0;
   } else if (parsed.ec != std::errc() || !std::isfinite(value)) {
@@ -206,8 +204,7 @@ double TextToNumber(std::string_view text) {
   return negative ? -value : value;
 }
 
-std::string NumberToText(double value, int significantDigits,
-                         std::string_view decimalSeparator) {
+std::string NumberToText(double value, int significantDigits, std::string_view decimalSeparator) {
   if (std::isnan(value)) return "0";
   if (std::isinf(value)) value = value > 0 ? DBL_MAX : -DBL_MAX;
   if (value == 0) return "0";  // also -0
@@ -215,9 +212,8 @@ std::string NumberToText(double value, int significantDigits,
 
   // Scientific form with the requested digits: "d.ddde+x" or "de+x".
   std::array<char, 80> buffer;
-  const auto written =
-      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                    std::chars_format::scientific, digits - 1);
+  const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                     std::chars_format::scientific, digits - 1);
   const std::string_view scientific(buffer.data(),
                                     static_cast<std::size_t>(written.ptr - buffer.data()));
   const std::size_t ePos = scientific.find('e');
@@ -248,8 +244,8 @@ std::string NumberToText(double value, int significantDigits,
     const int magnitude = exponent < 0 ? -exponent : exponent;
     if (magnitude < 10) result.push_back('0');
     std::array<char, 8> exponentText;
-    const auto end = std::to_chars(exponentText.data(),
-                                   exponentText.data() + exponentText.size(), magnitude);
+    const auto end =
+        std::to_chars(exponentText.data(), exponentText.data() + exponentText.size(), magnitude);
     result.append(exponentText.data(), end.ptr);
   } else if (exponent >= 0) {
     const std::size_t integerDigits = static_cast<std::size_t>(exponent) + 1;

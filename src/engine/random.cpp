@@ -110,8 +110,8 @@ RandomJump::RandomJump(std::uint64_t count) : count_(count) {
 }
 
 void RandomJump::Apply(Random& random) const {
-  const State state = kresmar::Apply(columns_, {random.state_[0], random.state_[1],
-                                                random.state_[2], random.state_[3]});
+  const State state = kresmar::Apply(
+      columns_, {random.state_[0], random.state_[1], random.state_[2], random.state_[3]});
   for (int w = 0; w < 4; ++w) random.state_[w] = state[w];
   random.draws_ += count_;
 }

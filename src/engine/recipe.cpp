@@ -210,11 +210,21 @@ Result<std::string> ReadText(std::string_view raw) {
     }
     if (++i == inner.size()) return Unexpected("text končí zpětným lomítkem");
     switch (inner[i]) {
-      case '"': result += '"'; break;
-      case '\\': result += '\\'; break;
-      case 'n': result += '\n'; break;
-      case 'r': result += '\r'; break;
-      case 't': result += '\t'; break;
+      case '"':
+        result += '"';
+        break;
+      case '\\':
+        result += '\\';
+        break;
+      case 'n':
+        result += '\n';
+        break;
+      case 'r':
+        result += '\r';
+        break;
+      case 't':
+        result += '\t';
+        break;
       case 'x': {
         const int hi = i + 1 < inner.size() ? HexDigit(inner[i + 1]) : -1;
         const int lo = i + 2 < inner.size() ? HexDigit(inner[i + 2]) : -1;
@@ -313,17 +323,20 @@ float AutoCentre(float side) { return static_cast<float>(IntPart(side / 2.0)); }
 
 Recipe DefaultRecipe() {
   Recipe recipe;
-  recipe.boxes = {std::string(DefaultXText()),        std::string(DefaultYText()),
-                  DefaultSchemeText(),                std::string(kDefaultChannelText),
-                  std::string(kDefaultChannelText),   std::string(kDefaultChannelText),
-                  std::string(kDefaultDeviationText), std::string(kDefaultDeviationText)};
+  recipe.boxes = {std::string(DefaultXText()),
+                  std::string(DefaultYText()),
+                  DefaultSchemeText(),
+                  std::string(kDefaultChannelText),
+                  std::string(kDefaultChannelText),
+                  std::string(kDefaultChannelText),
+                  std::string(kDefaultDeviationText),
+                  std::string(kDefaultDeviationText)};
   return recipe;
 }
 
 void TakeParams(Recipe& recipe, const DrawingParams& params) {
-  ForEachSettingField([&](auto recipeField, auto paramsField) {
-    recipe.*recipeField = params.*paramsField;
-  });
+  ForEachSettingField(
+      [&](auto recipeField, auto paramsField) { recipe.*recipeField = params.*paramsField; });
 }
 
 std::string WriteRecipe(const Recipe& recipe) {
@@ -378,8 +391,7 @@ RecipeParseResult ReadRecipe(std::string_view text, RecipeFields& others) {
   }
   if (version != kVersion) {
     return fail("Recept verze " + std::to_string(version) +
-                " tato verze programu neumí přečíst (umí verzi " + std::to_string(kVersion) +
-                ").");
+                " tato verze programu neumí přečíst (umí verzi " + std::to_string(kVersion) + ").");
   }
 
   // "Name value" lines; empty lines are skipped.
@@ -405,8 +417,7 @@ RecipeParseResult ReadRecipe(std::string_view text, RecipeFields& others) {
     std::size_t nameEnd = 0;
     while (nameEnd < line.size() && IsKeyChar(line[nameEnd])) ++nameEnd;
     if (nameEnd == 0 || nameEnd == line.size() || line[nameEnd] != ' ') {
-      return fail("Řádek " + std::to_string(lineNumber) +
-                  " receptu nemá tvar „název hodnota“.");
+      return fail("Řádek " + std::to_string(lineNumber) + " receptu nemá tvar „název hodnota“.");
     }
     const std::string_view name = line.substr(0, nameEnd);
     if (!raw.emplace(name, line.substr(nameEnd + 1)).second) {
@@ -445,8 +456,9 @@ RecipeParseResult ReadRecipe(std::string_view text, RecipeFields& others) {
     const std::uint64_t drawn = atSave.draws - recipe.startDraws;
     if (atSave.draws < recipe.startDraws || drawn / 2 < recipe.passes ||
         drawn / 3 + (drawn % 3 != 0) > recipe.passes) {
-      return fail("Pole Draws receptu je chybné: každý průchod bere dvě nebo tři "
-                  "náhodná čísla.");
+      return fail(
+          "Pole Draws receptu je chybné: každý průchod bere dvě nebo tři "
+          "náhodná čísla.");
     }
     recipe.atSave = atSave;
   }
@@ -500,12 +512,14 @@ RecipeParseResult ReadRecipe(std::string_view text, RecipeFields& others) {
   // the picture; a recipe that says otherwise describes no figure it drew.
   if (!recipe.manualCentre) {
     if (recipe.centreX != AutoCentre(recipe.pictureWidth)) {
-      return fail("Pole CenterX receptu je chybné: u automatického středu musí být "
-                  "polovinou šířky obrázku.");
+      return fail(
+          "Pole CenterX receptu je chybné: u automatického středu musí být "
+          "polovinou šířky obrázku.");
     }
     if (recipe.centreY != AutoCentre(recipe.pictureHeight)) {
-      return fail("Pole CenterY receptu je chybné: u automatického středu musí být "
-                  "polovinou výšky obrázku.");
+      return fail(
+          "Pole CenterY receptu je chybné: u automatického středu musí být "
+          "polovinou výšky obrázku.");
     }
   }
   // The fields no part of this reader took.
@@ -535,9 +549,8 @@ float ScaledBy(const RecipeScale& scaled, float value) {
 
 // The parameters and the render state a render of the recipe starts from.
 void StartParams(const Recipe& recipe, DrawingParams& params, RenderState& state) {
-  ForEachSettingField([&](auto recipeField, auto paramsField) {
-    params.*paramsField = recipe.*recipeField;
-  });
+  ForEachSettingField(
+      [&](auto recipeField, auto paramsField) { params.*paramsField = recipe.*recipeField; });
   params.AutoCenterX = AutoCentre(recipe.pictureWidth);
   params.AutoCenterY = AutoCentre(recipe.pictureHeight);
   state = RenderState{};
@@ -589,8 +602,7 @@ RecipeSaveState SaveStateOf(const DrawingParams& params, const Random& random) {
           params.Blue,   params.PointColor, random.Draws()};
 }
 
-bool ResumeAtSave(const Recipe& recipe, DrawingParams& params, RenderState& state,
-                  Random& random) {
+bool ResumeAtSave(const Recipe& recipe, DrawingParams& params, RenderState& state, Random& random) {
   if (!recipe.atSave) return false;
   const RecipeSaveState& at = *recipe.atSave;
   params.ValueX = at.valueX;

@@ -70,8 +70,8 @@ bool RecipeTracker::DrawsAsBegun(const DrawingParams& params, const PassInputs& 
   return SamePassSettings(params, drawsFrom_) && inputs == inputsFrom_;
 }
 
-void RecipeTracker::Fill(Recipe& recipe, const DrawingParams& params,
-                         const RenderState& state, const Random& random) const {
+void RecipeTracker::Fill(Recipe& recipe, const DrawingParams& params, const RenderState& state,
+                         const Random& random) const {
   recipe.seed = start_.seed;
   recipe.startDraws = start_.startDraws;
   ForEachStartField([&](auto recipeField, auto) { recipe.*recipeField = start_.*recipeField; });

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "formula_eval.h"
 #include "engine/numbers.h"
 #include "engine/pass_tables.h"
-#include "pass_table_set.h"
 #include "engine/vector_state.h"
+#include "formula_eval.h"
+#include "pass_table_set.h"
 
 namespace kresmar {
 
@@ -15,8 +15,7 @@ namespace {
 
 // The counter's next value; see AdvanceCounter.
 inline float Advance(float counter, float increment) {
-  const float sum =
-      ToSingle(static_cast<double>(increment) + static_cast<double>(counter));
+  const float sum = ToSingle(static_cast<double>(increment) + static_cast<double>(counter));
   // Round to three decimals in double: sum * 1000 is exact, and even the
   // largest float stays far inside the double range. Multiplying the whole
   // thousandths by 0.001 gives the same float as dividing them by 1000, for
@@ -45,11 +44,9 @@ std::int32_t Component(float channel) {
 // never -0. The random number is drawn whatever the deviation; with no
 // deviation its sine is not needed, since the scatter is zero anyway and a
 // zero's sign disappears in the result.
-inline float PlaceOnAxis(float deviation, Random& random, float zoom, float value,
-                         float centre) {
+inline float PlaceOnAxis(float deviation, Random& random, float zoom, float value, float centre) {
   const double r = random.Next();
-  const double scatter =
-      deviation == 0 ? 0.0 : static_cast<double>(deviation) * std::sin(230 * r);
+  const double scatter = deviation == 0 ? 0.0 : static_cast<double>(deviation) * std::sin(230 * r);
   return ToSingle(scatter + (static_cast<double>(zoom) * static_cast<double>(value) +
                              static_cast<double>(centre))) +
          0.0f;
@@ -100,8 +97,7 @@ namespace {
 
 // Which sines and cosines of the counters the position formulas take.
 unsigned CounterNeeds(const PassInputs& inputs) {
-  return formula::PositionNeeds(inputs.xEntry, false) |
-         formula::PositionNeeds(inputs.yEntry, true);
+  return formula::PositionNeeds(inputs.xEntry, false) | formula::PositionNeeds(inputs.yEntry, true);
 }
 
 // A pass with the caller's tables and what CounterNeeds gives for `inputs`,
@@ -140,22 +136,19 @@ KRESMAR_ALWAYS_INLINE PlottedPoint Pass(Tables& tables, unsigned needs, DrawingP
       // formula::Scheme's scheme 3, kept in the tables.
       params.PointColor = tables.Scheme3Of(c1, params.ValueX, params.ValueY);
     } else if (inputs.schemeEntry != 0) {
-      params.PointColor =
-          formula::Scheme(inputs.schemeEntry, params.ValueX, params.ValueY, random);
+      params.PointColor = formula::Scheme(inputs.schemeEntry, params.ValueX, params.ValueY, random);
     }
   } else {
     ApplyChannels(inputs, params);
-    params.PointColor =
-        static_cast<float>(ComposeColour(params.Red, params.Green, params.Blue));
+    params.PointColor = static_cast<float>(ComposeColour(params.Red, params.Green, params.Blue));
   }
 
-  state.PointX = PlaceOnAxis(inputs.deviationX, random, params.ZoomX,
-                             params.ValueX, params.CenterX);
-  state.PointY = PlaceOnAxis(inputs.deviationY, random, params.ZoomY,
-                             params.ValueY, params.CenterY);
+  state.PointX =
+      PlaceOnAxis(inputs.deviationX, random, params.ZoomX, params.ValueX, params.CenterX);
+  state.PointY =
+      PlaceOnAxis(inputs.deviationY, random, params.ZoomY, params.ValueY, params.CenterY);
 
-  return {state.PointX, state.PointY,
-          ToInt32(static_cast<double>(params.PointColor))};
+  return {state.PointX, state.PointY, ToInt32(static_cast<double>(params.PointColor))};
 }
 
 #undef KRESMAR_ALWAYS_INLINE
@@ -250,8 +243,7 @@ void RenderPasses(const SharedPassTables& tables, TableCursor& cursor, DrawingPa
   cursor = local;
 }
 
-std::string StatusText(float pointX, float pointY,
-                       std::string_view decimalSeparator) {
+std::string StatusText(float pointX, float pointY, std::string_view decimalSeparator) {
   std::string text = "Bod X = ";
   text += SingleToText(ToSingle(IntPart(pointX)), decimalSeparator);
   text += "   Bod Y = ";

@@ -31,8 +31,7 @@ unsigned UsableCores() {
 #elif defined(_WIN32)
   DWORD_PTR processMask = 0;
   DWORD_PTR systemMask = 0;
-  if (GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask) &&
-      processMask != 0) {
+  if (GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask) && processMask != 0) {
     return static_cast<unsigned>(std::popcount(static_cast<std::uint64_t>(processMask)));
   }
 #endif

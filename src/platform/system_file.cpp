@@ -7,9 +7,9 @@
 #include <QSaveFile>
 
 #include <cerrno>
-#include <new>
 #include <csignal>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #if !defined(_WIN32)
@@ -139,8 +139,8 @@ Result<QByteArray, int> Resolve(const QByteArray& name) {
     if (lstat(current.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
     QByteArray link(static_cast<qsizetype>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
     for (;;) {
-      const ssize_t length = readlink(current.constData(), link.data(),
-                                      static_cast<std::size_t>(link.size()));
+      const ssize_t length =
+          readlink(current.constData(), link.data(), static_cast<std::size_t>(link.size()));
       if (length < 0) return Unexpected(errno);
       if (length < link.size()) {
         link.truncate(length);

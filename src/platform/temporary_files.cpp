@@ -149,7 +149,7 @@ void RemoveTemporaryFilesAndExit(int status) noexcept {
 }
 
 Result<TemporaryBeside, std::error_code> MakeTemporaryBeside(const std::filesystem::path& target,
-                                                            TemporaryFileRecord& record) {
+                                                             TemporaryFileRecord& record) {
   using Native = std::filesystem::path::string_type;
   // The longest name a folder takes, and what the temporary name adds.
   constexpr std::size_t kLongestName = 255;

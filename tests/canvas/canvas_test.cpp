@@ -63,9 +63,8 @@ TEST_F(CanvasTest, StartsBlackInPersistentMode) {
 TEST_F(CanvasTest, PointsOutsideTheAreaChangeNothing) {
   const struct {
     float x, y;
-  } points[] = {{-5, 10},  {1e7f, 1e7f}, {kNaN, 5},  {5, kNaN},
-                {kInf, 5}, {5, -kInf},   {64, 0},    {0, 48},
-                {-0.5f, 0}, {0, -0.01f}, {-1e30f, 3}, {3e9f, 3}};
+  } points[] = {{-5, 10}, {1e7f, 1e7f}, {kNaN, 5},  {5, kNaN},   {kInf, 5},   {5, -kInf},
+                {64, 0},  {0, 48},      {-0.5f, 0}, {0, -0.01f}, {-1e30f, 3}, {3e9f, 3}};
   for (bool mode : {true, false}) {
     canvas.SetPersistentMode(mode);
     const QImage persistent = canvas.PersistentImage().copy();
@@ -81,8 +80,11 @@ TEST_F(CanvasTest, PointSetsThePixelThatContainsIt) {
   const struct {
     float x, y;
     int px, py;
-  } cases[] = {{0, 0, 0, 0},         {2.7f, 3.2f, 2, 3},  {-0.0f, 0, 0, 0},
-               {63.99f, 47.99f, 63, 47}, {10, 20, 10, 20}};
+  } cases[] = {{0, 0, 0, 0},
+               {2.7f, 3.2f, 2, 3},
+               {-0.0f, 0, 0, 0},
+               {63.99f, 47.99f, 63, 47},
+               {10, 20, 10, 20}};
   for (const auto& c : cases) {
     canvas.Clear();
     QImage expected = canvas.PersistentImage().copy();
@@ -357,8 +359,7 @@ TEST_F(CanvasTest, AShownPictureIsOnBothLayersInEitherMode) {
     EXPECT_EQ(canvas.ScreenImage(), picture);
     canvas.PlotPoint(5, 5, kBlue);
     EXPECT_EQ(canvas.ScreenImage().pixel(5, 5), qRgb(0, 0, 255));
-    EXPECT_EQ(canvas.PersistentImage().pixel(5, 5),
-              c.mode ? qRgb(0, 0, 255) : qRgb(10, 20, 30));
+    EXPECT_EQ(canvas.PersistentImage().pixel(5, 5), c.mode ? qRgb(0, 0, 255) : qRgb(10, 20, 30));
     canvas.SetPersistentMode(true);
     canvas.SetBackgroundColor(0);
   }
@@ -393,8 +394,8 @@ TEST_F(CanvasTest, SizeRoundsToWholePixelsAtLeastOne) {
   const struct {
     float outer;
     int side;
-  } cases[] = {{2.5f, 2}, {3.5f, 4}, {2.49f, 2}, {0.4f, 1}, {0, 1},
-               {-5, 1},   {-1e30f, 1}, {32767.4f, 32767}};
+  } cases[] = {{2.5f, 2}, {3.5f, 4}, {2.49f, 2},  {0.4f, 1},
+               {0, 1},    {-5, 1},   {-1e30f, 1}, {32767.4f, 32767}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.outer);
     ASSERT_TRUE(canvas.SetSize(c.outer, 3).has_value());
@@ -408,9 +409,8 @@ TEST_F(CanvasTest, TooLargeOrNotFiniteSizeChangesNothing) {
   const QImage before = canvas.PersistentImage().copy();
   const struct {
     float w, h;
-  } cases[] = {{40000, 40000}, {1e30f, 10}, {10, 1e30f}, {kNaN, 10},
-               {10, kNaN},     {kInf, 10},  {10, -kInf}, {32768, 1},
-               {32767.5f, 1},  {8193, 8193}};
+  } cases[] = {{40000, 40000}, {1e30f, 10}, {10, 1e30f}, {kNaN, 10},    {10, kNaN},
+               {kInf, 10},     {10, -kInf}, {32768, 1},  {32767.5f, 1}, {8193, 8193}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
     const CanvasResult result = canvas.SetSize(c.w, c.h);
@@ -470,8 +470,7 @@ TEST_F(CanvasTest, SizeThatCannotBeAllocatedChangesNothing) {
     if (setrlimit(RLIMIT_AS, &rl) != 0) _exit(10);
     const CanvasResult result = canvas.SetSize(32767, 2048);
     if (result.has_value()) _exit(11);
-    if (result.error() != QStringLiteral("Na obrázek této velikosti není dost paměti."))
-      _exit(12);
+    if (result.error() != QStringLiteral("Na obrázek této velikosti není dost paměti.")) _exit(12);
     if (canvas.size() != QSize(64, 48) || canvas.OuterWidth() != 64) _exit(13);
     if (canvas.PersistentImage() != before) _exit(14);
     canvas.PlotPoint(5, 6, kGreen);  // still drawable
@@ -543,7 +542,7 @@ TEST_F(ShownCanvasTest, APixelLeftAsItWasMarksNothing) {
   canvas->PlotPoint(3, 3, kRed);
   EXPECT_TRUE(canvas->HasPending());
   canvas->FlushPending();
-  canvas->PlotPoint(3.7f, 3.2f, kRed);  // the same pixel, the same colour
+  canvas->PlotPoint(3.7f, 3.2f, kRed);         // the same pixel, the same colour
   canvas->PlotPoint(3, 3, kRed | 0x7F000000);  // the same colour number
   EXPECT_FALSE(canvas->HasPending());
 
@@ -574,10 +573,9 @@ TEST_F(ShownCanvasTest, AFlushRepaintsTheChangedTilesInView) {
   canvas->SetLeft(-100);
   canvas->SetTop(-80);
   QApplication::processEvents();
-  canvas->PlotPoint(1, 1, kBlue);     // out of view now
-  EXPECT_EQ(canvas->PendingRegion(),
-            QRegion(QRect(2 * t, 80, t, 2 * t - 80)) +
-                QRegion(QRect(3 * t, 2 * t, 250 - 3 * t, 180 - 2 * t)));
+  canvas->PlotPoint(1, 1, kBlue);  // out of view now
+  EXPECT_EQ(canvas->PendingRegion(), QRegion(QRect(2 * t, 80, t, 2 * t - 80)) +
+                                         QRegion(QRect(3 * t, 2 * t, 250 - 3 * t, 180 - 2 * t)));
 
   const quint64 paints = canvas->PaintCount();
   canvas->FlushPending();

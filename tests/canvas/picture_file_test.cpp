@@ -9,8 +9,8 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QRandomGenerator>
@@ -44,8 +44,9 @@ QImage Figure(int width, int height, bool noise) {
   QRandomGenerator random(7);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      image.setPixel(x, y, noise ? random.generate() | 0xff000000U
-                                 : qRgb(x * 7 % 256, y * 3 % 256, (x ^ y) & 255));
+      image.setPixel(
+          x, y,
+          noise ? random.generate() | 0xff000000U : qRgb(x * 7 % 256, y * 3 % 256, (x ^ y) & 255));
     }
   }
   return image;
@@ -64,8 +65,7 @@ quint32 ReadBigEndian(const QByteArray& bytes, qsizetype at) {
 }
 
 QByteArray Chunk(const QByteArray& type, const QByteArray& data) {
-  return BigEndian(static_cast<quint32>(data.size())) + type + data +
-         BigEndian(Crc32(type + data));
+  return BigEndian(static_cast<quint32>(data.size())) + type + data + BigEndian(Crc32(type + data));
 }
 
 struct PngChunk {
@@ -133,42 +133,42 @@ TEST_F(PictureFileTest, PngKeepsTheRecipeByteForByte) {
   };
   // Qt's writer (no threads) and the strip encoder.
   for (const unsigned threads : {0U, 2U})
-  for (const QByteArray& recipe : recipes) {
-    SCOPED_TRACE(recipe.left(30).toStdString());
-    SCOPED_TRACE(threads);
-    const QString path = Path("picture.png");
-    const PictureResult saved =
-        SavePicture(image, path, PictureFormat::Png, recipe, kPictureDpi, kPngCompression, threads);
-    ASSERT_TRUE(saved.has_value()) << saved.error().toStdString();
+    for (const QByteArray& recipe : recipes) {
+      SCOPED_TRACE(recipe.left(30).toStdString());
+      SCOPED_TRACE(threads);
+      const QString path = Path("picture.png");
+      const PictureResult saved = SavePicture(image, path, PictureFormat::Png, recipe, kPictureDpi,
+                                              kPngCompression, threads);
+      ASSERT_TRUE(saved.has_value()) << saved.error().toStdString();
 
-    const RecipeReadResult read = ReadPictureRecipe(path);
-    ASSERT_TRUE(read.has_value()) << read.error().reason.toStdString();
-    EXPECT_EQ(*read, recipe);
+      const RecipeReadResult read = ReadPictureRecipe(path);
+      ASSERT_TRUE(read.has_value()) << read.error().reason.toStdString();
+      EXPECT_EQ(*read, recipe);
 
-    // libpng reads the same picture and the same text.
-    QImageReader reader(path, "PNG");
-    const QImage back = reader.read();
-    EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), image);
-    EXPECT_EQ(back.text(kRecipeKeyword), QString::fromUtf8(recipe));
+      // libpng reads the same picture and the same text.
+      QImageReader reader(path, "PNG");
+      const QImage back = reader.read();
+      EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), image);
+      EXPECT_EQ(back.text(kRecipeKeyword), QString::fromUtf8(recipe));
 
-    const QByteArray bytes = ReadAll(path);
-    ASSERT_TRUE(bytes.startsWith("\x89PNG\r\n\x1a\n"));
-    const std::vector<PngChunk> chunks = Chunks(bytes);
-    ASSERT_GE(chunks.size(), 4U);
-    for (const PngChunk& chunk : chunks) EXPECT_TRUE(chunk.crcOk) << chunk.type.toStdString();
-    EXPECT_EQ(chunks.front().type, "IHDR");
-    // The recipe goes in once, uncompressed, just before the image data.
-    const auto idat = std::find_if(chunks.begin(), chunks.end(),
-                                   [](const PngChunk& chunk) { return chunk.type == "IDAT"; });
-    ASSERT_NE(idat, chunks.end());
-    ASSERT_NE(idat, chunks.begin());
-    EXPECT_EQ(std::prev(idat)->type, "iTXt");
-    EXPECT_EQ(std::prev(idat)->data, QByteArray("Kresmar\0\0\0\0\0", 12) + recipe);
-    EXPECT_EQ(std::count_if(chunks.begin(), chunks.end(),
-                            [](const PngChunk& chunk) { return chunk.type == "iTXt"; }),
-              1);
-    EXPECT_EQ(chunks.back().type, "IEND");
-  }
+      const QByteArray bytes = ReadAll(path);
+      ASSERT_TRUE(bytes.startsWith("\x89PNG\r\n\x1a\n"));
+      const std::vector<PngChunk> chunks = Chunks(bytes);
+      ASSERT_GE(chunks.size(), 4U);
+      for (const PngChunk& chunk : chunks) EXPECT_TRUE(chunk.crcOk) << chunk.type.toStdString();
+      EXPECT_EQ(chunks.front().type, "IHDR");
+      // The recipe goes in once, uncompressed, just before the image data.
+      const auto idat = std::find_if(chunks.begin(), chunks.end(),
+                                     [](const PngChunk& chunk) { return chunk.type == "IDAT"; });
+      ASSERT_NE(idat, chunks.end());
+      ASSERT_NE(idat, chunks.begin());
+      EXPECT_EQ(std::prev(idat)->type, "iTXt");
+      EXPECT_EQ(std::prev(idat)->data, QByteArray("Kresmar\0\0\0\0\0", 12) + recipe);
+      EXPECT_EQ(std::count_if(chunks.begin(), chunks.end(),
+                              [](const PngChunk& chunk) { return chunk.type == "iTXt"; }),
+                1);
+      EXPECT_EQ(chunks.back().type, "IEND");
+    }
   EXPECT_EQ(Entries(dir.path()), QStringList({"picture.png"}));
 }
 
@@ -322,14 +322,14 @@ TEST_F(PictureFileTest, ReadErrors) {
       {"bad checksum in the recipe", withByte(recipeAt + 21, 'R'), RecipeReadError::Damaged,
        "blok iTXt má chybný kontrolní součet"},
       {"bad chunk type", withByte(12, '@'), RecipeReadError::Damaged, "neplatnou hlavičku"},
-      {"length over 2^31 - 1", withByte(8, '\x80'), RecipeReadError::Damaged,
-       "neplatnou hlavičku"},
+      {"length over 2^31 - 1", withByte(8, '\x80'), RecipeReadError::Damaged, "neplatnou hlavičku"},
       {"huge length, little data", png(BigEndian(0x7fffffffU) + "IDAT" + QByteArray(100, 'x')),
        RecipeReadError::Damaged, "soubor je zkrácený"},
       {"huge recipe chunk, little data",
        png(BigEndian(0x7fffffffU) + "iTXtKresmar" + QByteArray(200000, 'x')),
        RecipeReadError::Damaged, "soubor je zkrácený"},
-      {"recipe over the limit", png(recipeChunk(QByteArray(4, '\0') + QByteArray(kMaxRecipeBytes + 1, 'x'))),
+      {"recipe over the limit",
+       png(recipeChunk(QByteArray(4, '\0') + QByteArray(kMaxRecipeBytes + 1, 'x'))),
        RecipeReadError::Damaged, "recept je příliš dlouhý"},
       {"no recipe chunk", png(Chunk("iTXt", QByteArray("Jiny\0\0\0\0\0text", 13))),
        RecipeReadError::NoRecipe, "neobsahuje recept"},
@@ -374,9 +374,9 @@ TEST_F(PictureFileTest, ReadErrors) {
   }
 
   // The first recipe counts; data after IEND is not read.
-  const RecipeReadResult two =
-      ReadBytes(png(recipeChunk(QByteArray(4, '\0') + "první") +
-                    recipeChunk(QByteArray(4, '\0') + "druhý")) + "garbage");
+  const RecipeReadResult two = ReadBytes(
+      png(recipeChunk(QByteArray(4, '\0') + "první") + recipeChunk(QByteArray(4, '\0') + "druhý")) +
+      "garbage");
   ASSERT_TRUE(two.has_value()) << two.error().reason.toStdString();
   EXPECT_EQ(*two, "první");
 
@@ -392,15 +392,15 @@ TEST_F(PictureFileTest, ReadErrors) {
 // A recipe file is a PNG with its recipe or a recipe text on its own, told
 // apart by how it begins, whatever its name.
 TEST_F(PictureFileTest, ReadsARecipeFromAPictureOrATextFile) {
-  ASSERT_TRUE(SavePicture(Figure(4, 4, false), Path("p.txt"), PictureFormat::Png,
-                          "Kresmar recipe 1\nZ 1\n")
-                  .has_value());
+  ASSERT_TRUE(
+      SavePicture(Figure(4, 4, false), Path("p.txt"), PictureFormat::Png, "Kresmar recipe 1\nZ 1\n")
+          .has_value());
   const QByteArray text = QStringLiteral("Kresmar recipe 1\r\nCombo1 \"ž\"\n\n").toUtf8();
   const QByteArray mark("\xEF\xBB\xBF");
   const QByteArray longest = "Kresmar recipe 1\n" + QByteArray(kMaxRecipeBytes - 17, 'x');
   const struct {
     const char* what;
-    QByteArray bytes;  // empty: the PNG above
+    QByteArray bytes;                      // empty: the PNG above
     std::optional<RecipeReadError> error;  // none: the recipe is read
     QByteArray recipe;                     // or part of the reason
   } cases[] = {
@@ -414,7 +414,8 @@ TEST_F(PictureFileTest, ReadsARecipeFromAPictureOrATextFile) {
       {"a long text after the mark", mark + longest, std::nullopt, longest},
       {"not UTF-8", "Kresmar recipe 1\nCombo1 \"\xff\"\n", RecipeReadError::Damaged,
        "Recept není text v UTF-8."},
-      {"empty", "", RecipeReadError::NotPng, "Soubor není obrázek PNG ani recept programu Kresmar."},
+      {"empty", "", RecipeReadError::NotPng,
+       "Soubor není obrázek PNG ani recept programu Kresmar."},
       {"a mark alone", mark, RecipeReadError::NotPng, "ani recept"},
       {"another text", "Kresmar\n", RecipeReadError::NotPng, "ani recept"},
       {"the header after a blank", " Kresmar recipe 1\n", RecipeReadError::NotPng, "ani recept"},
@@ -550,8 +551,8 @@ TEST_F(PictureFileTest, WritesIntoDevicesAndPipesAndReplacesWhatLinksLeadTo) {
   ASSERT_TRUE(QDir(dir.path()).mkdir("real"));
   const QString target = Path("real/picture.png");
   ASSERT_TRUE(WriteAll(target, "old"));
-  ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                QFileDevice::ReadGroup));
+  ASSERT_TRUE(QFile::setPermissions(
+      target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
   ASSERT_EQ(symlink("real/picture.png", QFile::encodeName(Path("relative.png")).constData()), 0);
   ASSERT_TRUE(QFile::link(Path("relative.png"), Path("absolute.png")));
   ASSERT_TRUE(SavePicture(image, Path("absolute.png"), PictureFormat::Png, "recept").has_value());
@@ -651,11 +652,16 @@ SaveUnderLimit SaveWithMemoryLeft(const QImage& image, const QString& folder, st
     return SaveUnderLimit::Crashed;
   }
   switch (WEXITSTATUS(status)) {
-    case 0: return SaveUnderLimit::Saved;
-    case 1: return SaveUnderLimit::Failed;
-    case 2: return SaveUnderLimit::BadReason;
-    case 3: return SaveUnderLimit::OldFileChanged;
-    default: return SaveUnderLimit::Crashed;
+    case 0:
+      return SaveUnderLimit::Saved;
+    case 1:
+      return SaveUnderLimit::Failed;
+    case 2:
+      return SaveUnderLimit::BadReason;
+    case 3:
+      return SaveUnderLimit::OldFileChanged;
+    default:
+      return SaveUnderLimit::Crashed;
   }
 }
 
@@ -665,9 +671,9 @@ TEST_F(PictureFileTest, ASaveShortOfMemoryFailsAndKeepsTheOldFile) {
   const QImage image = Figure(512, 512, true);
   for (const PictureFormat format : {PictureFormat::Png, PictureFormat::Bmp}) {
     int failed = 0;
-    for (const std::size_t spare : {std::size_t{0}, std::size_t{16} << 10, std::size_t{64} << 10,
-                                    std::size_t{256} << 10, std::size_t{1} << 20,
-                                    std::size_t{32} << 20}) {
+    for (const std::size_t spare :
+         {std::size_t{0}, std::size_t{16} << 10, std::size_t{64} << 10, std::size_t{256} << 10,
+          std::size_t{1} << 20, std::size_t{32} << 20}) {
       SCOPED_TRACE(testing::Message() << (format == PictureFormat::Png ? "PNG" : "BMP") << ", "
                                       << spare << " bytes left");
       ASSERT_TRUE(WriteAll(Path("picture"), "old bytes"));

@@ -101,8 +101,7 @@ TEST_F(SaveBmpTest, NamesThatCannotBeWrittenFailAndKeepFiles) {
   EXPECT_EQ(ReadAll(Path("folder/inside")), "inside");
   EXPECT_TRUE(QFileInfo(Path("folder")).isDir());
   EXPECT_EQ(Entries(), QStringList({"folder", "plain"}));
-  EXPECT_EQ(QDir(Path("folder")).entryList(QDir::Files | QDir::Hidden),
-            QStringList({"inside"}));
+  EXPECT_EQ(QDir(Path("folder")).entryList(QDir::Files | QDir::Hidden), QStringList({"inside"}));
 }
 
 // A save that breaks off midway (the disk is full, the file may not grow)
@@ -125,8 +124,8 @@ TEST_F(SaveBmpTest, FullDiskKeepsTheOldFile) {
   ASSERT_TRUE(canvas.SetSize(640, 480).has_value());  // about 900 KB of BMP
   const test::SmallDisk disk(Path("small"), "200k");
   if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
-  ExpectFailedSaveKeepsOldFile(
-      canvas, Path("small"), QStringLiteral("Zápis do souboru selhal: No space left on device"));
+  ExpectFailedSaveKeepsOldFile(canvas, Path("small"),
+                               QStringLiteral("Zápis do souboru selhal: No space left on device"));
 }
 
 // With the file size limited, the writes fail midway (a large picture) or
@@ -138,8 +137,8 @@ TEST_F(SaveBmpTest, FileSizeLimitKeepsTheOldFile) {
   } cases[] = {{640, 480, 8192}, {37, 23, 1024}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
-    ASSERT_TRUE(canvas.SetSize(static_cast<float>(c.width),
-                               static_cast<float>(c.height)).has_value());
+    ASSERT_TRUE(
+        canvas.SetSize(static_cast<float>(c.width), static_cast<float>(c.height)).has_value());
     const test::FileSizeLimit limit(c.limit);
     ASSERT_TRUE(limit.Ok());
     ExpectFailedSaveKeepsOldFile(canvas, dir.path(),

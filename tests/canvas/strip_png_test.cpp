@@ -42,9 +42,9 @@ TEST(StripPng, QtReadsBackEveryPixelAndTheBytesDoNotDependOnTheThreads) {
     int width, height;
     bool noisy;
   } cases[] = {
-      {1, 1, true},     {3, 2, true},     {640, 480, false},
-      {65, 129, true},  // rows across strips of 64, a strip of one row
-      {1000, 1, true},  {1, 300, false},
+      {1, 1, true},      {3, 2, true},
+      {640, 480, false}, {65, 129, true},  // rows across strips of 64, a strip of one row
+      {1000, 1, true},   {1, 300, false},
   };
   for (const auto& c : cases) {
     for (const int level : {0, 4, 9}) {

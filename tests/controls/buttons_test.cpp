@@ -57,15 +57,16 @@ TEST(CheckBox, HandlerMayUndoTheChange) {
 // Two option buttons of one group, each Click recorded with the values of
 // both buttons at that moment.
 struct Group {
-  Group() : a(new OptionButton("Automaticky", &frame)),
-            b(new OptionButton("Manuálně", &frame)) {
+  Group() : a(new OptionButton("Automaticky", &frame)), b(new OptionButton("Manuálně", &frame)) {
     a->setGeometry(0, 0, 100, 20);
     b->setGeometry(0, 24, 100, 20);
     a->Select();
-    QObject::connect(a, &OptionButton::Click,
-                     [this] { log.push_back({'a', {a->Value(), b->Value()}}); });
-    QObject::connect(b, &OptionButton::Click,
-                     [this] { log.push_back({'b', {a->Value(), b->Value()}}); });
+    QObject::connect(a, &OptionButton::Click, [this] {
+      log.push_back({'a', {a->Value(), b->Value()}});
+    });
+    QObject::connect(b, &OptionButton::Click, [this] {
+      log.push_back({'b', {a->Value(), b->Value()}});
+    });
   }
   using Entry = std::pair<char, std::pair<bool, bool>>;
   QWidget frame;

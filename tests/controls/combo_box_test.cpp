@@ -55,10 +55,10 @@ TEST(ComboBox, AddItemKeepsTheTextWithoutNotifying) {
     QStringList items;
   };
   const Case cases[] = {
-      {"0", {"0", "1", "2"}},              // the text is the first entry
-      {"7.5", {"0", "1"}},                 // a text not in the list
-      {"", {"x"}},                         // empty text, first entry not
-      {"1 - Sin(C1)", {"2 - Cos(C1)"}},    // one entry only
+      {"0", {"0", "1", "2"}},            // the text is the first entry
+      {"7.5", {"0", "1"}},               // a text not in the list
+      {"", {"x"}},                       // empty text, first entry not
+      {"1 - Sin(C1)", {"2 - Cos(C1)"}},  // one entry only
   };
   for (const Case& c : cases) {
     Spied s;
@@ -153,9 +153,8 @@ TEST(ComboBox, ArrowKeysAndWheelAreClicks) {
   EXPECT_EQ(s.clicks.count(), 3);
 
   const QPointF centre(s.box.width() / 2.0, s.box.height() / 2.0);
-  QWheelEvent wheel(centre, s.box.mapToGlobal(centre), QPoint(),
-                    QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                    Qt::NoScrollPhase, false);
+  QWheelEvent wheel(centre, s.box.mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(&s.box, &wheel);
   EXPECT_EQ(s.box.Text(), "1");
   EXPECT_EQ(s.clicks.count(), 4);

@@ -18,14 +18,8 @@ TEST(Pictures, PlusIsARedCrossWithAWhiteMargin) {
   const QImage plus = PlusPicture();
   ASSERT_EQ(plus.size(), QSize(8, 8));
   const char* rows[] = {
-      "........",
-      "...##...",
-      "...##...",
-      ".######.",
-      ".######.",
-      "...##...",
-      "...##...",
-      "........",
+      "........", "...##...", "...##...", ".######.",
+      ".######.", "...##...", "...##...", "........",
   };
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 8; ++x) {
@@ -39,12 +33,7 @@ TEST(Pictures, MinusIsADarkGreenBarWithAWhiteMargin) {
   const QImage minus = MinusPicture();
   ASSERT_EQ(minus.size(), QSize(8, 6));
   const char* rows[] = {
-      "........",
-      "........",
-      ".######.",
-      ".######.",
-      "........",
-      "........",
+      "........", "........", ".######.", ".######.", "........", "........",
   };
   for (int y = 0; y < 6; ++y) {
     for (int x = 0; x < 8; ++x) {
@@ -83,20 +72,18 @@ TEST(LineControl, SetLineCoversBothEnds) {
     QRect expected;
   };
   const Case cases[] = {
-      {8, 120, 176, 120, QRect(8, 120, 169, 1)},   // the red rules
-      {176, 123, 8, 123, QRect(8, 123, 169, 1)},   // ends swapped
-      {88, 8, 88, 32, QRect(88, 8, 1, 25)},        // the centre divider
-      {88, 32, 88, 8, QRect(88, 8, 1, 25)},
-      {5, 5, 5, 5, QRect(5, 5, 1, 1)},             // a single point
-      {0, 0, 10, 3, QRect(0, 0, 11, 1)},           // slanted: along x
-      {4, 9, 6, 1, QRect(4, 1, 1, 9)},             // slanted: along y
+      {8, 120, 176, 120, QRect(8, 120, 169, 1)},  // the red rules
+      {176, 123, 8, 123, QRect(8, 123, 169, 1)},  // ends swapped
+      {88, 8, 88, 32, QRect(88, 8, 1, 25)},       // the centre divider
+      {88, 32, 88, 8, QRect(88, 8, 1, 25)},      {5, 5, 5, 5, QRect(5, 5, 1, 1)},  // a single point
+      {0, 0, 10, 3, QRect(0, 0, 11, 1)},  // slanted: along x
+      {4, 9, 6, 1, QRect(4, 1, 1, 9)},    // slanted: along y
   };
   QWidget parent;
   for (const Case& c : cases) {
     LineControl line(Qt::red, &parent);
     line.SetLine(c.x1, c.y1, c.x2, c.y2);
-    EXPECT_EQ(line.geometry(), c.expected)
-        << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2;
+    EXPECT_EQ(line.geometry(), c.expected) << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2;
   }
   LineControl huge(Qt::red, &parent);
   huge.SetLine(-2147483647 - 1, 0, 2147483647, 0);  // no overflow

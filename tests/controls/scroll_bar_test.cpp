@@ -46,21 +46,18 @@ TEST(ScrollBar, SetMaxHoldsTheValueInTheNewRange) {
     int expected;
   };
   const Case cases[] = {
-      {8, 24, 20, 7, 8},       // the panel bar when the window grows tall
-      {8, 24, 20, -5, 8},      // nearer end is the minimum
-      {0, 10, 0, -24, 0},      // the canvas bar of a small canvas
-      {0, 140, 100, 50, 50},   // nearer end is the maximum
-      {0, 140, 30, 50, 30},    // still fits
-      {8, 24, 24, 200, 24},
-      {8, 7, 8, 24, 8},        // back above the minimum
-      {8, 0, 3, 5, 5},         // both below the minimum
-      {8, 0, 3, -10, 3},
-      {0, -24, -20, -10, -10},
+      {8, 24, 20, 7, 8},                        // the panel bar when the window grows tall
+      {8, 24, 20, -5, 8},                       // nearer end is the minimum
+      {0, 10, 0, -24, 0},                       // the canvas bar of a small canvas
+      {0, 140, 100, 50, 50},                    // nearer end is the maximum
+      {0, 140, 30, 50, 30},                     // still fits
+      {8, 24, 24, 200, 24},  {8, 7, 8, 24, 8},  // back above the minimum
+      {8, 0, 3, 5, 5},                          // both below the minimum
+      {8, 0, 3, -10, 3},     {0, -24, -20, -10, -10},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "min " << c.min << " max " << c.max
-                                    << " value " << c.value << " new max "
-                                    << c.newMax);
+    SCOPED_TRACE(testing::Message() << "min " << c.min << " max " << c.max << " value " << c.value
+                                    << " new max " << c.newMax);
     Bar bar(c.min, c.max, c.value);
     ASSERT_EQ(bar.Value(), c.value);
     QSignalSpy changes(&bar, &ScrollBar::Change);
@@ -93,13 +90,11 @@ TEST(ScrollBar, SetValueIsHeldBetweenMinimumAndMaximum) {
     int min, max, start, set, expected;
   };
   const Case cases[] = {
-      {8, 0, 8, 5, 5},    {8, 0, 8, 20, 8},    {8, 0, 5, -3, 0},
-      {0, 140, 0, 70, 70}, {0, 140, 0, -1, 0}, {0, 140, 0, 141, 140},
-      {0, 140, 0, INT_MIN, 0}, {0, 140, 0, INT_MAX, 140},
+      {8, 0, 8, 5, 5},    {8, 0, 8, 20, 8},      {8, 0, 5, -3, 0},        {0, 140, 0, 70, 70},
+      {0, 140, 0, -1, 0}, {0, 140, 0, 141, 140}, {0, 140, 0, INT_MIN, 0}, {0, 140, 0, INT_MAX, 140},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "min " << c.min << " max " << c.max
-                                    << " set " << c.set);
+    SCOPED_TRACE(testing::Message() << "min " << c.min << " max " << c.max << " set " << c.set);
     Bar bar(c.min, c.max, c.start);
     QSignalSpy changes(&bar, &ScrollBar::Change);
     bar.SetValue(c.set);
@@ -151,8 +146,8 @@ TEST(ScrollBar, KeysStepInLogicalUnitsTowardsTheMaximum) {
       {8, 0, 8, 1, 1, Qt::Key_Up, 8},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "min " << c.min << " max " << c.max
-                                    << " start " << c.start << " key " << c.key);
+    SCOPED_TRACE(testing::Message() << "min " << c.min << " max " << c.max << " start " << c.start
+                                    << " key " << c.key);
     Bar bar(c.min, c.max, c.start, c.small, c.large);
     QSignalSpy changes(&bar, &ScrollBar::Change);
     QTest::keyClick(&bar, c.key);
@@ -164,12 +159,10 @@ TEST(ScrollBar, KeysStepInLogicalUnitsTowardsTheMaximum) {
 TEST(ScrollBar, ArrowAndTroughClicksChangeOnce) {
   Bar bar(8, 0, 8);  // the panel bar in a tall window
   QSignalSpy changes(&bar, &ScrollBar::Change);
-  QTest::mouseClick(&bar, Qt::LeftButton, {},
-                    bar.Part(QStyle::SC_ScrollBarAddLine).center());
+  QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.Part(QStyle::SC_ScrollBarAddLine).center());
   EXPECT_EQ(bar.Value(), 7);
   EXPECT_EQ(changes.count(), 1);
-  QTest::mouseClick(&bar, Qt::LeftButton, {},
-                    bar.Part(QStyle::SC_ScrollBarSubLine).center());
+  QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.Part(QStyle::SC_ScrollBarSubLine).center());
   EXPECT_EQ(bar.Value(), 8);
   EXPECT_EQ(changes.count(), 2);
   const QRect trough = bar.Part(QStyle::SC_ScrollBarAddPage);
@@ -185,8 +178,7 @@ void Drag(Bar& bar, const std::vector<int>& moves) {
   const QPoint from = bar.Part(QStyle::SC_ScrollBarSlider).center();
   QTest::mousePress(&bar, Qt::LeftButton, {}, from);
   for (int dy : moves) QTest::mouseMove(&bar, from + QPoint(0, dy));
-  QTest::mouseRelease(&bar, Qt::LeftButton, {},
-                      from + QPoint(0, moves.empty() ? 0 : moves.back()));
+  QTest::mouseRelease(&bar, Qt::LeftButton, {}, from + QPoint(0, moves.empty() ? 0 : moves.back()));
 }
 
 TEST(ScrollBar, DraggingScrollsLiveAndChangesOnceWhenLetGo) {

@@ -106,14 +106,12 @@ TEST(ShortcutOverride, OnlyShiftDelIsLeftToTheWindow) {
       {Qt::Key_Backspace, Qt::NoModifier, true},
   };
   for (const Case& c : cases) {
-    for (QWidget* widget : {static_cast<QWidget*>(&text),
-                            static_cast<QWidget*>(&combo)}) {
+    for (QWidget* widget : {static_cast<QWidget*>(&text), static_cast<QWidget*>(&combo)}) {
       QKeyEvent event(QEvent::ShortcutOverride, c.key, c.modifiers);
       event.ignore();
       QApplication::sendEvent(widget, &event);
-      EXPECT_EQ(event.isAccepted(), c.claimed)
-          << widget->metaObject()->className() << " key " << c.key
-          << " modifiers " << c.modifiers.toInt();
+      EXPECT_EQ(event.isAccepted(), c.claimed) << widget->metaObject()->className() << " key "
+                                               << c.key << " modifiers " << c.modifiers.toInt();
     }
   }
 }

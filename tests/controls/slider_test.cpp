@@ -24,8 +24,7 @@ class ZoomSlider : public Slider {
   QRect Handle() const {
     QStyleOptionSlider option;
     initStyleOption(&option);
-    return style()->subControlRect(QStyle::CC_Slider, &option,
-                                   QStyle::SC_SliderHandle, this);
+    return style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
   }
 };
 
@@ -65,10 +64,9 @@ TEST(Slider, KeysMoveBySmallAndLargeStepsUpToTheEnds) {
     int expected;
   };
   const Case cases[] = {
-      {100, Qt::Key_Right, 101}, {100, Qt::Key_Left, 99},
-      {100, Qt::Key_PageUp, 105}, {100, Qt::Key_PageDown, 95},
-      {498, Qt::Key_PageUp, 500}, {500, Qt::Key_Right, 500},
-      {-500, Qt::Key_Left, -500}, {-497, Qt::Key_PageDown, -500},
+      {100, Qt::Key_Right, 101},   {100, Qt::Key_Left, 99},        {100, Qt::Key_PageUp, 105},
+      {100, Qt::Key_PageDown, 95}, {498, Qt::Key_PageUp, 500},     {500, Qt::Key_Right, 500},
+      {-500, Qt::Key_Left, -500},  {-497, Qt::Key_PageDown, -500},
   };
   for (const Case& c : cases) {
     ZoomSlider slider;
@@ -76,8 +74,7 @@ TEST(Slider, KeysMoveBySmallAndLargeStepsUpToTheEnds) {
     QSignalSpy changes(&slider, &Slider::Change);
     QTest::keyClick(&slider, c.key);
     EXPECT_EQ(slider.Value(), c.expected) << c.start << " key " << c.key;
-    EXPECT_EQ(changes.count(), c.expected != c.start ? 1 : 0)
-        << c.start << " key " << c.key;
+    EXPECT_EQ(changes.count(), c.expected != c.start ? 1 : 0) << c.start << " key " << c.key;
   }
 }
 
@@ -85,10 +82,8 @@ TEST(Slider, DraggingScrollsWithTheValueAlreadyMoved) {
   ZoomSlider slider;
   std::vector<int> scrolled;
   std::vector<int> changed;
-  QObject::connect(&slider, &Slider::Scroll,
-                   [&] { scrolled.push_back(slider.Value()); });
-  QObject::connect(&slider, &Slider::Change,
-                   [&] { changed.push_back(slider.Value()); });
+  QObject::connect(&slider, &Slider::Scroll, [&] { scrolled.push_back(slider.Value()); });
+  QObject::connect(&slider, &Slider::Change, [&] { changed.push_back(slider.Value()); });
   const QPoint from = slider.Handle().center();
   QTest::mousePress(&slider, Qt::LeftButton, {}, from);
   QTest::mouseMove(&slider, from + QPoint(20, 0));
@@ -106,8 +101,7 @@ TEST(Slider, DraggingScrollsWithTheValueAlreadyMoved) {
 // A style that moves the thumb to the clicked place with the left button.
 class JumpingStyle : public QProxyStyle {
  public:
-  int styleHint(StyleHint hint, const QStyleOption* option,
-                const QWidget* widget,
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                 QStyleHintReturn* returned) const override {
     if (hint == SH_Slider_AbsoluteSetButtons) return Qt::LeftButton;
     return QProxyStyle::styleHint(hint, option, widget, returned);
@@ -116,8 +110,7 @@ class JumpingStyle : public QProxyStyle {
 
 TEST(Slider, ClickOnTheTrackIsOneLargeStep) {
   JumpingStyle jumping;
-  for (QStyle* style : {static_cast<QStyle*>(nullptr),
-                        static_cast<QStyle*>(&jumping)}) {
+  for (QStyle* style : {static_cast<QStyle*>(nullptr), static_cast<QStyle*>(&jumping)}) {
     ZoomSlider slider;
     if (style != nullptr) slider.setStyle(style);
     QSignalSpy changes(&slider, &Slider::Change);

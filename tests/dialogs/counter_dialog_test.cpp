@@ -82,8 +82,7 @@ class CounterDialogTest : public ::testing::Test {
 const float kLoaded1 = ToSingle(static_cast<double>(0.001f) * 10);
 const float kLoaded2 = ToSingle(static_cast<double>(0.01f) * 80);
 
-const QStringList kSteps = {"0.00001", "0.0001", "0.001", "0.01", "0.1",
-                            "1",       "10",     "100",   "1000"};
+const QStringList kSteps = {"0.00001", "0.0001", "0.001", "0.01", "0.1", "1", "10", "100", "1000"};
 
 TEST_F(CounterDialogTest, FirstOpeningShowsTheStartValues) {
   Open();
@@ -133,10 +132,8 @@ TEST_F(CounterDialogTest, UnusableStoredFieldsGiveDefinedPositions) {
     float multiplier;
     int position;
   };
-  const Case cases[] = {{0, 1},
-                        {-5, 1},
-                        {1e30f, 100},
-                        {std::numeric_limits<float>::quiet_NaN(), 1},
+  const Case cases[] = {{0, 1},       {-5, 1},
+                        {1e30f, 100}, {std::numeric_limits<float>::quiet_NaN(), 1},
                         {2.5f, 2},  // halves to the even neighbour
                         {3.5f, 4}};
   for (const Case& c : cases) {
@@ -276,8 +273,8 @@ TEST_F(CounterDialogTest, TypedStepsOfEveryKindGiveDefinedIncrements) {
       {"", 0, "0"},
       {"0,5", 0, "0"},  // a decimal comma ends the number
       {"-2", -158, "-158"},
-      {"1e38", FLT_MAX, "3.402823E+38"},     // the product saturates
-      {"-1e300", -FLT_MAX, "-3.402823E+38"}, // the step itself saturates
+      {"1e38", FLT_MAX, "3.402823E+38"},      // the product saturates
+      {"-1e300", -FLT_MAX, "-3.402823E+38"},  // the step itself saturates
   };
   for (const Case& c : cases) {
     Open();

@@ -298,9 +298,15 @@ TEST_F(PictureSizeDialogTest, StornoEscapeAndCloseStoreNothing) {
     Open(640, 480);
     Retype(Text1(), "1024");
     switch (way) {
-      case 0: QTest::mouseClick(Child<QPushButton>("Command2"), Qt::LeftButton); break;
-      case 1: QTest::keyClick(Text1(), Qt::Key_Escape); break;
-      case 2: dialog->close(); break;
+      case 0:
+        QTest::mouseClick(Child<QPushButton>("Command2"), Qt::LeftButton);
+        break;
+      case 1:
+        QTest::keyClick(Text1(), Qt::Key_Escape);
+        break;
+      case 2:
+        dialog->close();
+        break;
     }
     EXPECT_FALSE(dialog->isVisible()) << way;
     EXPECT_EQ(dialog->result(), QDialog::Rejected) << way;
@@ -358,9 +364,8 @@ TEST_F(PictureSizeDialogTest, HugeWidthsStayFiniteAndDrawnInsideTheDialog) {
     QString typed;
   };
   const Case cases[] = {
-      {1366, 768, "1E+30"}, {1366, 768, "1e39"},  {1366, 768, "-1e39"},
-      {640, 480, "1E+30"},  {640, 480, "1e400"},  {500, 500, "1e39"},
-      {1920, 1080, "1e39"},
+      {1366, 768, "1E+30"}, {1366, 768, "1e39"}, {1366, 768, "-1e39"}, {640, 480, "1E+30"},
+      {640, 480, "1e400"},  {500, 500, "1e39"},  {1920, 1080, "1e39"},
   };
   for (const Case& c : cases) {
     Open(c.width, c.height);
@@ -395,8 +400,7 @@ TEST_F(PictureSizeDialogTest, ExecRunsModallyUntilOk) {
   params.PictureWidth = 640;
   params.PictureHeight = 480;
   PictureSizeDialog modal(
-      params,
-      [](float, float, const QString&, const QString&) { return Result<void, QString>(); },
+      params, [](float, float, const QString&, const QString&) { return Result<void, QString>(); },
       [this] { ++inicializaceCalls; });
   bool sawDialog = false;
   test::WhenModal([&](QWidget* w) {
@@ -417,8 +421,7 @@ TEST_F(PictureSizeDialogTest, CommaLocaleShowsCommasAndReadsTheIntegerPart) {
   QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
   Open(640.5f, 480);
   EXPECT_EQ(Text1()->Text(), "640,5");
-  EXPECT_EQ(Child<QLabel>("Label4")->text(),
-            QStringLiteral("Aktuální velikost : 640,5 x 480"));
+  EXPECT_EQ(Child<QLabel>("Label4")->text(), QStringLiteral("Aktuální velikost : 640,5 x 480"));
   EXPECT_TRUE(Option(1)->isChecked());
   QTest::mouseClick(Option(2), Qt::LeftButton);
   EXPECT_EQ(Text2()->Text(), "640");

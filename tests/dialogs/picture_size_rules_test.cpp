@@ -17,13 +17,20 @@ TEST(AspectForSize, ExactFloatRatiosSelectTheirMode) {
     AspectMode mode;
   };
   const Case cases[] = {
-      {640, 480, AspectMode::FourThree},    {800, 600, AspectMode::FourThree},
-      {1024, 768, AspectMode::FourThree},   {1280, 720, AspectMode::SixteenNine},
-      {1920, 1080, AspectMode::SixteenNine}, {500, 500, AspectMode::Square},
-      {1, 1, AspectMode::Square},           {1366, 768, AspectMode::Off},
-      {641, 480, AspectMode::Off},          {480, 640, AspectMode::Off},
-      {4000, 1, AspectMode::Off},           {640, 0, AspectMode::Off},
-      {0, 0, AspectMode::Square},           {FLT_MAX, FLT_MAX, AspectMode::Square},
+      {640, 480, AspectMode::FourThree},
+      {800, 600, AspectMode::FourThree},
+      {1024, 768, AspectMode::FourThree},
+      {1280, 720, AspectMode::SixteenNine},
+      {1920, 1080, AspectMode::SixteenNine},
+      {500, 500, AspectMode::Square},
+      {1, 1, AspectMode::Square},
+      {1366, 768, AspectMode::Off},
+      {641, 480, AspectMode::Off},
+      {480, 640, AspectMode::Off},
+      {4000, 1, AspectMode::Off},
+      {640, 0, AspectMode::Off},
+      {0, 0, AspectMode::Square},
+      {FLT_MAX, FLT_MAX, AspectMode::Square},
       {FLT_MAX, 1, AspectMode::Off},
   };
   for (const Case& c : cases) {
@@ -109,8 +116,8 @@ TEST(PreviewFor, WidthAndLeftEdgePerMode) {
 
 TEST(PreviewFor, QuotientsBeyondFloatRangeStayFinite) {
   const float tiny = std::numeric_limits<float>::denorm_min();
-  for (const auto& [w, h] : {std::pair{FLT_MAX, 1.0f}, std::pair{FLT_MAX, tiny},
-                             std::pair{1e30f, 1e-30f}}) {
+  for (const auto& [w, h] :
+       {std::pair{FLT_MAX, 1.0f}, std::pair{FLT_MAX, tiny}, std::pair{1e30f, 1e-30f}}) {
     const PreviewGeometry g = PreviewFor(AspectMode::Off, w, h);
     EXPECT_EQ(g.width, FLT_MAX) << w << " / " << h;
     EXPECT_TRUE(std::isfinite(g.left));
@@ -157,8 +164,11 @@ TEST(AcceptedSize, BoxTextsNotAboveZeroBecomeOne) {
     float w, h;
   };
   const Case cases[] = {
-      {"640", "480", 640, 480}, {"", "abc", 1, 1},       {"-5", "0", 1, 1},
-      {"640,5", " 4 8 0", 640, 480}, {"1e39", "1e400", FLT_MAX, FLT_MAX},
+      {"640", "480", 640, 480},
+      {"", "abc", 1, 1},
+      {"-5", "0", 1, 1},
+      {"640,5", " 4 8 0", 640, 480},
+      {"1e39", "1e400", FLT_MAX, FLT_MAX},
       {"-1e39", "0.25", 1, 0.25f},
   };
   for (const Case& c : cases) {
@@ -172,10 +182,9 @@ TEST(AcceptedSize, BoxTextsNotAboveZeroBecomeOne) {
 // calls a side that "OK" makes 1 by that number.
 TEST(SideName, TheTypedTextOrOne) {
   const std::pair<const char*, const char*> cases[] = {
-      {"50000", "50000"},     {" 1e50\t", "1e50"},  {"1E+39", "1E+39"},
-      {"4 0000", "4 0000"},   {"12abc", "12abc"},    {"0.25", "0.25"},
-      {"", "1"},              {"abc", "1"},          {"-1e50", "1"},
-      {"0", "1"},
+      {"50000", "50000"}, {" 1e50\t", "1e50"}, {"1E+39", "1E+39"}, {"4 0000", "4 0000"},
+      {"12abc", "12abc"}, {"0.25", "0.25"},    {"", "1"},          {"abc", "1"},
+      {"-1e50", "1"},     {"0", "1"},
   };
   for (const auto& [text, name] : cases) {
     EXPECT_EQ(SideName(text), name) << '"' << text << '"';

@@ -8,8 +8,8 @@
 // no UTF-8 comes through as the system has it.
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QDrag>
+#include <QFile>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>

@@ -21,17 +21,12 @@ namespace kresmar::e2e {
 
 namespace {
 
-std::string Errno(const char* what) {
-  return std::string(what) + ": " + std::strerror(errno);
-}
+std::string Errno(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
-std::string NameOf(const std::string& entry) {
-  return entry.substr(0, entry.find('='));
-}
+std::string NameOf(const std::string& entry) { return entry.substr(0, entry.find('=')); }
 
 int MillisecondsLeft(Clock::time_point deadline) {
-  const auto left =
-      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   return static_cast<int>(std::max<long long>(0, left.count()));
 }
 
@@ -74,7 +69,7 @@ pid_t Spawn(const SpawnRequest& request, std::string* error) {
   if (pid == 0) {
     prctl(PR_SET_PDEATHSIG, request.deathSignal);
     if (getppid() != parent) _exit(127);  // the parent is already gone
-    setpgid(0, 0);  // keys typed at a terminal reach only the test
+    setpgid(0, 0);                        // keys typed at a terminal reach only the test
     if (request.stdinFd >= 0) dup2(request.stdinFd, 0);
     if (request.stdoutFd >= 0) dup2(request.stdoutFd, 1);
     if (request.stderrFd >= 0) dup2(request.stderrFd, 2);
@@ -314,7 +309,8 @@ std::optional<std::chrono::milliseconds> CpuTime(pid_t pid) {
   }
   if (!fields) return std::nullopt;
   const long ticksPerSecond = sysconf(_SC_CLK_TCK);
-  return std::chrono::milliseconds((utime + stime) * 1000 / static_cast<unsigned long long>(ticksPerSecond));
+  return std::chrono::milliseconds((utime + stime) * 1000 /
+                                   static_cast<unsigned long long>(ticksPerSecond));
 }
 
 std::optional<double> CpuShare(pid_t pid, Clock::duration window) {
@@ -330,8 +326,8 @@ std::optional<double> CpuShare(pid_t pid, Clock::duration window) {
 // ---------------------------------------------------------------------------
 // X
 
-bool XServer::Start(const std::string& screen, const std::string& logPath,
-                    Clock::duration timeout, std::string* error) {
+bool XServer::Start(const std::string& screen, const std::string& logPath, Clock::duration timeout,
+                    std::string* error) {
   const auto deadline = Clock::now() + timeout;
   int displayPipe[2];
   if (pipe2(displayPipe, O_CLOEXEC) != 0) {
@@ -341,8 +337,9 @@ bool XServer::Start(const std::string& screen, const std::string& logPath,
   ChildOptions options;
   // Xvfb writes the number of the display it found free to the descriptor
   // once it accepts connections.
-  options.argv = {"Xvfb", "-displayfd", std::to_string(displayPipe[1]), "-screen", "0",
-                  screen, "-nolisten", "tcp", "-noreset"};
+  options.argv = {"Xvfb",      "-displayfd", std::to_string(displayPipe[1]),
+                  "-screen",   "0",          screen,
+                  "-nolisten", "tcp",        "-noreset"};
   options.environment = CurrentEnvironmentWith({});
   options.logPath = logPath;
   options.keepFd = displayPipe[1];
@@ -437,7 +434,8 @@ bool SendDeleteWindow(const std::string& display, unsigned long window, std::str
     XSendEvent(connection, window, False, NoEventMask, &event);
     XSync(connection, False);
     ok = LastXError == 0;
-    if (!ok) *error = "sending WM_DELETE_WINDOW failed (X error " + std::to_string(LastXError) + ")";
+    if (!ok)
+      *error = "sending WM_DELETE_WINDOW failed (X error " + std::to_string(LastXError) + ")";
   }
   XSetErrorHandler(previous);
   XCloseDisplay(connection);

@@ -26,8 +26,8 @@ Environment CurrentEnvironmentWith(const std::vector<std::string>& overrides);
 struct ChildOptions {
   std::vector<std::string> argv;  // argv[0] is looked up in PATH
   Environment environment;
-  std::string logPath;            // stdout and stderr; empty: /dev/null
-  int keepFd = -1;                // a descriptor the child inherits
+  std::string logPath;  // stdout and stderr; empty: /dev/null
+  int keepFd = -1;      // a descriptor the child inherits
   // Sent to the child when this process ends, however it ends, so that
   // nothing we started outlives the test.
   int deathSignal = SIGKILL;
@@ -69,16 +69,16 @@ struct ToolResult {
   bool started = false;
   bool timedOut = false;
   int waitStatus = -1;
-  std::string out;    // standard output
-  std::string err;    // standard error, or why the tool could not start
+  std::string out;  // standard output
+  std::string err;  // standard error, or why the tool could not start
   bool Succeeded() const;
   std::string Describe() const;  // for failure messages
 };
 
 // Runs a program to its end, collecting its output. A program still
 // running after `timeout` is killed (timedOut is then set).
-ToolResult RunTool(const std::vector<std::string>& argv,
-                   const Environment& environment, Clock::duration timeout);
+ToolResult RunTool(const std::vector<std::string>& argv, const Environment& environment,
+                   Clock::duration timeout);
 
 // Processor time (user and system) that a process has used so far.
 std::optional<std::chrono::milliseconds> CpuTime(pid_t pid);
@@ -91,8 +91,8 @@ class XServer {
  public:
   // Starts Xvfb with one screen of `screen` (e.g. "1280x1024x24") and waits
   // until it accepts connections.
-  bool Start(const std::string& screen, const std::string& logPath,
-             Clock::duration timeout, std::string* error);
+  bool Start(const std::string& screen, const std::string& logPath, Clock::duration timeout,
+             std::string* error);
   // ":N"
   const std::string& Display() const { return display_; }
   void Stop() { process_.Stop(SIGTERM, 5s); }
@@ -110,7 +110,6 @@ bool CanConnect(const std::string& display);
 // WM_PROTOCOLS client message carrying WM_DELETE_WINDOW, sent only when
 // the window lists WM_DELETE_WINDOW among its protocols. False with a
 // reason otherwise.
-bool SendDeleteWindow(const std::string& display, unsigned long window,
-                      std::string* error);
+bool SendDeleteWindow(const std::string& display, unsigned long window, std::string* error);
 
 }  // namespace kresmar::e2e

@@ -9,12 +9,12 @@
 // named by KRESMAR_E2E_PROGRAM; the renderer is kresmar-render beside it.
 #include <gtest/gtest.h>
 
-#include <QColor>
-#include <QImage>
-#include <QString>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <QColor>
+#include <QImage>
+#include <QString>
 
 #include <cmath>
 #include <cstdint>
@@ -84,9 +84,9 @@ std::string Trimmed(std::string text) {
 
 // How the saved picture relates to the figure the engine draws pass by pass.
 struct FigureMatch {
-  long long passes = 0;           // first pass count giving exactly the picture; 0: none
-  long long drawnPixels = 0;      // pixels of the picture that are not background
-  long long fewestMismatches = 0; // closest the figure came to the picture
+  long long passes = 0;            // first pass count giving exactly the picture; 0: none
+  long long drawnPixels = 0;       // pixels of the picture that are not background
+  long long fewestMismatches = 0;  // closest the figure came to the picture
   long long passesAtFewest = 0;
 };
 
@@ -122,8 +122,8 @@ FigureMatch MatchEngineFigure(const QImage& picture, long long passLimit) {
   for (long long pass = 1; pass <= passLimit; ++pass) {
     const PlottedPoint point = RenderPass(tables, params, state, inputs, random);
     if (!(point.x >= 0 && point.x < width && point.y >= 0 && point.y < height)) continue;
-    const size_t at = static_cast<size_t>(std::floor(point.y)) * width +
-                      static_cast<size_t>(std::floor(point.x));
+    const size_t at =
+        static_cast<size_t>(std::floor(point.y)) * width + static_cast<size_t>(std::floor(point.x));
     mismatches -= expected[at] != saved[at];
     expected[at] = point.colour & 0xFFFFFF;  // the canvas keeps the low 24 bits
     mismatches += expected[at] != saved[at];
@@ -152,7 +152,8 @@ long long DifferingPixels(const QImage& a, const QImage& b) {
 
 // The recipe inside a PNG the window saved.
 Recipe SavedRecipe(const fs::path& picture) {
-  const kresmar::RecipeReadResult chunk = ReadPictureRecipe(QString::fromStdString(picture.string()));
+  const kresmar::RecipeReadResult chunk =
+      ReadPictureRecipe(QString::fromStdString(picture.string()));
   EXPECT_TRUE(chunk.has_value()) << chunk.error().reason.toStdString();
   const RecipeParseResult parsed = ReadRecipe(chunk.value_or(QByteArray()).toStdString());
   EXPECT_TRUE(parsed.has_value()) << parsed.error();
@@ -168,7 +169,8 @@ class InstalledProgram : public ::testing::Test {
         << "KRESMAR_E2E_PROGRAM)";
 
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/kresmar-e2e-XXXXXX";
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/kresmar-e2e-XXXXXX";
     ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "mkdtemp " << pattern;
     dir_ = pattern;
     fs::create_directories(dir_ / "home");
@@ -178,7 +180,8 @@ class InstalledProgram : public ::testing::Test {
 
     std::string error;
     ASSERT_TRUE(x_.Start("1280x1024x24", (dir_ / "xvfb.log").string(), 20s, &error))
-        << error << "\n" << ReadText(dir_ / "xvfb.log");
+        << error << "\n"
+        << ReadText(dir_ / "xvfb.log");
     toolEnvironment_ = CurrentEnvironmentWith({"DISPLAY=" + x_.Display(), "XAUTHORITY"});
   }
 
@@ -207,7 +210,8 @@ class InstalledProgram : public ::testing::Test {
     options.argv.push_back(program_);
     options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
     options.environment = {
-        "PATH=" + std::string(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin"),
+        "PATH=" +
+            std::string(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin"),
         "DISPLAY=" + x_.Display(),
         "QT_QPA_PLATFORM=xcb",
         "HOME=" + (dir_ / "home").string(),
@@ -217,7 +221,8 @@ class InstalledProgram : public ::testing::Test {
     // A sanitizer build keeps its settings, and does not count leaks of
     // the system's libraries as the program's.
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LD_LIBRARY_PATH"}) {
-      if (const char* value = std::getenv(name)) options.environment.push_back(std::string(name) + "=" + value);
+      if (const char* value = std::getenv(name))
+        options.environment.push_back(std::string(name) + "=" + value);
     }
     std::string leakOptions = "suppressions=" KRESMAR_E2E_LSAN_SUPPRESSIONS;
     if (const char* value = std::getenv("LSAN_OPTIONS"); value != nullptr && *value) {
@@ -305,8 +310,8 @@ class InstalledProgram : public ::testing::Test {
       if (*now - *start >= cpu) return;
       ASSERT_LT(Clock::now(), deadline)
           << "the program is not drawing " << when << ": it used " << (*now - *start).count()
-          << " ms of processor time in " << duration_cast<milliseconds>(Clock::now() - startWall).count()
-          << " ms";
+          << " ms of processor time in "
+          << duration_cast<milliseconds>(Clock::now() - startWall).count() << " ms";
       std::this_thread::sleep_for(20ms);
     }
   }
@@ -390,8 +395,10 @@ class InstalledProgram : public ::testing::Test {
   }
 
   // A picture of the window for looking at; not part of the test.
-  void Screenshot(const std::string& window, const fs::path& path, const char* what = "while drawing") {
-    const ToolResult shot = RunTool({"import", "-window", window, path.string()}, toolEnvironment_, 20s);
+  void Screenshot(const std::string& window, const fs::path& path,
+                  const char* what = "while drawing") {
+    const ToolResult shot =
+        RunTool({"import", "-window", window, path.string()}, toolEnvironment_, 20s);
     if (shot.Succeeded()) {
       std::cout << "e2e: screenshot of the window " << what << ": " << path.string() << "\n";
     } else {
@@ -408,15 +415,16 @@ class InstalledProgram : public ::testing::Test {
   void DropOnWindow(const fs::path& file, Child& source, std::string* outcome) {
     ChildOptions options;
     options.argv = {KRESMAR_E2E_DRAG_SOURCE, file.string()};
-    options.environment = CurrentEnvironmentWith({"DISPLAY=" + x_.Display(), "QT_QPA_PLATFORM=xcb"});
+    options.environment =
+        CurrentEnvironmentWith({"DISPLAY=" + x_.Display(), "QT_QPA_PLATFORM=xcb"});
     const fs::path log = dir_ / ("drag-source-" + file.filename().string() + ".log");
     options.logPath = log.string();
     std::string error;
     ASSERT_TRUE(source.Start(options, &error)) << error;
     std::string sourceWindow;
     ASSERT_NO_FATAL_FAILURE(FindWindow("^DragSource$", &sourceWindow));
-    const ToolResult where =
-        RunTool({"xdotool", "getwindowgeometry", "--shell", window_}, toolEnvironment_, kToolTimeout);
+    const ToolResult where = RunTool({"xdotool", "getwindowgeometry", "--shell", window_},
+                                     toolEnvironment_, kToolTimeout);
     ASSERT_TRUE(where.Succeeded()) << where.Describe();
     int x = -1;
     int y = -1;
@@ -465,10 +473,9 @@ class InstalledProgram : public ::testing::Test {
     ASSERT_GT(b.passes, a.passes) << "window B drew on";
 
     const fs::path redrawn = dir_ / "out" / "redrawn.png";
-    const ToolResult render =
-        RunTool({renderer, "--recipe", first.string(), "--passes", std::to_string(b.passes),
-                 redrawn.string()},
-                CurrentEnvironmentWith({"DISPLAY", "QT_QPA_PLATFORM"}), 60s);
+    const ToolResult render = RunTool({renderer, "--recipe", first.string(), "--passes",
+                                       std::to_string(b.passes), redrawn.string()},
+                                      CurrentEnvironmentWith({"DISPLAY", "QT_QPA_PLATFORM"}), 60s);
     ASSERT_TRUE(render.Succeeded()) << render.Describe();
     const QImage expected(QString::fromStdString(redrawn.string()), "PNG");
     const QImage drawnOn(QString::fromStdString(second.string()), "PNG");
@@ -510,11 +517,11 @@ TEST_F(InstalledProgram, SavedPictureIsTheEngineFigureAfterStartStopAndSave) {
   constexpr long long kPassLimit = 50'000'000;
   const FigureMatch match = MatchEngineFigure(picture, kPassLimit);
   ASSERT_GT(match.drawnPixels, 0) << "the saved picture is all black";
-  ASSERT_GT(match.passes, 0)
-      << "no count of passes up to " << kPassLimit
-      << " gives the saved picture; closest: " << match.fewestMismatches << " of "
-      << kCanvasWidth * kCanvasHeight << " pixels differ after " << match.passesAtFewest
-      << " passes (the picture has " << match.drawnPixels << " drawn pixels)";
+  ASSERT_GT(match.passes, 0) << "no count of passes up to " << kPassLimit
+                             << " gives the saved picture; closest: " << match.fewestMismatches
+                             << " of " << kCanvasWidth * kCanvasHeight << " pixels differ after "
+                             << match.passesAtFewest << " passes (the picture has "
+                             << match.drawnPixels << " drawn pixels)";
   // A real figure, not a handful of points. The default figure closes after
   // 36000 passes and is then drawn over again, so the count found is the
   // smallest one that leaves the same picture, not the number of passes run.
@@ -601,9 +608,8 @@ TEST_F(InstalledProgram, RendererDrawsThePngSavedByTheWindowAgainFromItsRecipe) 
   ASSERT_GT(recipe.passes, 1000u) << "the program drew for a second";
 
   const fs::path redrawn = dir_ / "out" / "redrawn.png";
-  const ToolResult render =
-      RunTool({renderer, "--recipe", saved.string(), redrawn.string()},
-              CurrentEnvironmentWith({"DISPLAY", "QT_QPA_PLATFORM"}), 60s);
+  const ToolResult render = RunTool({renderer, "--recipe", saved.string(), redrawn.string()},
+                                    CurrentEnvironmentWith({"DISPLAY", "QT_QPA_PLATFORM"}), 60s);
   ASSERT_TRUE(render.Succeeded()) << render.Describe();
   const QImage again(QString::fromStdString(redrawn.string()), "PNG");
   ASSERT_FALSE(again.isNull()) << redrawn << " is not a PNG picture";
@@ -669,9 +675,9 @@ TEST_F(InstalledProgram, TheRecipeSaysWhenTheCounterDialogChangedTheIncrementsWh
     ASSERT_TRUE(SendDeleteWindow(x_.Display(), std::stoul(dialog), &error)) << error;
     const auto deadline = Clock::now() + kWindowTimeout;
     while (true) {
-      const ToolResult open = RunTool({"xdotool", "search", "--onlyvisible", "--name",
-                                       "^Nastavení čítačů$"},
-                                      toolEnvironment_, kToolTimeout);
+      const ToolResult open =
+          RunTool({"xdotool", "search", "--onlyvisible", "--name", "^Nastavení čítačů$"},
+                  toolEnvironment_, kToolTimeout);
       if (Trimmed(open.out).empty()) break;
       ASSERT_LT(Clock::now(), deadline) << "the counter dialog did not close";
       std::this_thread::sleep_for(50ms);
@@ -875,7 +881,7 @@ TEST_F(InstalledProgram, APictureOpenedFromTheCommandLineDrawsOnExactly) {
   ASSERT_NO_FATAL_FAILURE(type("3"));  // Odchylka X
   ASSERT_NO_FATAL_FAILURE(tab(1));
   ASSERT_NO_FATAL_FAILURE(type("1.5"));  // Odchylka Y
-  ASSERT_NO_FATAL_FAILURE(tab(1));  // back to "Čítače", away from the boxes
+  ASSERT_NO_FATAL_FAILURE(tab(1));       // back to "Čítače", away from the boxes
 
   ASSERT_NO_FATAL_FAILURE(DrawFor(700ms));
   const fs::path first = dir_ / "out" / "first.png";
@@ -902,8 +908,8 @@ TEST_F(InstalledProgram, APictureOpenedFromTheCommandLineDrawsOnExactly) {
   ASSERT_NO_FATAL_FAILURE(WaitUntilIdle("after opening the picture"));
   Screenshot(window_, dir_ / "opened.png", "right after opening a picture");
   KeepAsArtifact(dir_ / "opened.png", "e2e-opened.png");
-  ASSERT_NO_FATAL_FAILURE(DrawOnAndCompareWithTheRenderer(first, a, renderer, "A's picture",
-                                                            "e2e-drawn-on.png"));
+  ASSERT_NO_FATAL_FAILURE(
+      DrawOnAndCompareWithTheRenderer(first, a, renderer, "A's picture", "e2e-drawn-on.png"));
 }
 
 // Window A draws a figure with colour scheme 4 and scatter and saves it as

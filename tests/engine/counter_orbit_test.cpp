@@ -22,17 +22,17 @@ TEST(CounterOrbit, EveryPassAsSteppingGivesIt) {
     float start;
     float increment;
   } cases[] = {
-      {0, 0.01f},           // the start-up C1: one cycle from 0, no tail
-      {0, 0.8f},            // the start-up C2
-      {0, 0.0015f},         // a step that rounds: 0.002, 0.003, 0.005, ...
+      {0, 0.01f},    // the start-up C1: one cycle from 0, no tail
+      {0, 0.8f},     // the start-up C2
+      {0, 0.0015f},  // a step that rounds: 0.002, 0.003, 0.005, ...
       {0, 0.77f},
-      {12.3456789f, 0.01f}, // started off the grid: a tail, then the start-up cycle
-      {359.9995f, 0.0004f}, // off the grid, and a step that rounds to 0
-      {100, -0.37f},        // running backwards
-      {5, 0},               // stands still from the first pass on
-      {5, 1e30f},           // 0 after every pass
+      {12.3456789f, 0.01f},  // started off the grid: a tail, then the start-up cycle
+      {359.9995f, 0.0004f},  // off the grid, and a step that rounds to 0
+      {100, -0.37f},         // running backwards
+      {5, 0},                // stands still from the first pass on
+      {5, 1e30f},            // 0 after every pass
       {7, std::numeric_limits<float>::quiet_NaN()},
-      {-0.0f, 0.001f},      // -0 is off the grid; the longest cycle
+      {-0.0f, 0.001f},  // -0 is off the grid; the longest cycle
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.start << " by " << c.increment);
@@ -109,10 +109,10 @@ TEST(CounterOrbit, SameOrbitOnlyWhereEveryPassAgrees) {
     float start, a, b;
     bool same;
   } cases[] = {
-      {0, 0.01f, 0.010000001f, true},   // 0.001 x 10 in single precision
-      {0, 0.8f, 0.79999995f, true},     // 0.01 x 80
+      {0, 0.01f, 0.010000001f, true},          // 0.001 x 10 in single precision
+      {0, 0.8f, 0.79999995f, true},            // 0.01 x 80
       {123.4567f, 0.01f, 0.010000001f, true},  // a start off the grid
-      {0, 0.0004f, 0.0001f, true},      // both leave the counter at 0
+      {0, 0.0004f, 0.0001f, true},             // both leave the counter at 0
       {5, 0.8f, 0.8f, true},
       {0, 0.01f, 0.011f, false},
       {0, 0.8f, -0.8f, false},

@@ -32,10 +32,8 @@ TEST(FigureRun, DrawsPerPassAreThoseThePassesDraw) {
     bool usesRandom;
   } cases[] = {
       {3, false, 0, 2, false},  // the start-up figure: the scatter draws anyway
-      {4, false, 0, 3, true},
-      {4, true, 0, 2, false},   // custom colours take no scheme
-      {1, false, 2.5f, 2, true},
-      {1, false, std::numeric_limits<float>::quiet_NaN(), 2, true},
+      {4, false, 0, 3, true},    {4, true, 0, 2, false},  // custom colours take no scheme
+      {1, false, 2.5f, 2, true}, {1, false, std::numeric_limits<float>::quiet_NaN(), 2, true},
   };
   for (const auto& c : cases) {
     DrawingParams params;

@@ -30,14 +30,14 @@ TEST(Catalogue, ListTextsAndDefaults) {
   ASSERT_EQ(ListTexts(Catalogue::ColourScheme).size(), 4u);
   ASSERT_EQ(ListTexts(Catalogue::Channel).size(), 7u);
 
-  EXPECT_EQ(DefaultXText(),
-            "7 - ((Sin(C1) * ((V\xC3\xBD\xC5\xA1ka / 4) - (Sin(C2) * 60)))) / 100");
-  EXPECT_EQ(DefaultYText(),
-            "7 - ((Cos(C1) * ((V\xC3\xBD\xC5\xA1ka / 4) - (Sin(C2) * 60)))) / 100");
+  EXPECT_EQ(DefaultXText(), "7 - ((Sin(C1) * ((V\xC3\xBD\xC5\xA1ka / 4) - (Sin(C2) * 60)))) / 100");
+  EXPECT_EQ(DefaultYText(), "7 - ((Cos(C1) * ((V\xC3\xBD\xC5\xA1ka / 4) - (Sin(C2) * 60)))) / 100");
   EXPECT_EQ(ListTexts(Catalogue::XFormula)[3], "4 - Sin(C1) + Sin(C2)");
   EXPECT_EQ(ListTexts(Catalogue::YFormula)[3], "4 - sin(C1) + sin(C2)");
   EXPECT_EQ(ListTexts(Catalogue::ColourScheme)[0], "1 - RGB(255,255,255) b\xC3\xADl\xC3\xA1");
-  EXPECT_EQ(ListTexts(Catalogue::ColourScheme)[1], "2 - RGB(0,0,0) \xC4\x8D" "ern\xC3\xA1");
+  EXPECT_EQ(ListTexts(Catalogue::ColourScheme)[1],
+            "2 - RGB(0,0,0) \xC4\x8D"
+            "ern\xC3\xA1");
   EXPECT_EQ(ListTexts(Catalogue::ColourScheme)[3], "4 - Int(Abs((Sin(Rnd(1))*(255^3))))");
   EXPECT_EQ(ListTexts(Catalogue::Channel)[6], "7 - Abs(Cos(Y))*255");
 
@@ -49,8 +49,8 @@ TEST(Catalogue, ListTextsAndDefaults) {
 }
 
 TEST(Catalogue, EveryListTextSelectsItsOwnEntry) {
-  for (const Catalogue catalogue : {Catalogue::XFormula, Catalogue::YFormula,
-                                    Catalogue::ColourScheme, Catalogue::Channel}) {
+  for (const Catalogue catalogue :
+       {Catalogue::XFormula, Catalogue::YFormula, Catalogue::ColourScheme, Catalogue::Channel}) {
     const auto texts = ListTexts(catalogue);
     for (std::size_t i = 0; i < texts.size(); ++i) {
       EXPECT_EQ(SelectEntry(texts[i], catalogue), static_cast<int>(i) + 1) << texts[i];
@@ -69,8 +69,7 @@ TEST(FormulaCode, TakesLeadingCodePoints) {
   EXPECT_EQ(FormulaCode("4 - Abs", Catalogue::Channel), "4 -");
   EXPECT_EQ(FormulaCode("1", Catalogue::YFormula), "1");
   EXPECT_EQ(FormulaCode("", Catalogue::Channel), "");
-  EXPECT_EQ(FormulaCode("\xC3\xBD\xC5\xA1ka", Catalogue::Channel),
-            "\xC3\xBD\xC5\xA1k");
+  EXPECT_EQ(FormulaCode("\xC3\xBD\xC5\xA1ka", Catalogue::Channel), "\xC3\xBD\xC5\xA1k");
 }
 
 struct SelectCase {
@@ -112,8 +111,8 @@ TEST(SelectEntry, OnlyTheCodeCounts) {
 TEST(Evaluate, PositionFormulas) {
   const float c1 = 1.25f;
   const float c2 = 0.5f;
-  const float expected[] = {0.948984619f, 0.315322362f, 3.00956967f, 1.42841016f,
-                            1.82656718f, 0.974158416f};
+  const float expected[] = {0.948984619f, 0.315322362f, 3.00956967f,
+                            1.42841016f,  1.82656718f,  0.974158416f};
   for (int entry = 1; entry <= 6; ++entry) {
     EXPECT_FLOAT_EQ(EvaluateX(entry, c1, c2, 640), expected[entry - 1]) << entry;
     EXPECT_FLOAT_EQ(EvaluateY(entry, c1, c2, 480), expected[entry - 1]) << entry;
@@ -191,22 +190,14 @@ struct ChannelCase {
 
 TEST(ReadChannelBox, EntryOrTypedValue) {
   const ChannelCase cases[] = {
-      {"3 - 255", 3, false, 0},
-      {"3 - whatever", 3, false, 0},
-      {"1 -", 1, false, 0},
-      {"8 - x", 0, false, 0},
-      {"ab-", 0, false, 0},
-      {"\xC3\xBD -", 0, false, 0},
-      {"300", 0, true, 300},
-      {"3-255", 0, true, 3},
-      {"", 0, true, 0},
-      {"1000", 0, true, 100},
-      {"2.5", 0, true, 2.5f},
-      {"12", 0, true, 12},
-      {"-5", 0, true, -5},
-      {"9 9", 0, true, 99},
-      {"&HF", 0, true, 15},
-      {"V\xC3\xBD\xC5\xA1ka", 0, true, 0},
+      {"3 - 255", 3, false, 0}, {"3 - whatever", 3, false, 0},
+      {"1 -", 1, false, 0},     {"8 - x", 0, false, 0},
+      {"ab-", 0, false, 0},     {"\xC3\xBD -", 0, false, 0},
+      {"300", 0, true, 300},    {"3-255", 0, true, 3},
+      {"", 0, true, 0},         {"1000", 0, true, 100},
+      {"2.5", 0, true, 2.5f},   {"12", 0, true, 12},
+      {"-5", 0, true, -5},      {"9 9", 0, true, 99},
+      {"&HF", 0, true, 15},     {"V\xC3\xBD\xC5\xA1ka", 0, true, 0},
       {"7 x", 0, true, 7},
   };
   for (const auto& c : cases) {

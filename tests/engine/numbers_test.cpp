@@ -114,7 +114,9 @@ TEST(TextToNumber, ReadsTheLongestLeadingNumber) {
       {"3.14159", 3.14159},
       {"0.1", 0.1},
       {"00012.50", 12.5},
-      {"1\xC2\xA0" "2", 1},  // a no-break space is not a blank
+      {"1\xC2\xA0"
+       "2",
+       1},  // a no-break space is not a blank
       // Blanks, tabs and line feeds are skipped anywhere.
       {"1 2 3", 123},
       {"- 5", -5},
@@ -224,7 +226,9 @@ TEST(NumberToText, WritesLikeGeneralFormatWithoutLocale) {
       {0.00001, 7, ".", "1E-05"},
       {-0.000015, 7, ",", "-1,5E-05"},
       {640.5, 7, ",", "640,5"},
-      {2.5, 7, "\xC2\xB7", "2\xC2\xB7" "5"},
+      {2.5, 7, "\xC2\xB7",
+       "2\xC2\xB7"
+       "5"},
       {123456789, 15, ".", "123456789"},
       {0.1, 17, ".", "0.10000000000000001"},
       {2.5, 1, ".", "2"},
@@ -290,8 +294,16 @@ TEST(Utf8Prefix, CountsCodePoints) {
   EXPECT_EQ(Utf8Prefix("abc", 0), "");
   EXPECT_EQ(Utf8Prefix("", 3), "");
   // Malformed bytes count one each.
-  EXPECT_EQ(Utf8Prefix("\xFF\xFE" "ab", 3), "\xFF\xFE" "a");
-  EXPECT_EQ(Utf8Prefix("\xC3" "ab", 2), "\xC3" "a");
+  EXPECT_EQ(Utf8Prefix("\xFF\xFE"
+                       "ab",
+                       3),
+            "\xFF\xFE"
+            "a");
+  EXPECT_EQ(Utf8Prefix("\xC3"
+                       "ab",
+                       2),
+            "\xC3"
+            "a");
   EXPECT_EQ(Utf8Prefix("a\xE2\x82", 2), "a\xE2");
 }
 
@@ -369,14 +381,14 @@ TEST(Utf8SequenceLength, TellsTheLooseAndTheStrictCheckApart) {
     const char* text;
     std::size_t loose, strict;
   } cases[] = {
-      {"\xC3\xBD", 2, 2},              // ý
-      {"\xF0\x9F\x98\x80", 4, 4},      // U+1F600
-      {"\xE0\x80\x80", 3, 0},          // overlong U+0000
-      {"\xED\xA0\x80", 3, 0},          // the surrogate U+D800
-      {"\xF0\x80\x80\x80", 4, 0},      // overlong
-      {"\xF4\x90\x80\x80", 4, 0},      // above U+10FFFF
-      {"\xC0\x80", 0, 0},              // overlong two-byte forms pass neither
-      {"\xE2\x82", 0, 0},              // cut short
+      {"\xC3\xBD", 2, 2},          // ý
+      {"\xF0\x9F\x98\x80", 4, 4},  // U+1F600
+      {"\xE0\x80\x80", 3, 0},      // overlong U+0000
+      {"\xED\xA0\x80", 3, 0},      // the surrogate U+D800
+      {"\xF0\x80\x80\x80", 4, 0},  // overlong
+      {"\xF4\x90\x80\x80", 4, 0},  // above U+10FFFF
+      {"\xC0\x80", 0, 0},          // overlong two-byte forms pass neither
+      {"\xE2\x82", 0, 0},          // cut short
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Utf8SequenceLength(c.text, 0, Utf8Check::Loose), c.loose) << c.text;

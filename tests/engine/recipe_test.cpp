@@ -130,8 +130,9 @@ TEST(Recipe, EveryFieldRoundTripsOnItsOwn) {
        [](Recipe& r) {
          r.passes = 1000;
          r.startDraws = 5;
-         r.atSave = RecipeSaveState{-0.0f, FLT_MAX, std::numeric_limits<float>::denorm_min(),
-                                    -32768, 1e20f, 13940171, 5 + 2500};
+         r.atSave = RecipeSaveState{-0.0f,   FLT_MAX, std::numeric_limits<float>::denorm_min(),
+                                    -32768,  1e20f,   13940171,
+                                    5 + 2500};
        }},
       {"atSave, nothing drawn", [](Recipe& r) { r.atSave = RecipeSaveState{}; }},
       {"density style", [](Recipe& r) { r.densityStyle = RecipeDensityStyle{}; }},
@@ -363,14 +364,22 @@ TEST(Recipe, CarriesEverySettingAndStartValueBothWays) {
     float DrawingParams::*field;
     float value;
   } numbers[] = {
-      {&DrawingParams::PictureWidth, 101},     {&DrawingParams::PictureHeight, 57},
-      {&DrawingParams::CenterX, 11.5f},        {&DrawingParams::CenterY, -3.25f},
-      {&DrawingParams::Counter1Multiplier, 7}, {&DrawingParams::Counter2Multiplier, 9},
-      {&DrawingParams::ZoomX, -4},             {&DrawingParams::ZoomY, 13},
-      {&DrawingParams::Increment1, 0.37f},     {&DrawingParams::Increment2, -0.2f},
-      {&DrawingParams::ValueX, 1.5f},          {&DrawingParams::ValueY, -2.5f},
-      {&DrawingParams::Red, 17},               {&DrawingParams::Green, 19},
-      {&DrawingParams::Blue, 23},              {&DrawingParams::PointColor, 29},
+      {&DrawingParams::PictureWidth, 101},
+      {&DrawingParams::PictureHeight, 57},
+      {&DrawingParams::CenterX, 11.5f},
+      {&DrawingParams::CenterY, -3.25f},
+      {&DrawingParams::Counter1Multiplier, 7},
+      {&DrawingParams::Counter2Multiplier, 9},
+      {&DrawingParams::ZoomX, -4},
+      {&DrawingParams::ZoomY, 13},
+      {&DrawingParams::Increment1, 0.37f},
+      {&DrawingParams::Increment2, -0.2f},
+      {&DrawingParams::ValueX, 1.5f},
+      {&DrawingParams::ValueY, -2.5f},
+      {&DrawingParams::Red, 17},
+      {&DrawingParams::Green, 19},
+      {&DrawingParams::Blue, 23},
+      {&DrawingParams::PointColor, 29},
   };
   DrawingParams params;
   for (const auto& n : numbers) params.*n.field = n.value;

@@ -39,11 +39,10 @@ constexpr float kDenorm = std::numeric_limits<float>::denorm_min();
 
 // Counters, values and sizes: zero, tiny, ordinary, near the poles of the
 // tangent, huge and not finite.
-const float kValues[] = {0.0f,   -0.0f,      kDenorm,    -kDenorm,  1e-40f,   FLT_MIN,
-                         1e-30f, 0.01f,      0.8f,       1.0f,      -1.0f,    1.5707964f,
-                         3.14159f, 4.712389f, 100.0f,    359.999f,  360.0f,   -359.99f,
-                         16777216.0f, 1e15f, 1e30f,      FLT_MAX,   -FLT_MAX, kInf,
-                         -kInf,  kNaN};
+const float kValues[] = {0.0f,    -0.0f,    kDenorm, -kDenorm, 1e-40f,      FLT_MIN,  1e-30f,
+                         0.01f,   0.8f,     1.0f,    -1.0f,    1.5707964f,  3.14159f, 4.712389f,
+                         100.0f,  359.999f, 360.0f,  -359.99f, 16777216.0f, 1e15f,    1e30f,
+                         FLT_MAX, -FLT_MAX, kInf,    -kInf,    kNaN};
 
 std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
 
@@ -51,9 +50,9 @@ std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
 void ExpectSameState(const DrawingParams& fast, const DrawingParams& plain,
                      const RenderState& fastState, const RenderState& plainState,
                      const std::string& where) {
-  const float DrawingParams::*fields[] = {
-      &DrawingParams::ValueX, &DrawingParams::ValueY, &DrawingParams::Red,
-      &DrawingParams::Green,  &DrawingParams::Blue,   &DrawingParams::PointColor};
+  const float DrawingParams::*fields[] = {&DrawingParams::ValueX, &DrawingParams::ValueY,
+                                          &DrawingParams::Red,    &DrawingParams::Green,
+                                          &DrawingParams::Blue,   &DrawingParams::PointColor};
   const char* names[] = {"ValueX", "ValueY", "Red", "Green", "Blue", "PointColor"};
   for (int i = 0; i < 6; ++i) {
     ASSERT_EQ(Bits(fast.*fields[i]), Bits(plain.*fields[i]))
@@ -74,8 +73,7 @@ std::string Describe(const ref::Boxes& boxes) {
 
 // The window's reading of the boxes.
 PassInputs InputsOf(const ref::Boxes& boxes) {
-  return ReadPassInputs(boxes.combo, boxes.customColours, boxes.canvasWidth,
-                        boxes.canvasHeight);
+  return ReadPassInputs(boxes.combo, boxes.customColours, boxes.canvasWidth, boxes.canvasHeight);
 }
 
 // Both ways of a pass side by side, from the same start.
@@ -86,8 +84,12 @@ struct BothWays {
   PassTables fastTables;
 
   BothWays(const DrawingParams& params, const RenderState& state, std::uint64_t seed)
-      : fastParams(params), plainParams(params), fastState(state), plainState(state),
-        fastRandom(seed), plainRandom(seed) {}
+      : fastParams(params),
+        plainParams(params),
+        fastState(state),
+        plainState(state),
+        fastRandom(seed),
+        plainRandom(seed) {}
 
   // Runs `passes` passes both ways and compares every result after each
   // pass, the random sequences included.
@@ -217,8 +219,7 @@ TEST_P(Positions, EveryValue) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(ReferencePass, Positions, ::testing::ValuesIn(EveryEntryPair()),
-                         PairName);
+INSTANTIATE_TEST_SUITE_P(ReferencePass, Positions, ::testing::ValuesIn(EveryEntryPair()), PairName);
 
 // Every entry (1 first) of a catalogue.
 std::vector<int> EveryEntryOf(Catalogue catalogue) {
@@ -268,8 +269,7 @@ TEST_P(Channels, EveryValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ReferencePass, Channels,
-                         ::testing::ValuesIn(EveryEntryOf(Catalogue::Channel)),
-                         EntryParamName);
+                         ::testing::ValuesIn(EveryEntryOf(Catalogue::Channel)), EntryParamName);
 
 // Every value a counter can hold (the multiples of 0.001 below 360) through
 // the formulas that take the sine and the cosine of the same counter, and
@@ -314,8 +314,8 @@ TEST(ReferencePass, ChannelsOfEveryCounterValue) {
     Random fastRandom(k), plainRandom(k);
     RenderPass(tables, fastParams, fastState, InputsOf(boxes), fastRandom);
     ref::Pass(plainParams, plainState, boxes, plainRandom);
-    ExpectSameState(fastParams, plainParams, fastState, plainState, "channels at " +
-                                                                        std::to_string(c));
+    ExpectSameState(fastParams, plainParams, fastState, plainState,
+                    "channels at " + std::to_string(c));
     if (HasFatalFailure()) return;
   }
 }
@@ -407,8 +407,7 @@ ref::Boxes StartUpBoxes() {
 
 // Passes from `start` with the boxes as `edit` sets them.
 template <typename Edit>
-void ExpectSameFrom(const Start& start, std::uint64_t seed, int passes, Edit edit,
-                    int block = 0) {
+void ExpectSameFrom(const Start& start, std::uint64_t seed, int passes, Edit edit, int block = 0) {
   DrawingParams params;
   PassInputs unused;
   test::StartUpState(params, unused);
@@ -525,9 +524,7 @@ struct Figure {
 
 void PrintTo(const Figure& figure, std::ostream* out) { *out << figure.name; }
 
-std::string FigureName(const ::testing::TestParamInfo<Figure>& info) {
-  return info.param.name;
-}
+std::string FigureName(const ::testing::TestParamInfo<Figure>& info) { return info.param.name; }
 
 // `passes` passes of `figure` both ways; with a `block`, the fast side's
 // in blocks.
@@ -549,16 +546,16 @@ TEST_P(Figures, WholeTurn) { ExpectSameFigure(GetParam(), 36000); }
 // The same with the fast side in blocks as the renderer runs them.
 TEST_P(Figures, WholeTurnInBlocks) { ExpectSameFigure(GetParam(), 36000, 4096); }
 
-INSTANTIATE_TEST_SUITE_P(
-    ReferencePass, Figures,
-    ::testing::Values(Figure{"StartUp", 1, [](DrawingParams&, ref::Boxes&) {}},
-                      Figure{"ScatterAndScheme4", 2,
-                             [](DrawingParams&, ref::Boxes& boxes) {
-                               boxes.combo[2] = ListTexts(Catalogue::ColourScheme)[3];
-                               boxes.combo[6] = "10";
-                               boxes.combo[7] = "100";
-                             }}),
-    FigureName);
+INSTANTIATE_TEST_SUITE_P(ReferencePass, Figures,
+                         ::testing::Values(Figure{"StartUp", 1, [](DrawingParams&, ref::Boxes&) {}},
+                                           Figure{"ScatterAndScheme4", 2,
+                                                  [](DrawingParams&, ref::Boxes& boxes) {
+                                                    boxes.combo[2] =
+                                                        ListTexts(Catalogue::ColourScheme)[3];
+                                                    boxes.combo[6] = "10";
+                                                    boxes.combo[7] = "100";
+                                                  }}),
+                         FigureName);
 
 // Two whole turns through every value a counter can hold, so that the
 // sines and cosines the pass keeps for the counters are made on the first
@@ -568,22 +565,24 @@ class EveryCounterValueTwice : public ::testing::TestWithParam<Figure> {};
 
 TEST_P(EveryCounterValueTwice, InWholePasses) { ExpectSameFigure(GetParam(), 2 * 360000); }
 
-INSTANTIATE_TEST_SUITE_P(
-    ReferencePass, EveryCounterValueTwice,
-    ::testing::Values(Figure{"DefaultXAndSinC1PlusSinC2", 3,
-                             [](DrawingParams& params, ref::Boxes& boxes) {
-                               params.Increment1 = 0.001f;
-                               params.Increment2 = 0.007f;
-                               boxes.combo[1] = ListTexts(Catalogue::YFormula)[3];
-                             }},
-                      Figure{"CosC2PlusAbsSinC1AndCosC1", 4,
-                             [](DrawingParams& params, ref::Boxes& boxes) {
-                               params.Increment1 = 0.001f;
-                               params.Increment2 = 0.007f;
-                               boxes.combo[0] = ListTexts(Catalogue::XFormula)[4];
-                               boxes.combo[1] = ListTexts(Catalogue::YFormula)[1];
-                             }}),
-    FigureName);
+INSTANTIATE_TEST_SUITE_P(ReferencePass, EveryCounterValueTwice,
+                         ::testing::Values(Figure{"DefaultXAndSinC1PlusSinC2", 3,
+                                                  [](DrawingParams& params, ref::Boxes& boxes) {
+                                                    params.Increment1 = 0.001f;
+                                                    params.Increment2 = 0.007f;
+                                                    boxes.combo[1] =
+                                                        ListTexts(Catalogue::YFormula)[3];
+                                                  }},
+                                           Figure{"CosC2PlusAbsSinC1AndCosC1", 4,
+                                                  [](DrawingParams& params, ref::Boxes& boxes) {
+                                                    params.Increment1 = 0.001f;
+                                                    params.Increment2 = 0.007f;
+                                                    boxes.combo[0] =
+                                                        ListTexts(Catalogue::XFormula)[4];
+                                                    boxes.combo[1] =
+                                                        ListTexts(Catalogue::YFormula)[1];
+                                                  }}),
+                         FigureName);
 
 // The counters' steps are kept per increment: backwards over two whole
 // turns, so that each step is made on the first and taken on the second;
@@ -601,7 +600,7 @@ TEST(ReferencePass, CounterStepsOfChangingIncrements) {
   if (HasFatalFailure()) return;
 
   BothWays both(params, RenderState{}, 6);
-  const float increments[][2] = {{0.01f, 0.8f},       {-0.013f, 0.0005f}, {0.01f, -0.8f},
+  const float increments[][2] = {{0.01f, 0.8f},       {-0.013f, 0.0005f},  {0.01f, -0.8f},
                                  {360.5f, 0.0004f},   {0.0015f, -0.0005f}, {-720.001f, 0.8f},
                                  {kDenorm, -FLT_MAX}, {0.01f, 0.0005f}};
   for (int round = 0; round < 3; ++round) {

@@ -19,9 +19,7 @@ namespace {
 // middle, zoom 100, default box texts.
 class RenderPassTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    test::StartUpState(params, inputs);
-  }
+  void SetUp() override { test::StartUpState(params, inputs); }
 
   PlottedPoint Pass() { return RenderPass(tables, params, state, inputs, random); }
 
@@ -172,10 +170,8 @@ TEST_F(RenderPassTest, CustomColoursFromTheChannelBoxes) {
     std::int32_t colour;
   };
   const Case cases[] = {
-      {"3 - 255", "3 - 255", "3 - 255", 16777215},
-      {"300", "0", "0", 255},
-      {"2.5", "3.5", "1 - 0", 2 + 256 * 4},
-      {"2 - 128", "1", "-9", 128 + 256 * 1},
+      {"3 - 255", "3 - 255", "3 - 255", 16777215}, {"300", "0", "0", 255},
+      {"2.5", "3.5", "1 - 0", 2 + 256 * 4},        {"2 - 128", "1", "-9", 128 + 256 * 1},
       {"1000", "", "3-255", 100 + 65536 * 3},
   };
   for (const auto& c : cases) {

@@ -52,16 +52,30 @@ class Fuzzer {
   }
 
   float AnyFloat() {
-    static constexpr float kSpecial[] = {
-        0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 359.999f, 360.0f, 1e-30f, -1e-30f,
-        1e30f, -1e30f, FLT_MAX, -FLT_MAX, FLT_MIN, 16777216.0f,
-        std::numeric_limits<float>::infinity(),
-        -std::numeric_limits<float>::infinity(),
-        std::numeric_limits<float>::quiet_NaN(),
-        std::numeric_limits<float>::denorm_min()};
+    static constexpr float kSpecial[] = {0.0f,
+                                         -0.0f,
+                                         1.0f,
+                                         -1.0f,
+                                         0.5f,
+                                         359.999f,
+                                         360.0f,
+                                         1e-30f,
+                                         -1e-30f,
+                                         1e30f,
+                                         -1e30f,
+                                         FLT_MAX,
+                                         -FLT_MAX,
+                                         FLT_MIN,
+                                         16777216.0f,
+                                         std::numeric_limits<float>::infinity(),
+                                         -std::numeric_limits<float>::infinity(),
+                                         std::numeric_limits<float>::quiet_NaN(),
+                                         std::numeric_limits<float>::denorm_min()};
     switch (Below(3)) {
-      case 0: return kSpecial[Below(std::size(kSpecial))];
-      case 1: return std::uniform_real_distribution<float>(-1000, 1000)(generator_);
+      case 0:
+        return kSpecial[Below(std::size(kSpecial))];
+      case 1:
+        return std::uniform_real_distribution<float>(-1000, 1000)(generator_);
       default: {
         const std::uint32_t bits = static_cast<std::uint32_t>(generator_());
         float value;
@@ -121,8 +135,7 @@ TEST(Robustness, HugeNumbersSaturate) {
   EXPECT_EQ(TextToNumber("1E" + std::string(100000, '9')), DBL_MAX);
   EXPECT_EQ(TextToNumber("1E-" + std::string(100000, '9')), 0.0);
   EXPECT_EQ(TextToNumber(longDigits + "E-" + std::string(100000, '9')), 0.0);
-  EXPECT_EQ(TextToNumber("0." + std::string(100000, '0') + "1E+" +
-                         std::string(100000, '9')),
+  EXPECT_EQ(TextToNumber("0." + std::string(100000, '0') + "1E+" + std::string(100000, '9')),
             DBL_MAX);
   EXPECT_EQ(TextToNumber(std::string(100000, '-')), 0.0);
   EXPECT_EQ(TextToNumber(std::string(100000, '.')), 0.0);
@@ -165,8 +178,8 @@ TEST(Robustness, RandomValuesInTheRenderPass) {
     inputs.schemeEntry = static_cast<int>(fuzzer.Below(7)) - 1;
     inputs.customColours = fuzzer.Below(2) == 0;
     for (ChannelChoice* channel : {&inputs.red, &inputs.green, &inputs.blue}) {
-      *channel = ReadChannelBox(fuzzer.Below(2) == 0 ? fuzzer.NumberLike(4)
-                                                     : fuzzer.RandomBytes(4));
+      *channel =
+          ReadChannelBox(fuzzer.Below(2) == 0 ? fuzzer.NumberLike(4) : fuzzer.RandomBytes(4));
       if (fuzzer.Below(4) == 0) channel->typedValue = fuzzer.AnyFloat();
     }
     inputs.deviationX = ToSingle(TextToNumber(fuzzer.NumberLike(12)));
@@ -213,8 +226,7 @@ TEST(Robustness, ConversionsOfAnyDouble) {
     ASSERT_FALSE(text.empty());
     ASSERT_TRUE(std::isfinite(TextToNumber(text)));
     ASSERT_TRUE(std::isfinite(AdvanceCounter(single, fuzzer.AnyFloat())));
-    ASSERT_LE(ComposeColour(fuzzer.AnyFloat(), fuzzer.AnyFloat(), fuzzer.AnyFloat()),
-              16777215);
+    ASSERT_LE(ComposeColour(fuzzer.AnyFloat(), fuzzer.AnyFloat(), fuzzer.AnyFloat()), 16777215);
   }
 }
 

@@ -48,7 +48,8 @@ TEST(CommandLineTest, ReadsHelpVersionAndCollectsEverythingElseAsGiven) {
   };
   for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
-    const CommandLine parsed = ParseCommandLine(QStringList{QStringLiteral("kresmar")} + c.arguments);
+    const CommandLine parsed =
+        ParseCommandLine(QStringList{QStringLiteral("kresmar")} + c.arguments);
     EXPECT_EQ(parsed.help, c.help);
     EXPECT_EQ(parsed.version, c.version);
     EXPECT_EQ(parsed.picture, c.picture);
@@ -67,7 +68,8 @@ TEST(CommandLineTest, ReadsHelpVersionAndCollectsEverythingElseAsGiven) {
 
 TEST(CommandLineTest, IgnoredArgumentsLineIsOneLineThatShowsEveryArgument) {
   EXPECT_EQ(IgnoredArgumentsLine({}), QString());
-  EXPECT_EQ(IgnoredArgumentsLine({"--foo"}), QStringLiteral("kresmar: ignoruji neznámý argument: --foo\n"));
+  EXPECT_EQ(IgnoredArgumentsLine({"--foo"}),
+            QStringLiteral("kresmar: ignoruji neznámý argument: --foo\n"));
   EXPECT_EQ(IgnoredArgumentsLine({"--foo", "obrázek.bmp"}),
             QStringLiteral("kresmar: ignoruji neznámé argumenty: --foo obrázek.bmp\n"));
   // Blanks, quotes, line breaks and empty arguments are quoted so that the
@@ -81,7 +83,8 @@ TEST(CommandLineTest, IgnoredArgumentsLineIsOneLineThatShowsEveryArgument) {
 QStringList HelpKeys() {
   const QString help = HelpText();
   QStringList keys;
-  const QStringList lines = help.mid(help.indexOf(QStringLiteral("Klávesy"))).split(QLatin1Char('\n'));
+  const QStringList lines =
+      help.mid(help.indexOf(QStringLiteral("Klávesy"))).split(QLatin1Char('\n'));
   for (qsizetype i = 1; i < lines.size(); ++i) {
     if (!lines[i].startsWith(QLatin1String("  "))) continue;
     keys.append(lines[i].trimmed().section(QLatin1Char(' '), 0, 0));
@@ -114,7 +117,8 @@ TEST(CommandLineTest, HelpNamesTheOptionsAndExactlyTheKeysOfTheWindow) {
   QStringList helpKeys = HelpKeys();
   windowKeys.sort();
   helpKeys.sort();
-  EXPECT_EQ(helpKeys.join(QLatin1Char(' ')).toStdString(), windowKeys.join(QLatin1Char(' ')).toStdString());
+  EXPECT_EQ(helpKeys.join(QLatin1Char(' ')).toStdString(),
+            windowKeys.join(QLatin1Char(' ')).toStdString());
 }
 
 // The program as built, with no display of any kind in its environment.
@@ -150,7 +154,8 @@ TEST_F(ProgramTest, HelpAndVersionPrintAndEndWithoutADisplay) {
   ASSERT_TRUE(Run({QStringLiteral("--help")}));
   EXPECT_EQ(process_.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(process_.exitCode(), 0);
-  EXPECT_EQ(QString::fromUtf8(process_.readAllStandardOutput()).toStdString(), HelpText().toStdString());
+  EXPECT_EQ(QString::fromUtf8(process_.readAllStandardOutput()).toStdString(),
+            HelpText().toStdString());
   EXPECT_EQ(process_.readAllStandardError(), QByteArray());
 
   ASSERT_TRUE(Run({QStringLiteral("-v")}));
@@ -169,14 +174,22 @@ TEST_F(ProgramTest, WithoutADisplayItSaysSoInOneLineAndEnds) {
     QStringList arguments;
     const char* line;
   } cases[] = {
-      {nullptr, nullptr, {},
+      {nullptr,
+       nullptr,
+       {},
        "kresmar: Okno nelze otevřít: chybí displej (není nastavena proměnná DISPLAY ani "
        "WAYLAND_DISPLAY).\n"},
-      {"DISPLAY", ":9371", {QStringLiteral("picture.png")},
+      {"DISPLAY",
+       ":9371",
+       {QStringLiteral("picture.png")},
        "kresmar: Okno nelze otevřít: displej :9371 není k dispozici.\n"},
-      {"QT_QPA_PLATFORM", "nonesuch", {},
+      {"QT_QPA_PLATFORM",
+       "nonesuch",
+       {},
        "kresmar: Okno nelze otevřít: platformu Qt nonesuch nelze spustit.\n"},
-      {nullptr, nullptr, {QStringLiteral("-platform"), QStringLiteral("nonesuch")},
+      {nullptr,
+       nullptr,
+       {QStringLiteral("-platform"), QStringLiteral("nonesuch")},
        "kresmar: Okno nelze otevřít: platformu Qt nonesuch nelze spustit.\n"},
   };
   const QProcessEnvironment bare = process_.processEnvironment();
@@ -216,8 +229,8 @@ TEST_F(ProgramTest, UnknownArgumentsAreReportedAndTheProgramStarts) {
   EXPECT_EQ(QString::fromUtf8(report).toStdString(),
             "kresmar: ignoruji neznámé argumenty: --bogus -x=1\n");
   // It goes on running as it would without them.
-  EXPECT_FALSE(process_.waitForFinished(1000))
-      << "ended with " << process_.exitCode() << ": " << process_.readAllStandardError().toStdString();
+  EXPECT_FALSE(process_.waitForFinished(1000)) << "ended with " << process_.exitCode() << ": "
+                                               << process_.readAllStandardError().toStdString();
   EXPECT_EQ(process_.readAllStandardOutput(), QByteArray());
 }
 

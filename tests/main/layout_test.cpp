@@ -19,10 +19,9 @@ void ExpectFields(std::initializer_list<Field> fields) {
 }
 
 void ExpectSameGeometry(const WindowGeometry& a, const WindowGeometry& b) {
-  const Box WindowGeometry::*boxes[] = {
-      &WindowGeometry::viewport, &WindowGeometry::vscroll1,
-      &WindowGeometry::hscroll1, &WindowGeometry::panel,
-      &WindowGeometry::vscroll2};
+  const Box WindowGeometry::*boxes[] = {&WindowGeometry::viewport, &WindowGeometry::vscroll1,
+                                        &WindowGeometry::hscroll1, &WindowGeometry::panel,
+                                        &WindowGeometry::vscroll2};
   for (auto box : boxes) {
     EXPECT_EQ((a.*box).left, (b.*box).left);
     EXPECT_EQ((a.*box).top, (b.*box).top);
@@ -31,9 +30,8 @@ void ExpectSameGeometry(const WindowGeometry& a, const WindowGeometry& b) {
   }
 }
 
-ScrollLayout ScrollFor(const WindowGeometry& g, float canvasWidth,
-                       float canvasHeight, float canvasLeft = 0,
-                       float canvasTop = 0) {
+ScrollLayout ScrollFor(const WindowGeometry& g, float canvasWidth, float canvasHeight,
+                       float canvasLeft = 0, float canvasTop = 0) {
   ScrollLayoutInput in;
   in.canvasLeft = canvasLeft;
   in.canvasTop = canvasTop;
@@ -50,26 +48,16 @@ ScrollLayout ScrollFor(const WindowGeometry& g, float canvasWidth,
 TEST(LayoutTest, InitialWindowWithDefaultPicture) {
   const WindowGeometry g = LayoutElements(745, 536, DesignGeometry());
   ExpectFields({
-      {"viewport.left", g.viewport.left, 8},
-      {"viewport.top", g.viewport.top, 8},
-      {"viewport.width", g.viewport.width, 500},
-      {"viewport.height", g.viewport.height, 504},
-      {"vscroll1.left", g.vscroll1.left, 508},
-      {"vscroll1.top", g.vscroll1.top, 8},
-      {"vscroll1.width", g.vscroll1.width, 17},
-      {"vscroll1.height", g.vscroll1.height, 504},
-      {"hscroll1.left", g.hscroll1.left, 8},
-      {"hscroll1.top", g.hscroll1.top, 513},
-      {"hscroll1.width", g.hscroll1.width, 500},
-      {"hscroll1.height", g.hscroll1.height, 17},
-      {"panel.left", g.panel.left, 528},
-      {"panel.top", g.panel.top, 0},
-      {"panel.width", g.panel.width, 193},
-      {"panel.height", g.panel.height, 569},
-      {"vscroll2.left", g.vscroll2.left, 717},
-      {"vscroll2.top", g.vscroll2.top, 8},
-      {"vscroll2.width", g.vscroll2.width, 17},
-      {"vscroll2.height", g.vscroll2.height, 521},
+      {"viewport.left", g.viewport.left, 8},     {"viewport.top", g.viewport.top, 8},
+      {"viewport.width", g.viewport.width, 500}, {"viewport.height", g.viewport.height, 504},
+      {"vscroll1.left", g.vscroll1.left, 508},   {"vscroll1.top", g.vscroll1.top, 8},
+      {"vscroll1.width", g.vscroll1.width, 17},  {"vscroll1.height", g.vscroll1.height, 504},
+      {"hscroll1.left", g.hscroll1.left, 8},     {"hscroll1.top", g.hscroll1.top, 513},
+      {"hscroll1.width", g.hscroll1.width, 500}, {"hscroll1.height", g.hscroll1.height, 17},
+      {"panel.left", g.panel.left, 528},         {"panel.top", g.panel.top, 0},
+      {"panel.width", g.panel.width, 193},       {"panel.height", g.panel.height, 569},
+      {"vscroll2.left", g.vscroll2.left, 717},   {"vscroll2.top", g.vscroll2.top, 8},
+      {"vscroll2.width", g.vscroll2.width, 17},  {"vscroll2.height", g.vscroll2.height, 521},
   });
 
   const ScrollLayout s = ScrollFor(g, 640, 480);
@@ -90,9 +78,8 @@ TEST(LayoutTest, ElementsMoveOnlyAboveTheMinimumSize) {
     float w, h;
     bool moves;
   } cases[] = {
-      {745, 100, false}, {745, 101, true}, {250, 536, false},
-      {251, 536, true},  {0, 0, false},    {251, 101, true},
-      {nan, 536, false}, {745, nan, false},
+      {745, 100, false}, {745, 101, true}, {250, 536, false}, {251, 536, true},
+      {0, 0, false},     {251, 101, true}, {nan, 536, false}, {745, nan, false},
   };
   // Start from a geometry that no layout produces, so "unchanged" shows.
   WindowGeometry start = DesignGeometry();
@@ -172,8 +159,7 @@ TEST(LayoutTest, CanvasBarMaximaRoundHalfEvenAndSaturate) {
 TEST(LayoutTest, PanelBarAcrossWindowHeights) {
   for (int h = 569; h <= 590; ++h) {
     SCOPED_TRACE(h);
-    const WindowGeometry g =
-        LayoutElements(745, static_cast<float>(h), DesignGeometry());
+    const WindowGeometry g = LayoutElements(745, static_cast<float>(h), DesignGeometry());
     ASSERT_EQ(g.vscroll2.height, h - 15);
     const ScrollLayout s = ScrollFor(g, 640, 480);
     EXPECT_EQ(s.vscroll2Enabled, h < 584);
@@ -202,10 +188,10 @@ TEST(LayoutTest, BarActions) {
   struct Case {
     int value, top;
   } cases[] = {
-      {8, 0}, {0, 16}, {7, 2}, {24, -32}, {-1, 18},
-      {16400, -32768},  // 16 - 32800 saturates
-      {-16400, 32767},  // 16 + 32800 saturates
-      {32767, -32768},  {-32768, 32767},
+      {8, 0},          {0, 16},         {7, 2},
+      {24, -32},       {-1, 18},        {16400, -32768},  // 16 - 32800 saturates
+      {-16400, 32767},                                    // 16 + 32800 saturates
+      {32767, -32768}, {-32768, 32767},
   };
   for (const Case& c : cases) EXPECT_EQ(PanelTopForBar(c.value), c.top) << c.value;
 }

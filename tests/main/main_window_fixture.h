@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QString>
 #include <QCoreApplication>
+#include <QString>
 #include <QTest>
 #include <QTimer>
 #include <memory>

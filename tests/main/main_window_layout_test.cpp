@@ -3,22 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QComboBox>
-#include <QLineEdit>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
-#include <QMessageBox>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
 
 #include "canvas/canvas.h"
+#include "main_window_fixture.h"
 #include "ui/controls/controls.h"
 #include "ui/dialogs/counter_dialog.h"
 #include "ui/dialogs/picture_size_dialog.h"
-#include "main_window_fixture.h"
 #include "ui/main/main_window.h"
 
 namespace kresmar {
@@ -34,7 +34,6 @@ class LayoutTest : public test::MainWindowFixture {
     panel_ = Find<QWidget>("Frame1");
     viewport_ = Find<QWidget>("Picture1");
   }
-
 
   // Gives the window's client area the size w x h.
   void ResizeClient(int w, int h) {
@@ -271,7 +270,7 @@ TEST_F(LayoutTest, ANewPictureSizeFromTheDialogResizesTheCanvas) {
     width->setFocus();
     QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(width, QStringLiteral("800"));  // "4 : 3" derives 600
-    QTest::keyClick(width, Qt::Key_Return);         // OK is the default
+    QTest::keyClick(width, Qt::Key_Return);          // OK is the default
   });
   window_->findChild<QAction*>(QStringLiteral("MenuVelikostPicture"))->trigger();
   EXPECT_EQ(window_->Params().PictureWidth, 800);

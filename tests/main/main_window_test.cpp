@@ -16,10 +16,10 @@
 #include <functional>
 
 #include "canvas/canvas.h"
-#include "support/qt_test_support.h"
 #include "engine/formulas.h"
-#include "ui/controls/controls.h"
 #include "main_window_fixture.h"
+#include "support/qt_test_support.h"
+#include "ui/controls/controls.h"
 #include "ui/main/main_window.h"
 #include "ui/main/qt_texts.h"
 
@@ -53,7 +53,6 @@ class MainWindowTest : public test::MainWindowFixture {
     ASSERT_NE(picture, nullptr) << name;
     QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint(3, 3));
   }
-
 };
 
 TEST_F(MainWindowTest, StartsInItsDefaultState) {
@@ -64,9 +63,8 @@ TEST_F(MainWindowTest, StartsInItsDefaultState) {
             QStringLiteral("7 - ((Sin(C1) * ((Výška / 4) - (Sin(C2) * 60)))) / 100"));
   EXPECT_EQ(Combo(2)->Text(),
             QStringLiteral("7 - ((Cos(C1) * ((Výška / 4) - (Sin(C2) * 60)))) / 100"));
-  EXPECT_EQ(Combo(3)->Text(),
-            QStringLiteral("3 - R=Int(Abs(Sin(X)*250)), G=Int(Abs(Sin(Y)*250)) , "
-                           "B=Int(Abs(Sin(X)*250))\""));
+  EXPECT_EQ(Combo(3)->Text(), QStringLiteral("3 - R=Int(Abs(Sin(X)*250)), G=Int(Abs(Sin(Y)*250)) , "
+                                             "B=Int(Abs(Sin(X)*250))\""));
   for (int i : {4, 5, 6}) EXPECT_EQ(Combo(i)->Text(), QStringLiteral("3 - 255"));
   for (int i : {7, 8}) EXPECT_EQ(Combo(i)->Text(), QStringLiteral("0"));
 
@@ -130,8 +128,7 @@ TEST_F(MainWindowTest, MenusHoldEveryItemWithItsShortcut) {
       {"MenuOpen", "Otevřít", QKeySequence(Qt::CTRL | Qt::Key_O), false, Qt::Key_O},
       {"MenuSave", "Uložit", QKeySequence(Qt::CTRL | Qt::Key_S), false, Qt::Key_U},
       {"MenuKonec", "Konec", QKeySequence(Qt::CTRL | Qt::Key_Q), true, Qt::Key_K},
-      {"MenuSavePicture", "Uložit Obrázek", QKeySequence(Qt::CTRL | Qt::Key_P), true,
-       Qt::Key_U},
+      {"MenuSavePicture", "Uložit Obrázek", QKeySequence(Qt::CTRL | Qt::Key_P), true, Qt::Key_U},
       {"MenubarvaPozadi", "Barva pozadí", QKeySequence(), true, Qt::Key_B},
       {"MenuVelikostPicture", "Velikost obrázku", QKeySequence(), true, Qt::Key_V},
   };

@@ -285,7 +285,8 @@ TEST_F(OpenPictureTest, StartRightAfterAnOpenWhileDrawingWaitsForThePicture) {
   QObject::connect(&opener, &QTimer::timeout, [&] {
     if (opened) {
       // A loop that went on with the old drawing is stopped here.
-      if (b->PassCount() > passesAtOpen + 20000) Child<QPushButton>(*b, QStringLiteral("Command2"))->click();
+      if (b->PassCount() > passesAtOpen + 20000)
+        Child<QPushButton>(*b, QStringLiteral("Command2"))->click();
       return;
     }
     if (b->PassCount() < 50) return;
@@ -411,8 +412,9 @@ TEST_F(OpenPictureTest, RefusesFilesItCannotGoOnFromAndChangesNothing) {
   QImage otherSize(320, 240, QImage::Format_RGB32);
   otherSize.fill(Qt::black);
   const QString wrongSize = dir_.filePath(QStringLiteral("size.png"));
-  ASSERT_TRUE(SavePicture(otherSize, wrongSize, PictureFormat::Png,
-                          QByteArray::fromStdString(recipe)).has_value());
+  ASSERT_TRUE(
+      SavePicture(otherSize, wrongSize, PictureFormat::Png, QByteArray::fromStdString(recipe))
+          .has_value());
   QImage plain(640, 480, QImage::Format_RGB32);
   plain.fill(Qt::black);
   const QString noRecipe = dir_.filePath(QStringLiteral("plain.png"));
@@ -475,7 +477,8 @@ TEST_F(OpenPictureTest, RefusesFilesItCannotGoOnFromAndChangesNothing) {
         a_->OpenPicture(c.file);
         EXPECT_TRUE(StateOf(*a_) == before);
       }
-      EXPECT_TRUE(message->startsWith(QStringLiteral("Obrázek nelze otevřít."))) << message->toStdString();
+      EXPECT_TRUE(message->startsWith(QStringLiteral("Obrázek nelze otevřít.")))
+          << message->toStdString();
       EXPECT_TRUE(message->contains(c.expected)) << message->toStdString();
       if (!drawing) {
         const WindowState after = StateOf(*a_);
@@ -541,8 +544,9 @@ TEST_F(OpenPictureTest, APictureWhoseLayersFindNoMemoryIsRefusedAndChangesNothin
   // shows.
   DrawPasses(*a_, 1000);
   Child<ComboBox>(*a_, QStringLiteral("Combo7"))->SetText(QStringLiteral("7"));
-  const QString expected = QStringLiteral("Obrázek nelze otevřít.\n%1\nNa obrázek této velikosti "
-                                          "není dost paměti.")
+  const QString expected = QStringLiteral(
+                               "Obrázek nelze otevřít.\n%1\nNa obrázek této velikosti "
+                               "není dost paměti.")
                                .arg(QDir::toNativeSeparators(saved));
 
   for (const bool drawing : {false, true}) {

@@ -10,17 +10,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QSettings>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QPointer>
 #include <QTimer>
 #include <memory>
 #if defined(__linux__)
@@ -41,13 +41,13 @@
 #include "engine/numbers.h"
 #include "engine/recipe.h"
 #include "engine/render_pass.h"
-#include "ui/controls/controls.h"
-#include "ui/dialogs/counter_dialog.h"
 #include "main_window_fixture.h"
 #include "support/first_pass.h"
 #include "support/formula_evaluate.h"
 #include "support/qt_test_support.h"
 #include "support/sanitizers.h"
+#include "ui/controls/controls.h"
+#include "ui/dialogs/counter_dialog.h"
 #include "ui/main/main_window.h"
 
 namespace kresmar {
@@ -63,7 +63,6 @@ class RenderLoopTest : public test::MainWindowFixture {
     start_ = Find<QPushButton>("Command1");
     stop_ = Find<QPushButton>("Command2");
   }
-
 
   // Presses START and runs `during(pass)` inside the loop's event dispatch
   // before every pass (pass 1 is the first of this run) until it returns
@@ -139,11 +138,12 @@ TEST_F(RenderLoopTest, EnterStartsAndEscapeStops) {
   EXPECT_TRUE(start_->isEnabled());
 
   // Enter typed in a formula box or on another button starts the figure too.
-  for (QWidget* focus : {static_cast<QWidget*>(Combo(1)),
-                         static_cast<QWidget*>(Find<QPushButton>("Command3"))}) {
+  for (QWidget* focus :
+       {static_cast<QWidget*>(Combo(1)), static_cast<QWidget*>(Find<QPushButton>("Command3"))}) {
     const quint64 before = window_->PassCount();
     focus->setFocus();
-    QTimer::singleShot(0, window_.get(), [this] { QTest::keyClick(window_.get(), Qt::Key_Escape); });
+    QTimer::singleShot(0, window_.get(),
+                       [this] { QTest::keyClick(window_.get(), Qt::Key_Escape); });
     QTest::keyClick(focus, Qt::Key_Return);
     EXPECT_EQ(window_->PassCount(), before + 1) << focus->objectName().toStdString();
   }
@@ -320,11 +320,11 @@ TEST_F(RenderLoopTest, AutoRedrawWarnsBeforeItGoesOff) {
   });
   QTest::mouseClick(check2, Qt::LeftButton);
   EXPECT_EQ(title, QStringLiteral("Varování"));
-  EXPECT_EQ(text, QStringLiteral(
-                      "Pokud vypnete funkci Auto redraw NESMÍ být vykreslovací plocha ničím "
-                      "překryta, jinak bude obsah okna přemazán.\r\n"
-                      "Obrázek redrovaný s vyplou funkcí Auto redraw NELZE uložit!\r\n"
-                      "Opravdu si přejete funkci Auto redraw vypnout?"));
+  EXPECT_EQ(text,
+            QStringLiteral("Pokud vypnete funkci Auto redraw NESMÍ být vykreslovací plocha ničím "
+                           "překryta, jinak bude obsah okna přemazán.\r\n"
+                           "Obrázek redrovaný s vyplou funkcí Auto redraw NELZE uložit!\r\n"
+                           "Opravdu si přejete funkci Auto redraw vypnout?"));
   EXPECT_EQ(icon, QMessageBox::Warning);
   EXPECT_NE(defaultButton, nullptr);
   EXPECT_EQ(check2->Value(), 1);
@@ -522,10 +522,9 @@ TEST_F(SavePictureTest, TheDialogOpensInFractalsOrWhereTheLastPictureWent) {
   EXPECT_EQ(proposedName, QString());  // a folder that exists: no name proposed
   // Without "Fractals", the user's Pictures folder or else the home folder.
   const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-  EXPECT_EQ(directory_, QDir(!pictures.isEmpty() && QFileInfo(pictures).isDir()
-                                 ? pictures
-                                 : QDir::homePath())
-                            .absolutePath());
+  EXPECT_EQ(directory_,
+            QDir(!pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath())
+                .absolutePath());
 
   // Then where the last picture went, also after a cancelled dialog.
   DrawPasses(10);
@@ -598,14 +597,10 @@ TEST_F(SavePictureTest, TheTypedEndingOrElseTheChosenFilterDecidesTheFormat) {
     const QString& filter;
     bool png;
   } cases[] = {
-      {"figure", kPngFilter, true},
-      {"obrázek", kBmpFilter, false},
-      {"figure.bmp", kPngFilter, false},
-      {"figure.png", kBmpFilter, true},
-      {"FIGURE.PNG", kBmpFilter, true},
-      {"figure.Bmp", kPngFilter, false},
-      {"figure.png.txt", kBmpFilter, false},
-      {"figure.bmp.x", kPngFilter, true},
+      {"figure", kPngFilter, true},          {"obrázek", kBmpFilter, false},
+      {"figure.bmp", kPngFilter, false},     {"figure.png", kBmpFilter, true},
+      {"FIGURE.PNG", kBmpFilter, true},      {"figure.Bmp", kPngFilter, false},
+      {"figure.png.txt", kBmpFilter, false}, {"figure.bmp.x", kPngFilter, true},
       {"figure.jpg", kPngFilter, true},
   };
   for (const auto& c : cases) {
@@ -723,7 +718,8 @@ TEST_F(SavePictureTest, AWriteThatBreaksOffMidwayKeepsTheOldFile) {
   Save(name);
   EXPECT_EQ(errorTitle_, QStringLiteral("Chyba"));
   EXPECT_TRUE(errorText_.startsWith(QStringLiteral("Obrázek se nepodařilo uložit.\n")));
-  EXPECT_TRUE(errorText_.endsWith(QStringLiteral("\nZápis do souboru selhal: No space left on device")))
+  EXPECT_TRUE(
+      errorText_.endsWith(QStringLiteral("\nZápis do souboru selhal: No space left on device")))
       << errorText_.toStdString();
   EXPECT_EQ(Contents(name), QByteArray("the old picture"));
   EXPECT_EQ(QDir(mountPoint).entryList(QDir::Files), QStringList{QStringLiteral("figure.bmp")});
@@ -868,8 +864,7 @@ TEST_F(RecipeTrackingTest, EveryWriterOfASettingMarksAChangeRightAfterIt) {
   };
   const auto autoRedrawOff = [this](QMessageBox::StandardButton answer) {
     return [this, answer] {
-      WhenModal<QMessageBox>(
-          [answer](QMessageBox* box) { box->button(answer)->click(); });
+      WhenModal<QMessageBox>([answer](QMessageBox* box) { box->button(answer)->click(); });
       Find<CheckBox>("Check2")->SetValue(0);
     };
   };
@@ -885,22 +880,19 @@ TEST_F(RecipeTrackingTest, EveryWriterOfASettingMarksAChangeRightAfterIt) {
   } cases[] = {
       {"Combo1, the X formula", {}, [this] { Combo(1)->SetText(QStringLiteral("2")); }, true},
       {"Combo2, the Y formula", {}, [this] { Combo(2)->SetText(QStringLiteral("3")); }, true},
-      {"Combo3, the colour scheme", {}, [this] { Combo(3)->SetText(QStringLiteral("1")); },
-       true},
+      {"Combo3, the colour scheme", {}, [this] { Combo(3)->SetText(QStringLiteral("1")); }, true},
       {"Combo4, red", {}, [this] { Combo(4)->SetText(QStringLiteral("7")); }, true},
       {"Combo5, green", {}, [this] { Combo(5)->SetText(QStringLiteral("7")); }, true},
       {"Combo6, blue", {}, [this] { Combo(6)->SetText(QStringLiteral("7")); }, true},
       {"Combo7, the X scatter", {}, [this] { Combo(7)->SetText(QStringLiteral("3")); }, true},
       {"Combo8, the Y scatter", {}, [this] { Combo(8)->SetText(QStringLiteral("3")); }, true},
-      {"a box set to its own text", {}, [this] { Combo(1)->SetText(Combo(1)->Text()); },
-       false},
+      {"a box set to its own text", {}, [this] { Combo(1)->SetText(Combo(1)->Text()); }, false},
       {"Vlastní barvy", {}, [this] { Find<CheckBox>("Check1")->SetValue(1); }, true},
       {"APE alone", {}, [this] { Find<CheckBox>("Check3")->SetValue(1); }, false},
       {"Slider1", {}, [this] { Find<Slider>("Slider1")->SetValue(150); }, true},
       {"Slider2", {}, [this] { Find<Slider>("Slider2")->SetValue(-3); }, true},
       {"Manuálně", {}, manualCentre, true},
-      {"Automaticky", manualCentre, [this] { Find<OptionButton>("Option1")->Select(); },
-       true},
+      {"Automaticky", manualCentre, [this] { Find<OptionButton>("Option1")->Select(); }, true},
       {"Text1", manualCentre, [this] { Find<TextBox>("Text1")->SetText(QStringLiteral("100")); },
        true},
       {"Text2", manualCentre, [this] { Find<TextBox>("Text2")->SetText(QStringLiteral("7")); },
@@ -913,12 +905,11 @@ TEST_F(RecipeTrackingTest, EveryWriterOfASettingMarksAChangeRightAfterIt) {
       // The load writes the step read in single precision times the
       // multiplier: 0.001 x 10 gives 0.010000001, not the default 0.01,
       // which moves the counter alike on every pass.
-      {"the counter dialog opened at the defaults", {}, inCounters([](CounterDialog*) {}),
-       false},
+      {"the counter dialog opened at the defaults", {}, inCounters([](CounterDialog*) {}), false},
       {"the counter dialog opened again", inCounters([](CounterDialog*) {}),
        inCounters([](CounterDialog*) {}), false},
-      {"the counter dialog's load after a typed step", typedStep,
-       inCounters([](CounterDialog*) {}), true},
+      {"the counter dialog's load after a typed step", typedStep, inCounters([](CounterDialog*) {}),
+       true},
       {"a counter slider",
        {},
        inCounters([&](CounterDialog* d) { counterSlider(d, "Slider2")->SetValue(79); }),
@@ -941,20 +932,22 @@ TEST_F(RecipeTrackingTest, EveryWriterOfASettingMarksAChangeRightAfterIt) {
       {"Reset when only an increment differs", typedStep, [this] { window_->ResetDefaults(); },
        true},
       {"the picture size dialog", {}, pictureSize(QStringLiteral("800"), true), true},
-      {"the picture size dialog at the same size", {}, pictureSize(QStringLiteral("640"), true),
+      {"the picture size dialog at the same size",
+       {},
+       pictureSize(QStringLiteral("640"), true),
        false},
-      {"the picture size dialog cancelled", {}, pictureSize(QStringLiteral("800"), false),
-       false},
+      {"the picture size dialog cancelled", {}, pictureSize(QStringLiteral("800"), false), false},
       {"a smaller picture and back", {}, resizedAndBack(400), true},  // points cut off
       {"a larger picture and back", {}, resizedAndBack(900), false},
       {"Auto redraw off", {}, autoRedrawOff(QMessageBox::Yes), true},
       {"Auto redraw kept on", {}, autoRedrawOff(QMessageBox::No), false},
       // The program's own writes, which no control notifies.
-      {"an increment written directly", {}, [this] { window_->Params().Increment2 = 0.5f; },
-       true},
+      {"an increment written directly", {}, [this] { window_->Params().Increment2 = 0.5f; }, true},
       {"the zoom written directly", {}, [this] { window_->Params().ZoomX = 99; }, true},
-      {"a multiplier written directly", {},
-       [this] { window_->Params().Counter1Multiplier = 11; }, true},
+      {"a multiplier written directly",
+       {},
+       [this] { window_->Params().Counter1Multiplier = 11; },
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -105,8 +105,7 @@ TEST_F(RendererTest, DefaultsAndOneCycleGiveTheWindowsDefaultFigure) {
     SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
     std::string err;
     ASSERT_EQ(RunRenderer(args, dir.path(), &err), 0) << err;
-    const QImage saved =
-        QImage(dir.filePath(args.last())).convertToFormat(QImage::Format_RGB32);
+    const QImage saved = QImage(dir.filePath(args.last())).convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(Differences(saved, window, &first), 0) << "first at " << first;
   }
 }

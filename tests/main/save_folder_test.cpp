@@ -24,8 +24,7 @@ TEST(SaveFolderTest, FractalsThenLastSavedThenPicturesThenHome) {
   };
   const Case cases[] = {
       {"beside a program with its folder", fractals, none, pictures, fractals.path},
-      {"the program's folder wins over the last save", fractals, saved, pictures,
-       fractals.path},
+      {"the program's folder wins over the last save", fractals, saved, pictures, fractals.path},
       {"installed, nothing saved yet", noFractals, none, pictures, pictures.path},
       {"installed, after a save", noFractals, saved, pictures, saved.path},
       {"the last folder has gone", noFractals, savedGone, pictures, pictures.path},
@@ -37,8 +36,7 @@ TEST(SaveFolderTest, FractalsThenLastSavedThenPicturesThenHome) {
        Folder{QString(), true}, home},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(SaveDialogFolder(c.fractals, c.lastSaved, c.pictures, home), c.expected)
-        << c.what;
+    EXPECT_EQ(SaveDialogFolder(c.fractals, c.lastSaved, c.pictures, home), c.expected) << c.what;
   }
 }
 

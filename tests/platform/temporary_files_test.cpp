@@ -76,7 +76,8 @@ TEST_F(TemporaryFiles, ASignalEndsTheProgramWithoutTheFilesOfTheSavesUnderWay) {
          raise(SIGTERM);
          record.Record(a.c_str());
        },
-       128 + SIGTERM, {}},
+       128 + SIGTERM,
+       {}},
       {"a signal handled on another thread while this one makes its file",
        [&] {
          TemporaryFileRecord record;
@@ -85,7 +86,8 @@ TEST_F(TemporaryFiles, ASignalEndsTheProgramWithoutTheFilesOfTheSavesUnderWay) {
          std::thread([] { raise(SIGINT); }).join();
          record.Record(a.c_str());
        },
-       128 + SIGINT, {}},
+       128 + SIGINT,
+       {}},
       {"two threads' files, a signal between their steps",
        [&] {
          TemporaryFileRecord first;
@@ -102,7 +104,8 @@ TEST_F(TemporaryFiles, ASignalEndsTheProgramWithoutTheFilesOfTheSavesUnderWay) {
          }
          raise(SIGHUP);
        },
-       128 + SIGHUP, {}},
+       128 + SIGHUP,
+       {}},
       {"a second signal during the step: the first one's status",
        [&] {
          TemporaryFileRecord record;
@@ -112,7 +115,8 @@ TEST_F(TemporaryFiles, ASignalEndsTheProgramWithoutTheFilesOfTheSavesUnderWay) {
          raise(SIGHUP);
          record.Record(a.c_str());
        },
-       128 + SIGTERM, {}},
+       128 + SIGTERM,
+       {}},
       {"a file renamed into place keeps it, the other one goes",
        [&] {
          TemporaryFileRecord kept;
@@ -129,7 +133,8 @@ TEST_F(TemporaryFiles, ASignalEndsTheProgramWithoutTheFilesOfTheSavesUnderWay) {
          raise(SIGTERM);
          renamed.Forget();
        },
-       128 + SIGTERM, {"done.png"}},
+       128 + SIGTERM,
+       {"done.png"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -55,20 +55,22 @@ class AnimationProgram : public ::testing::Test {
 };
 
 const QStringList kFigure = {
-    QStringLiteral("--size"),    QStringLiteral("64x48"),    QStringLiteral("--zoom-x"),
-    QStringLiteral("20"),
-    QStringLiteral("--passes"),  QStringLiteral("3000"),     QStringLiteral("--scatter-x"),
-    QStringLiteral("1"),         QStringLiteral("--animate"), QStringLiteral("start-c2=0:360"),
-    QStringLiteral("--animate"), QStringLiteral("zoom-y=20:40"), QStringLiteral("--frames"),
-    QStringLiteral("4"),         QStringLiteral("--loop"),
+    QStringLiteral("--size"),      QStringLiteral("64x48"),
+    QStringLiteral("--zoom-x"),    QStringLiteral("20"),
+    QStringLiteral("--passes"),    QStringLiteral("3000"),
+    QStringLiteral("--scatter-x"), QStringLiteral("1"),
+    QStringLiteral("--animate"),   QStringLiteral("start-c2=0:360"),
+    QStringLiteral("--animate"),   QStringLiteral("zoom-y=20:40"),
+    QStringLiteral("--frames"),    QStringLiteral("4"),
+    QStringLiteral("--loop"),
 };
 
 TEST_F(AnimationProgram, FramesAndFilmsDrawAgainFromTheirRecipes) {
   const Finished frames = Run(kFigure + QStringList{QStringLiteral("f-%d.png")});
   ASSERT_EQ(frames.status, 0) << frames.err.toStdString();
   EXPECT_EQ(frames.err, QString());
-  const Finished film = Run(kFigure + QStringList{QStringLiteral("--threads"),
-                                                  QStringLiteral("1"), QStringLiteral("film.mp4")});
+  const Finished film = Run(kFigure + QStringList{QStringLiteral("--threads"), QStringLiteral("1"),
+                                                  QStringLiteral("film.mp4")});
   ASSERT_EQ(film.status, 0) << film.err.toStdString();
 
   // One frame alone from its own PNG, the first from the film.
@@ -76,9 +78,10 @@ TEST_F(AnimationProgram, FramesAndFilmsDrawAgainFromTheirRecipes) {
                 .status,
             0);
   EXPECT_EQ(Pixels(Path(QStringLiteral("two.png"))), Pixels(Path(QStringLiteral("f-2.png"))));
-  ASSERT_EQ(Run({QStringLiteral("--recipe"), QStringLiteral("film.mp4"), QStringLiteral("first.png")})
-                .status,
-            0);
+  ASSERT_EQ(
+      Run({QStringLiteral("--recipe"), QStringLiteral("film.mp4"), QStringLiteral("first.png")})
+          .status,
+      0);
   EXPECT_EQ(Pixels(Path(QStringLiteral("first.png"))), Pixels(Path(QStringLiteral("f-0.png"))));
 
   // The film's recipe as text: the first frame's, with the animation.
@@ -183,17 +186,20 @@ TEST_F(AnimationProgram, RefusalsAreOneLineAndLeaveNothing) {
        1,
        QStringLiteral("neexistuje")},
       // Every frame's pass count is checked as a picture's is.
-      {{QStringLiteral("--recipe"), QStringLiteral("huge.txt"), QStringLiteral("f-%d.png")}, 2,
+      {{QStringLiteral("--recipe"), QStringLiteral("huge.txt"), QStringLiteral("f-%d.png")},
+       2,
        QStringLiteral("--work-limit")},
       // The style options go together as for a single picture.
       {{QStringLiteral("--style"), QStringLiteral("plain"), QStringLiteral("--gamma"),
         QStringLiteral("3"), QStringLiteral("--animate"), QStringLiteral("zoom-x=1:2"),
         QStringLiteral("f-%d.png")},
-       2, QStringLiteral("--style density")},
+       2,
+       QStringLiteral("--style density")},
       {{QStringLiteral("--density"), QStringLiteral("2"), QStringLiteral("--passes"),
         QStringLiteral("100"), QStringLiteral("--animate"), QStringLiteral("zoom-x=1:2"),
         QStringLiteral("f-%d.png")},
-       2, QStringLiteral("--density")},
+       2,
+       QStringLiteral("--density")},
   };
   for (const Case& c : cases) {
     const Finished run = Run(c.args);
@@ -315,11 +321,12 @@ TEST_F(AnimationProgram, AnInterruptedVideoLeavesNoFile) {
     SCOPED_TRACE(signal);
     QProcess process;
     process.setWorkingDirectory(dir_.path());
-    process.start(QStringLiteral(KRESMAR_RENDER_PROGRAM),
-                  {QStringLiteral("--size"), QStringLiteral("64x48"), QStringLiteral("--passes"),
-                   QStringLiteral("2000000"), QStringLiteral("--scatter-x"), QStringLiteral("1"),
-                   QStringLiteral("--animate"), QStringLiteral("start-c2=0:360"),
-                   QStringLiteral("--frames"), QStringLiteral("100000"), QStringLiteral("film.mp4")});
+    process.start(
+        QStringLiteral(KRESMAR_RENDER_PROGRAM),
+        {QStringLiteral("--size"), QStringLiteral("64x48"), QStringLiteral("--passes"),
+         QStringLiteral("2000000"), QStringLiteral("--scatter-x"), QStringLiteral("1"),
+         QStringLiteral("--animate"), QStringLiteral("start-c2=0:360"), QStringLiteral("--frames"),
+         QStringLiteral("100000"), QStringLiteral("film.mp4")});
     ASSERT_TRUE(process.waitForStarted());
     // The video is under way once its temporary file is there.
     bool started = false;

@@ -73,9 +73,7 @@ QImage RenderedAlone(const QString& png) {
   return image;
 }
 
-QImage ReadPng(const QString& path) {
-  return QImage(path).convertToFormat(QImage::Format_RGB32);
-}
+QImage ReadPng(const QString& path) { return QImage(path).convertToFormat(QImage::Format_RGB32); }
 
 class AnimationRender : public ::testing::Test {
  protected:
@@ -90,19 +88,22 @@ class AnimationRender : public ::testing::Test {
 // byte for byte on one thread and on four.
 TEST_F(AnimationRender, EveryFrameIsTheSingleRenderOfItsOwnRecipe) {
   const std::vector<Sweep> sweeps = {
-      {AnimatedSetting::Increment1, 0.5, 0.9},   {AnimatedSetting::Increment2, 0.01, 0.02},
-      {AnimatedSetting::ZoomX, 5, 20},           {AnimatedSetting::ZoomY, 20, -20},
-      {AnimatedSetting::CentreX, 10, 40},        {AnimatedSetting::CentreY, 30.5, 5},
-      {AnimatedSetting::ScatterX, 0, 6},         {AnimatedSetting::ScatterY, 4, 0},
-      {AnimatedSetting::StartC1, 10, 300},       {AnimatedSetting::StartC2, 90, -90},
+      {AnimatedSetting::Increment1, 0.5, 0.9}, {AnimatedSetting::Increment2, 0.01, 0.02},
+      {AnimatedSetting::ZoomX, 5, 20},         {AnimatedSetting::ZoomY, 20, -20},
+      {AnimatedSetting::CentreX, 10, 40},      {AnimatedSetting::CentreY, 30.5, 5},
+      {AnimatedSetting::ScatterX, 0, 6},       {AnimatedSetting::ScatterY, 4, 0},
+      {AnimatedSetting::StartC1, 10, 300},     {AnimatedSetting::StartC2, 90, -90},
       {AnimatedSetting::Passes, 0, 4000},
   };
   for (const Sweep& sweep : sweeps) {
     SCOPED_TRACE(std::string(NameOf(sweep.setting)));
     std::vector<QByteArray> firstRun;
     for (const unsigned threads : {1u, 4u}) {
-      const QString folder = Path(QStringLiteral("%1-%2").arg(QString::fromLatin1(
-          NameOf(sweep.setting).data(), qsizetype(NameOf(sweep.setting).size()))).arg(threads));
+      const QString folder =
+          Path(QStringLiteral("%1-%2")
+                   .arg(QString::fromLatin1(NameOf(sweep.setting).data(),
+                                            qsizetype(NameOf(sweep.setting).size())))
+                   .arg(threads));
       ASSERT_TRUE(QDir().mkpath(folder));
       AnimationJob job;
       job.base = SmallRecipe();
@@ -228,10 +229,9 @@ std::vector<QImage> DecodeVideo(const QString& path) {
   const auto take = [&] {
     while (avcodec_receive_frame(codec, frame) >= 0) {
       QImage image(frame->width, frame->height, QImage::Format_RGB32);
-      scaler = sws_getCachedContext(scaler, frame->width, frame->height,
-                                    static_cast<AVPixelFormat>(frame->format), frame->width,
-                                    frame->height, AV_PIX_FMT_RGB32, SWS_BICUBIC, nullptr,
-                                    nullptr, nullptr);
+      scaler = sws_getCachedContext(
+          scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+          frame->width, frame->height, AV_PIX_FMT_RGB32, SWS_BICUBIC, nullptr, nullptr, nullptr);
       sws_setColorspaceDetails(scaler, sws_getCoefficients(SWS_CS_ITU709), 0,
                                sws_getCoefficients(SWS_CS_ITU709), 1, 0, 1 << 16, 1 << 16);
       uint8_t* planes[1] = {image.bits()};
@@ -305,7 +305,9 @@ TEST_F(AnimationRender, VideosHoldTheFramesInOrderWithTheRecipeOfTheFirst) {
   AnimationJob job;
   job.base = VideoRecipe();
   job.animation = {{{AnimatedSetting::ZoomX, 10, 30}, {AnimatedSetting::StartC1, 0, 360}},
-                   6, true, Easing::Linear};
+                   6,
+                   true,
+                   Easing::Linear};
   job.last = 5;
   job.threads = 4;
   job.fps = 12;
@@ -511,7 +513,8 @@ TEST_F(AnimationRender, PngFramesPutTogetherMakeTheSameFilm) {
   EXPECT_EQ(QByteArray::fromStdString(*facts->comment),
             ReadPictureRecipe(Path(QStringLiteral("f-001.png"))).value_or(QByteArray()));
   std::vector<QImage> drawn;
-  for (int k = 1; k <= 4; ++k) drawn.push_back(ReadPng(Path(QStringLiteral("f-%1.png").arg(k, 3, 10, QLatin1Char('0')))));
+  for (int k = 1; k <= 4; ++k)
+    drawn.push_back(ReadPng(Path(QStringLiteral("f-%1.png").arg(k, 3, 10, QLatin1Char('0')))));
   ExpectFramesInOrder(DecodeVideo(film), drawn);
 
   // A gap, a stranger among the frames, or none at all: refused, no film.

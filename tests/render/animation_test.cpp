@@ -26,10 +26,24 @@ TEST(AnimationSweep, ReadsEverySettingAndRefusesWhatNoSweepCanBe) {
     EXPECT_EQ(ReadSweep(std::string(name) + "=0.5:1e2"), (Sweep{setting, 0.5, 100})) << name;
   }
   const std::vector<std::string> refused = {
-      "",           "start-c2",       "start-c2=0",  "start-c2=:360", "start-c2=0:",
-      "start-c2 0:360", "=0:360",     "zoom=1:2",    "START-C2=0:1",  "start-c2=0:inf",
-      "start-c2=nan:1", "start-c2=0:1:2", "start-c2=0,1:2", "zoom-x=0:501", "zoom-y=-501:0",
-      "passes=-1:10", "passes=0:1e300", "start-c2= 0:360",
+      "",
+      "start-c2",
+      "start-c2=0",
+      "start-c2=:360",
+      "start-c2=0:",
+      "start-c2 0:360",
+      "=0:360",
+      "zoom=1:2",
+      "START-C2=0:1",
+      "start-c2=0:inf",
+      "start-c2=nan:1",
+      "start-c2=0:1:2",
+      "start-c2=0,1:2",
+      "zoom-x=0:501",
+      "zoom-y=-501:0",
+      "passes=-1:10",
+      "passes=0:1e300",
+      "start-c2= 0:360",
   };
   for (const std::string& text : refused) {
     EXPECT_FALSE(ReadSweep(text).has_value()) << text;
@@ -140,8 +154,11 @@ TEST(AnimationSweep, ASweptIncrementIsItsStepTextTimesOne) {
 TEST(AnimationSweep, FrameRecipesMoveOnlyTheSweptSettings) {
   Recipe base = DefaultRecipe();
   base.passes = 500;
-  const Animation animation{{{AnimatedSetting::ZoomX, 100, 200}, {AnimatedSetting::Passes, 0, 1000}},
-                            3, false, Easing::Linear};
+  const Animation animation{
+      {{AnimatedSetting::ZoomX, 100, 200}, {AnimatedSetting::Passes, 0, 1000}},
+      3,
+      false,
+      Easing::Linear};
   const Recipe middle = FrameRecipe(base, animation, 1);
   EXPECT_EQ(middle.zoomX, 150.0f);
   EXPECT_EQ(middle.passes, 500u);
@@ -161,7 +178,9 @@ TEST(AnimationRecipe, LinesReadBackExactlyAndAPlainRecipeHasNone) {
   const Animation animation{{{AnimatedSetting::StartC2, 0.1, 359.9},
                              {AnimatedSetting::CentreX, -1e-7, 3.4028234663852886e+38},
                              {AnimatedSetting::Passes, 0, 9007199254740992.0}},
-                            1000000, true, Easing::Sine};
+                            1000000,
+                            true,
+                            Easing::Sine};
   const std::string text = WriteRecipe(DefaultRecipe()) + AnimationRecipeLines(animation, 999999);
   const AnimationReadResult read = ReadAnimationLines(text);
   ASSERT_EQ(read.error_or(""), "");
@@ -234,10 +253,10 @@ TEST(AnimationFiles, NamesFramesByTheirPatternAndKnowsTheOutputsKind) {
 }
 
 TEST(AnimationCommandLine, ReadsTheAnimationsOptions) {
-  const Result<ParsedCommandLine> parsed = ParseRenderCommandLine(
-      {"--animate", "start-c2=0:360", "--animate=zoom-x=50:150", "--frames", "12", "--loop",
-       "--ease", "sine", "--fps=24", "--quality", "100", "--threads", "3", "--frame-range",
-       "2:5", "out-%03d.png"});
+  const Result<ParsedCommandLine> parsed =
+      ParseRenderCommandLine({"--animate", "start-c2=0:360", "--animate=zoom-x=50:150", "--frames",
+                              "12", "--loop", "--ease", "sine", "--fps=24", "--quality", "100",
+                              "--threads", "3", "--frame-range", "2:5", "out-%03d.png"});
   ASSERT_EQ(parsed.error_or(""), "");
   const AnimationOptions& a = parsed->options.animation;
   EXPECT_EQ(a.sweeps, (std::vector<Sweep>{{AnimatedSetting::StartC2, 0, 360},
@@ -302,8 +321,8 @@ TEST(AnimationCommandLine, TheCommandLinesAnimationGoesOverTheRecipes) {
   AnimationOptions sweeps;
   sweeps.sweeps = {{AnimatedSetting::Passes, 0, 5}};
   // A new sweep is a new animation: nothing of the recipe's carries over.
-  EXPECT_EQ(ChooseAnimation(sweeps, recipe), (Animation{sweeps.sweeps, kDefaultFrames, false,
-                                                        Easing::Linear}));
+  EXPECT_EQ(ChooseAnimation(sweeps, recipe),
+            (Animation{sweeps.sweeps, kDefaultFrames, false, Easing::Linear}));
 }
 
 }  // namespace

@@ -73,11 +73,11 @@ TEST(DensityBuffer, EachPointCountsInTheCellItsPositionFallsIn) {
   };
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const std::vector<Case> cases = {
-      {0, 0, 1, 0, 0},           {2.999f, 1.999f, 1, 2, 1},  {0.49f, 0.51f, 2, 0, 1},
-      {1.0f, 0.0f, 2, 2, 0},     {1.5f, 1.5f, 2, 3, 3},       {0.3333333f, 0, 3, 0, 0},
-      {0.6666667f, 0, 3, 2, 0},  {2.75f, 1.25f, 4, 11, 5},    {-0.0f, 0, 4, 0, 0},
-      {-0.0001f, 0, 2, -1, -1},  {3.0f, 0, 2, -1, -1},         {0, 2.0f, 1, -1, -1},
-      {nan, 0, 2, -1, -1},       {1e30f, 1e30f, 4, -1, -1},
+      {0, 0, 1, 0, 0},          {2.999f, 1.999f, 1, 2, 1}, {0.49f, 0.51f, 2, 0, 1},
+      {1.0f, 0.0f, 2, 2, 0},    {1.5f, 1.5f, 2, 3, 3},     {0.3333333f, 0, 3, 0, 0},
+      {0.6666667f, 0, 3, 2, 0}, {2.75f, 1.25f, 4, 11, 5},  {-0.0f, 0, 4, 0, 0},
+      {-0.0001f, 0, 2, -1, -1}, {3.0f, 0, 2, -1, -1},      {0, 2.0f, 1, -1, -1},
+      {nan, 0, 2, -1, -1},      {1e30f, 1e30f, 4, -1, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ") K=" << c.supersample);
@@ -223,8 +223,8 @@ std::vector<Recipe> CheckedFigures() {
 TEST(DensityRender, HitCountsAreThePlainRendersPointsPerPixel) {
   for (const Recipe& recipe : CheckedFigures()) {
     for (const int k : {1, 2, 3}) {
-      SCOPED_TRACE(testing::Message() << recipe.pictureWidth << " x " << recipe.pictureHeight
-                                      << ", K=" << k);
+      SCOPED_TRACE(testing::Message()
+                   << recipe.pictureWidth << " x " << recipe.pictureHeight << ", K=" << k);
       constexpr std::uint64_t kPasses = 20000;
       const auto buffer = BufferFor(recipe, k);
       const DensityDrawn drawn = DrawDensity(recipe, kPasses, *buffer);
@@ -280,8 +280,10 @@ TEST(DensityRender, ARepeatingFigureCountedRoundItsCycleEqualsDrawingItOut) {
     std::uint64_t passes;
   };
   const std::vector<Case> cases = {
-      {SizedRecipe(64, 48), 36000 * 5 + 1234}, {SizedRecipe(64, 48), 36000 * 2 + 1},
-      {tailed, 36000 * 3 + 7},                 {custom, 3600 * 50 + 999},
+      {SizedRecipe(64, 48), 36000 * 5 + 1234},
+      {SizedRecipe(64, 48), 36000 * 2 + 1},
+      {tailed, 36000 * 3 + 7},
+      {custom, 3600 * 50 + 999},
       {noFormula, 36000 * 4},
   };
   for (const Case& c : cases) {
@@ -422,13 +424,14 @@ TEST(DensityRender, PassesOfAThousandCyclesTakeTheTimeOfOne) {
   for (const PlottedPoint& p : PointsOf(recipe, 36000)) {
     onCanvas += CanvasPointInside(p.x, p.y, 64, 48) ? 1 : 0;
   }
-  EXPECT_EQ(total, onCanvas * 27777777ULL + [&] {
-    std::uint64_t first = 0;
-    for (const PlottedPoint& p : PointsOf(recipe, 28000)) {
-      first += CanvasPointInside(p.x, p.y, 64, 48) ? 1 : 0;
-    }
-    return first;
-  }());
+  EXPECT_EQ(
+      total, onCanvas * 27777777ULL + [&] {
+        std::uint64_t first = 0;
+        for (const PlottedPoint& p : PointsOf(recipe, 28000)) {
+          first += CanvasPointInside(p.x, p.y, 64, 48) ? 1 : 0;
+        }
+        return first;
+      }());
 }
 
 // The pixels of a picture that differ from the background: in 16 bits for a
@@ -596,9 +599,10 @@ TEST(DensityRender, LooksTheSameAtTwiceTheSize) {
     // density, and a fainter look.
     const QImage thin = render(2 * kSmall, k, kDensity * kSmall * kSmall);
     const double thinAtQuarter = MeanDifference(small, thin, kSmall / 4);
-    std::printf("K=%d: mean difference %.2f at %d px, %.2f at %d px; %.2f at a quarter of the "
-                "passes per pixel\n",
-                k, atSmall, kSmall, atQuarter, kSmall / 4, thinAtQuarter);
+    std::printf(
+        "K=%d: mean difference %.2f at %d px, %.2f at %d px; %.2f at a quarter of the "
+        "passes per pixel\n",
+        k, atSmall, kSmall, atQuarter, kSmall / 4, thinAtQuarter);
     EXPECT_LT(atSmall, 3.0);
     EXPECT_LT(atQuarter, 1.0);
     EXPECT_LT(atQuarter, thinAtQuarter / 2);

@@ -104,6 +104,5 @@ TEST(FrameScheduler, StopsWhenTheWriterOrADrawingFails) {
   }
 }
 
-
 }  // namespace
 }  // namespace kresmar

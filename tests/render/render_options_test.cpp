@@ -22,17 +22,47 @@ Result<ParsedCommandLine> Parse(std::vector<std::string> args) {
 
 TEST(RenderCommandLine, ReadsEveryOptionAsTheWindowsControlWould) {
   const Result<ParsedCommandLine> parsed = Parse({
-      "--x-formula", "4",             "--y-formula=5 - mine",
-      "--colour-scheme", "4",         "--red", "7",
-      "--green", "200",               "--blue", "",
-      "--custom-colours", "1",        "--zoom-x", "-500",
-      "--zoom-y=0",                   "--centre", "-12.5,1e3",
-      "--scatter-x", "10",            "--scatter-y", "0.5",
-      "--increment-1", "0.02",        "--increment-2", "-7",
-      "--size", "800x600.5",          "--background", "#102030",
-      "--seed", "18446744073709551615", "--passes", "0",
-      "--threads", "3",                "--compression", "9",
-      "--recipe", "in.png",           "OUT.PnG",
+      "--x-formula",
+      "4",
+      "--y-formula=5 - mine",
+      "--colour-scheme",
+      "4",
+      "--red",
+      "7",
+      "--green",
+      "200",
+      "--blue",
+      "",
+      "--custom-colours",
+      "1",
+      "--zoom-x",
+      "-500",
+      "--zoom-y=0",
+      "--centre",
+      "-12.5,1e3",
+      "--scatter-x",
+      "10",
+      "--scatter-y",
+      "0.5",
+      "--increment-1",
+      "0.02",
+      "--increment-2",
+      "-7",
+      "--size",
+      "800x600.5",
+      "--background",
+      "#102030",
+      "--seed",
+      "18446744073709551615",
+      "--passes",
+      "0",
+      "--threads",
+      "3",
+      "--compression",
+      "9",
+      "--recipe",
+      "in.png",
+      "OUT.PnG",
   });
   ASSERT_EQ(parsed.error_or(""), "");
   ASSERT_EQ(parsed->action, RenderAction::Render);
@@ -243,8 +273,8 @@ TEST(RenderCommandLine, ReadsTextBoxOptionsByTheBoxesRules) {
     std::string text;
     float number;  // what the box reads
   } cases[] = {
-      {" 5", 5}, {"&H10", 16}, {"5abc", 5}, {"1 2", 12}, {"abc", 0}, {"", 0}, {"nan", 0},
-      {"0,8", 0}, {"-&H10", 0}, {"1e3", 1000}, {"1e999", FLT_MAX}, {"&O17", 15},
+      {" 5", 5},  {"&H10", 16}, {"5abc", 5},  {"1 2", 12},   {"abc", 0},         {"", 0},
+      {"nan", 0}, {"0,8", 0},   {"-&H10", 0}, {"1e3", 1000}, {"1e999", FLT_MAX}, {"&O17", 15},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -392,8 +422,7 @@ TEST(ProgressLine, ShowsTheShareAndTheTimeLeftFromTheStart) {
       {100, 100, 9, "[" + std::string(40, '#') + "] 100 % zbývá 0:00"},
       // Beyond 99 hours in days; a recipe of 2^63 passes at today's speed.
       {1, 1001, 3600, "[" + empty + "]   0 % zbývá 41 dní"},
-      {100'000'000, 9'223'372'036'854'775'808u, 1,
-       "[" + empty + "]   0 % zbývá 1067519 dní"},
+      {100'000'000, 9'223'372'036'854'775'808u, 1, "[" + empty + "]   0 % zbývá 1067519 dní"},
       {1, UINT64_MAX, 1e9, "[" + empty + "]   0 % zbývá přes bilion dní"},
   };
   for (const auto& c : cases) {

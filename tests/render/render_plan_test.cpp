@@ -56,8 +56,12 @@ TEST(RenderPlan, TakesTheRecipesPassesAsTheyStandAndRefusesWorkBeyondTheBound) {
       {"scattered, at a lowered bound", {"--work-limit", "1000", "o.png"}, 1000, true, 0, 1000},
       {"scattered, beyond a lowered bound", {"--work-limit", "999", "o.png"}, 1000, true, 2},
       {"scattered, within a raised bound",
-       {"--work-limit", "30000000000", "o.png"}, kDefaultWorkLimit + 1, true, 0,
-       kDefaultWorkLimit + 1, true},
+       {"--work-limit", "30000000000", "o.png"},
+       kDefaultWorkLimit + 1,
+       true,
+       0,
+       kDefaultWorkLimit + 1,
+       true},
       {"--passes over the recipe's", {"--passes", "77", "o.png"}, 1'000, false, 0, 77},
   };
   for (const Case& c : cases) {
@@ -93,13 +97,16 @@ TEST(RenderPlan, RefusesPassCountsWhoseRandomNumbersDoNotFit64Bits) {
       {"the most of two a pass", {"--passes", std::to_string(two), "o.png"}, 0, true},
       {"one more", {"--passes", std::to_string(two + 1), "o.png"}, 0, false},
       {"2^63 + 1", {"--passes", "9223372036854775809", "o.png"}, 0, false},
-      {"all of 64 bits", {"--passes", std::to_string(kMax), "--scatter-x", "1", "o.png"}, 0,
-       false},
+      {"all of 64 bits", {"--passes", std::to_string(kMax), "--scatter-x", "1", "o.png"}, 0, false},
       {"numbers drawn before the start", {"--passes", std::to_string(two), "o.png"}, 2, false},
       {"the most of three a pass",
-       {"--passes", std::to_string(three), "--colour-scheme", "4", "o.png"}, 0, true},
+       {"--passes", std::to_string(three), "--colour-scheme", "4", "o.png"},
+       0,
+       true},
       {"one more of three",
-       {"--passes", std::to_string(three + 1), "--colour-scheme", "4", "o.png"}, 0, false},
+       {"--passes", std::to_string(three + 1), "--colour-scheme", "4", "o.png"},
+       0,
+       false},
   };
   for (const Case& c : cases) {
     RecipeSource source = Drawn(0);
@@ -126,19 +133,27 @@ TEST(RenderPlan, EveryFramesPassCountGoesThroughTheSameChecks) {
   };
   const std::string huge = "9007199254740992";
   const std::vector<Case> cases = {
-      {"a repeating figure's huge sweep", {"--animate", "passes=0:" + huge, "f-%d.png"}, false,
+      {"a repeating figure's huge sweep",
+       {"--animate", "passes=0:" + huge, "f-%d.png"},
+       false,
        true},
       {"a scattered figure's huge sweep",
-       {"--scatter-x", "1", "--animate", "passes=" + huge + ":0", "f-%d.png"}, false, false},
+       {"--scatter-x", "1", "--animate", "passes=" + huge + ":0", "f-%d.png"},
+       false,
+       false},
       {"the same from the recipe", {"--scatter-x", "1", "f-%d.png"}, true, false},
       {"a scatter swept over huge passes",
-       {"--passes", huge, "--animate", "scatter-x=0:1", "f-%d.png"}, false, false},
+       {"--passes", huge, "--animate", "scatter-x=0:1", "f-%d.png"},
+       false,
+       false},
       {"within the bound",
        {"--scatter-x", "1", "--animate", "passes=0:1000", "--work-limit", "1000", "f-%d.png"},
-       false, true},
+       false,
+       true},
       {"beyond it",
        {"--scatter-x", "1", "--animate", "passes=1001:0", "--work-limit", "1000", "f-%d.png"},
-       false, false},
+       false,
+       false},
   };
   for (const Case& c : cases) {
     RecipeSource source = Drawn(1000);
@@ -157,10 +172,10 @@ TEST(RenderPlan, EveryFramesPassCountGoesThroughTheSameChecks) {
 }
 
 TEST(RenderPlan, AnimationsFramesAndRefusals) {
-  const Result<RenderPlan, PlanRefusal> range = PlanRender(
-      Options({"--animate", "start-c2=0:360", "--frames", "10", "--frame-range", "2:5",
-               "f-%d.png"}),
-      std::nullopt);
+  const Result<RenderPlan, PlanRefusal> range =
+      PlanRender(Options({"--animate", "start-c2=0:360", "--frames", "10", "--frame-range", "2:5",
+                          "f-%d.png"}),
+                 std::nullopt);
   ASSERT_TRUE(range.has_value());
   EXPECT_EQ(range->firstFrame, 2u);
   EXPECT_EQ(range->lastFrame, 5u);
@@ -168,10 +183,10 @@ TEST(RenderPlan, AnimationsFramesAndRefusals) {
   // With no recipe and no --passes, one whole cycle of the first frame.
   EXPECT_EQ(range->picture.passes, 36'000u);
 
-  const Result<RenderPlan, PlanRefusal> beyond = PlanRender(
-      Options({"--animate", "start-c2=0:360", "--frames", "10", "--frame-range", "2:10",
-               "f-%d.png"}),
-      std::nullopt);
+  const Result<RenderPlan, PlanRefusal> beyond =
+      PlanRender(Options({"--animate", "start-c2=0:360", "--frames", "10", "--frame-range", "2:10",
+                          "f-%d.png"}),
+                 std::nullopt);
   ASSERT_FALSE(beyond.has_value());
   EXPECT_EQ(beyond.error().status, kExitBadUsage);
 
@@ -184,7 +199,8 @@ TEST(RenderPlan, AnimationsFramesAndRefusals) {
 TEST(RenderPlan, VerifyTakesThePicturesRecipeAndItsStrictness) {
   RecipeSource changed = Drawn(200'000'000);
   changed.recipe.changed = true;
-  const Result<RenderPlan, PlanRefusal> warned = PlanRender(Options({"--verify", "a.png"}), changed);
+  const Result<RenderPlan, PlanRefusal> warned =
+      PlanRender(Options({"--verify", "a.png"}), changed);
   ASSERT_TRUE(warned.has_value());
   EXPECT_EQ(warned->action, RenderAction::Verify);
   EXPECT_EQ(warned->picture.passes, 200'000'000u);

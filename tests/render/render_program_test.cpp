@@ -101,8 +101,9 @@ TEST_F(RenderProgram, HelpAndVersionPrintAndSucceed) {
   EXPECT_EQ(help.err, QString());
   const Finished version = Render({QStringLiteral("--version")}, dir_.path());
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, QStringLiteral("kresmar-render %1\n").arg(QString::fromUtf8(
-                             ProgramVersion().data(), qsizetype(ProgramVersion().size()))));
+  EXPECT_EQ(version.out, QStringLiteral("kresmar-render %1\n")
+                             .arg(QString::fromUtf8(ProgramVersion().data(),
+                                                    qsizetype(ProgramVersion().size()))));
   EXPECT_TRUE(test::Entries(dir_.path()).isEmpty());
 }
 
@@ -234,7 +235,8 @@ TEST_F(RenderProgram, RefusesBadInputAndWritesNothing) {
       // Every pass of a figure with scatter is a point of its own.
       {{QStringLiteral("--scatter-x=1"), QStringLiteral("--passes=100000000000"),
         QStringLiteral("--work-limit=100000000000"), QStringLiteral("a.svg")},
-       2, QStringLiteral("SVG z 100000000000 bodů")},
+       2,
+       QStringLiteral("SVG z 100000000000 bodů")},
       {{QStringLiteral("nowhere/out.png")}, 1, QStringLiteral("neexistuje")},
       {{QStringLiteral("folder.png")}, 1, QStringLiteral("je složka")},
   };
@@ -272,10 +274,10 @@ TEST_F(RenderProgram, RefusesAnUnwritableFolderAndAnImageTooLargeForMemory) {
   // before it draws; 400 MB leaves too little for the 256 MB picture.
   QProcess process;
   process.setWorkingDirectory(dir_.path());
-  process.start(QStringLiteral("/bin/sh"),
-                {QStringLiteral("-c"), QStringLiteral("ulimit -v 400000 && exec \"$0\" --size "
-                                                      "8192x8192 --passes 1 big.png"),
-                 QStringLiteral(KRESMAR_RENDER_PROGRAM)});
+  process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"),
+                                            QStringLiteral("ulimit -v 400000 && exec \"$0\" --size "
+                                                           "8192x8192 --passes 1 big.png"),
+                                            QStringLiteral(KRESMAR_RENDER_PROGRAM)});
   ASSERT_TRUE(process.waitForFinished(60000));
   const QString err = QString::fromUtf8(process.readAllStandardError());
   EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
@@ -287,19 +289,41 @@ TEST_F(RenderProgram, RefusesAnUnwritableFolderAndAnImageTooLargeForMemory) {
 // The options go into the PNG's recipe; --recipe of that PNG draws the same
 // picture again, and options override the recipe's settings.
 TEST_F(RenderProgram, RecipeWrittenAndReadBackGivesTheSameSettingsAndPicture) {
-  const Finished first = Render(
-      {QStringLiteral("--x-formula"), QStringLiteral("5"), QStringLiteral("--y-formula"),
-       QStringLiteral("4 - vlastní = text"), QStringLiteral("--colour-scheme=4"),
-       QStringLiteral("--red"), QStringLiteral("4"), QStringLiteral("--green"), QStringLiteral("99"),
-       QStringLiteral("--blue"), QStringLiteral("7"), QStringLiteral("--zoom-x"), QStringLiteral("150"),
-       QStringLiteral("--zoom-y"), QStringLiteral("-80"), QStringLiteral("--centre"),
-       QStringLiteral("300.5,200"), QStringLiteral("--scatter-x"), QStringLiteral("3"),
-       QStringLiteral("--scatter-y"), QStringLiteral("0.5"), QStringLiteral("--increment-1"),
-       QStringLiteral("0.03"), QStringLiteral("--increment-2"), QStringLiteral("1.6"),
-       QStringLiteral("--size"), QStringLiteral("500x400"), QStringLiteral("--background"),
-       QStringLiteral("#203040"), QStringLiteral("--seed"), QStringLiteral("4242"),
-       QStringLiteral("--passes"), QStringLiteral("20000"), QStringLiteral("first.png")},
-      dir_.path());
+  const Finished first = Render({QStringLiteral("--x-formula"),
+                                 QStringLiteral("5"),
+                                 QStringLiteral("--y-formula"),
+                                 QStringLiteral("4 - vlastní = text"),
+                                 QStringLiteral("--colour-scheme=4"),
+                                 QStringLiteral("--red"),
+                                 QStringLiteral("4"),
+                                 QStringLiteral("--green"),
+                                 QStringLiteral("99"),
+                                 QStringLiteral("--blue"),
+                                 QStringLiteral("7"),
+                                 QStringLiteral("--zoom-x"),
+                                 QStringLiteral("150"),
+                                 QStringLiteral("--zoom-y"),
+                                 QStringLiteral("-80"),
+                                 QStringLiteral("--centre"),
+                                 QStringLiteral("300.5,200"),
+                                 QStringLiteral("--scatter-x"),
+                                 QStringLiteral("3"),
+                                 QStringLiteral("--scatter-y"),
+                                 QStringLiteral("0.5"),
+                                 QStringLiteral("--increment-1"),
+                                 QStringLiteral("0.03"),
+                                 QStringLiteral("--increment-2"),
+                                 QStringLiteral("1.6"),
+                                 QStringLiteral("--size"),
+                                 QStringLiteral("500x400"),
+                                 QStringLiteral("--background"),
+                                 QStringLiteral("#203040"),
+                                 QStringLiteral("--seed"),
+                                 QStringLiteral("4242"),
+                                 QStringLiteral("--passes"),
+                                 QStringLiteral("20000"),
+                                 QStringLiteral("first.png")},
+                                dir_.path());
   ASSERT_EQ(first.status, 0) << first.err.toStdString();
   EXPECT_EQ(first.err, QString());
   const std::optional<Recipe> recipe = RecipeOf(Path(QStringLiteral("first.png")));
@@ -341,20 +365,20 @@ TEST_F(RenderProgram, RecipeWrittenAndReadBackGivesTheSameSettingsAndPicture) {
   ASSERT_EQ(picture.size(), QSize(500, 400));
 
   // The recipe alone, as BMP: the same pixels.
-  const Finished again = Render({QStringLiteral("--recipe"), QStringLiteral("first.png"),
-                            QStringLiteral("again.BMP")},
-                           dir_.path());
+  const Finished again =
+      Render({QStringLiteral("--recipe"), QStringLiteral("first.png"), QStringLiteral("again.BMP")},
+             dir_.path());
   ASSERT_EQ(again.status, 0) << again.err.toStdString();
   const QImage replayed(Path(QStringLiteral("again.BMP")), "BMP");
   EXPECT_EQ(replayed.convertToFormat(QImage::Format_RGB32),
             picture.convertToFormat(QImage::Format_RGB32));
 
   // Another seed changes the scatter and the colours; the rest stays.
-  const Finished other = Render({QStringLiteral("--recipe"), QStringLiteral("first.png"),
-                            QStringLiteral("--seed"), QStringLiteral("1"),
-                            QStringLiteral("--zoom-x"), QStringLiteral("-150"),
-                            QStringLiteral("other.png")},
-                           dir_.path());
+  const Finished other =
+      Render({QStringLiteral("--recipe"), QStringLiteral("first.png"), QStringLiteral("--seed"),
+              QStringLiteral("1"), QStringLiteral("--zoom-x"), QStringLiteral("-150"),
+              QStringLiteral("other.png")},
+             dir_.path());
   ASSERT_EQ(other.status, 0) << other.err.toStdString();
   const std::optional<Recipe> otherRecipe = RecipeOf(Path(QStringLiteral("other.png")));
   ASSERT_TRUE(otherRecipe.has_value());
@@ -389,26 +413,25 @@ void Rewrite(const QString& from, const QString& to, const std::function<void(Re
 // pixels; a recipe that says its picture was drawn with changing settings
 // gets a warning first, and with --strict nothing is drawn.
 TEST_F(RenderProgram, VerifyComparesAndChangedRecipesWarn) {
-  ASSERT_EQ(Render({QStringLiteral("--passes=20000"), QStringLiteral("good.png")}, dir_.path())
-                .status,
-            0);
+  ASSERT_EQ(
+      Render({QStringLiteral("--passes=20000"), QStringLiteral("good.png")}, dir_.path()).status,
+      0);
   const QString good = Path(QStringLiteral("good.png"));
   const auto same = [](Recipe&) {};
   Rewrite(good, Path(QStringLiteral("touched.png")), same, 3);
   Rewrite(good, Path(QStringLiteral("changed.png")), [](Recipe& r) { r.changed = true; });
-  Rewrite(good, Path(QStringLiteral("changed-touched.png")), [](Recipe& r) { r.changed = true; },
-          5);
+  Rewrite(
+      good, Path(QStringLiteral("changed-touched.png")), [](Recipe& r) { r.changed = true; }, 5);
   // Recipes of an older writer, without the state at the save that a pass
   // count must agree with.
   Rewrite(good, Path(QStringLiteral("longer.png")), [](Recipe& r) {
     r.passes += 10000;
     r.atSave.reset();
   });
-  Rewrite(good, Path(QStringLiteral("endless.png")),
-          [](Recipe& r) {
-            r.passes = 9223372036854775808u;
-            r.atSave.reset();
-          });
+  Rewrite(good, Path(QStringLiteral("endless.png")), [](Recipe& r) {
+    r.passes = 9223372036854775808u;
+    r.atSave.reset();
+  });
   Rewrite(good, Path(QStringLiteral("wider.png")), [](Recipe& r) {
     r.pictureWidth = 641;
     r.centreX = 320;
@@ -431,55 +454,93 @@ TEST_F(RenderProgram, VerifyComparesAndChangedRecipesWarn) {
   const struct {
     QStringList args;
     int status;
-    QString out;  // the start of standard output
+    QString out;           // the start of standard output
     QStringList errLines;  // the start of each line of standard error
   } cases[] = {
-      {{QStringLiteral("--verify"), QStringLiteral("good.png")}, 0,
-       QStringLiteral("„good.png“: shodný, všech 307200 bodů odpovídá receptu.\n"), {}},
+      {{QStringLiteral("--verify"), QStringLiteral("good.png")},
+       0,
+       QStringLiteral("„good.png“: shodný, všech 307200 bodů odpovídá receptu.\n"),
+       {}},
       {{QStringLiteral("--verify=gamma.png")}, 0, QStringLiteral("„gamma.png“: shodný"), {}},
-      {{QStringLiteral("--verify=touched.png"), QStringLiteral("--quiet")}, 1, {},
+      {{QStringLiteral("--verify=touched.png"), QStringLiteral("--quiet")},
+       1,
+       {},
        {QStringLiteral("kresmar-render: „touched.png“: 3 z 307200 bodů se liší od receptu.")}},
-      {{QStringLiteral("--verify=longer.png")}, 1, {},
+      {{QStringLiteral("--verify=longer.png")},
+       1,
+       {},
        {QStringLiteral("kresmar-render: „longer.png“: ")}},
-      {{QStringLiteral("--verify=wider.png")}, 1, {},
-       {QStringLiteral("kresmar-render: „wider.png“: obrázek má 640 × 480 bodů, recept 641 × 480.")}},
+      {{QStringLiteral("--verify=wider.png")},
+       1,
+       {},
+       {QStringLiteral(
+           "kresmar-render: „wider.png“: obrázek má 640 × 480 bodů, recept 641 × 480.")}},
       // A changed recipe that does describe its picture: the warning, then
       // the result.
-      {{QStringLiteral("--verify=changed.png")}, 0, QStringLiteral("„changed.png“: shodný"),
+      {{QStringLiteral("--verify=changed.png")},
+       0,
+       QStringLiteral("„changed.png“: shodný"),
        {warning}},
-      {{QStringLiteral("--verify=changed-touched.png")}, 1, {},
+      {{QStringLiteral("--verify=changed-touched.png")},
+       1,
+       {},
        {warning, QStringLiteral("kresmar-render: „changed-touched.png“: 5 z 307200")}},
-      {{QStringLiteral("--quiet"), QStringLiteral("--verify=changed.png")}, 0,
-       QStringLiteral("„changed.png“: shodný"), {}},
-      {{QStringLiteral("--strict"), QStringLiteral("--verify=changed.png")}, 1, {},
+      {{QStringLiteral("--quiet"), QStringLiteral("--verify=changed.png")},
+       0,
+       QStringLiteral("„changed.png“: shodný"),
+       {}},
+      {{QStringLiteral("--strict"), QStringLiteral("--verify=changed.png")},
+       1,
+       {},
        {QStringLiteral("kresmar-render: Obrázek „changed.png“ nebyl nakreslen s jedním "
                        "nastavením (Changed 1); s volbou --strict se nekreslí.")}},
       {{QStringLiteral("--recipe=changed.png"), QStringLiteral("out.png")}, 0, {}, {warning}},
       {{QStringLiteral("--recipe=changed.png"), QStringLiteral("--quiet"),
         QStringLiteral("out.png")},
-       0, {}, {}},
+       0,
+       {},
+       {}},
       {{QStringLiteral("--strict"), QStringLiteral("--recipe=changed.png"),
         QStringLiteral("--quiet"), QStringLiteral("refused.png")},
-       1, {}, {QStringLiteral("kresmar-render: Obrázek „changed.png“ nebyl nakreslen")}},
-      {{QStringLiteral("--strict"), QStringLiteral("--recipe=good.png"), QStringLiteral("strict.png")},
-       0, {}, {}},
-      {{QStringLiteral("--verify=plain.png")}, 1, {}, {QStringLiteral("kresmar-render: Recept z „plain.png“")}},
+       1,
+       {},
+       {QStringLiteral("kresmar-render: Obrázek „changed.png“ nebyl nakreslen")}},
+      {{QStringLiteral("--strict"), QStringLiteral("--recipe=good.png"),
+        QStringLiteral("strict.png")},
+       0,
+       {},
+       {}},
+      {{QStringLiteral("--verify=plain.png")},
+       1,
+       {},
+       {QStringLiteral("kresmar-render: Recept z „plain.png“")}},
       // A pass count whose random numbers would not fit 64 bits is not
       // drawn; --passes may give another.
-      {{QStringLiteral("--recipe=endless.png"), QStringLiteral("refused.png")}, 2, {},
+      {{QStringLiteral("--recipe=endless.png"), QStringLiteral("refused.png")},
+       2,
+       {},
        {QStringLiteral("kresmar-render: Počet průchodů 9223372036854775808 nelze nakreslit: "
                        "nejvýše 9223372036854775807")}},
-      {{QStringLiteral("--verify=endless.png")}, 2, {},
+      {{QStringLiteral("--verify=endless.png")},
+       2,
+       {},
        {QStringLiteral("kresmar-render: Počet průchodů receptu 9223372036854775808 nelze")}},
-      {{QStringLiteral("--recipe=endless.png"), QStringLiteral("--passes=5"), QStringLiteral("five.png")},
-       0, {}, {}},
+      {{QStringLiteral("--recipe=endless.png"), QStringLiteral("--passes=5"),
+        QStringLiteral("five.png")},
+       0,
+       {},
+       {}},
       // A formula text that selects no formula draws, and says so.
       {{QStringLiteral("--x-formula=hello"), QStringLiteral("--passes=5"), QStringLiteral("x.png")},
-       0, {}, {QStringLiteral("kresmar-render: varování: text „hello“ pole X algoritmus "
-                              "nevybírá žádnou položku")}},
+       0,
+       {},
+       {QStringLiteral("kresmar-render: varování: text „hello“ pole X algoritmus "
+                       "nevybírá žádnou položku")}},
       {{QStringLiteral("--quiet"), QStringLiteral("--y-formula=9"), QStringLiteral("--passes=5"),
         QStringLiteral("y.png")},
-       0, {}, {}},
+       0,
+       {},
+       {}},
   };
   QImage plain(4, 4, QImage::Format_RGB32);
   plain.fill(Qt::red);
@@ -519,8 +580,8 @@ TEST_F(RenderProgram, RecipesAsTextAndPicturesOnStandardOutput) {
   const RecipeReadResult stored = ReadPictureRecipe(Path(QStringLiteral("a.png")));
   ASSERT_TRUE(stored.has_value());
 
-  const Finished printed = Render({QStringLiteral("--print-recipe"), QStringLiteral("a.png")},
-                                  dir_.path());
+  const Finished printed =
+      Render({QStringLiteral("--print-recipe"), QStringLiteral("a.png")}, dir_.path());
   EXPECT_EQ(printed.status, 0) << printed.err.toStdString();
   EXPECT_EQ(printed.outBytes, *stored);
   EXPECT_EQ(printed.err, QString());
@@ -531,13 +592,11 @@ TEST_F(RenderProgram, RecipesAsTextAndPicturesOnStandardOutput) {
   edited.replace("\n", "\r\n");
   edited.append("Note \"kept in version control\"\r\n");
   ASSERT_TRUE(test::WriteAll(Path(QStringLiteral("figure.recipe")), edited));
-  const Finished fromText = Render({QStringLiteral("--recipe=figure.recipe"),
-                                    QStringLiteral("b.png")},
-                                   dir_.path());
+  const Finished fromText =
+      Render({QStringLiteral("--recipe=figure.recipe"), QStringLiteral("b.png")}, dir_.path());
   ASSERT_EQ(fromText.status, 0) << fromText.err.toStdString();
   EXPECT_EQ(QImage(Path(QStringLiteral("b.png"))), QImage(Path(QStringLiteral("a.png"))));
-  EXPECT_EQ(Render({QStringLiteral("--print-recipe=figure.recipe")}, dir_.path()).outBytes,
-            edited);
+  EXPECT_EQ(Render({QStringLiteral("--print-recipe=figure.recipe")}, dir_.path()).outBytes, edited);
 
   // A text that is no valid recipe is printed for mending, then reported.
   ASSERT_TRUE(test::WriteAll(Path(QStringLiteral("broken.txt")), "Kresmar recipe 1\nZoomX 9000\n"));
@@ -548,8 +607,8 @@ TEST_F(RenderProgram, RecipesAsTextAndPicturesOnStandardOutput) {
       << broken.err.toStdString();
   EXPECT_EQ(broken.err.count(QLatin1Char('\n')), 1);
   for (const QString& file : {QStringLiteral("broken.txt"), QStringLiteral("missing.png")}) {
-    const Finished refused = Render({QStringLiteral("--recipe"), file, QStringLiteral("c.png")},
-                                    dir_.path());
+    const Finished refused =
+        Render({QStringLiteral("--recipe"), file, QStringLiteral("c.png")}, dir_.path());
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.err.count(QLatin1Char('\n')), 1) << refused.err.toStdString();
   }
@@ -558,16 +617,18 @@ TEST_F(RenderProgram, RecipesAsTextAndPicturesOnStandardOutput) {
   // --verify wants the picture, not its recipe alone.
   const Finished textVerify = Render({QStringLiteral("--verify=figure.recipe")}, dir_.path());
   EXPECT_EQ(textVerify.status, 1);
-  EXPECT_TRUE(textVerify.err.contains(QStringLiteral("není obrázek PNG"))) << textVerify.err.toStdString();
+  EXPECT_TRUE(textVerify.err.contains(QStringLiteral("není obrázek PNG")))
+      << textVerify.err.toStdString();
 
   // Standard output: the same bytes as the file, PNG unless told otherwise.
   const Finished png = Render({QStringLiteral("--recipe=a.png"), QStringLiteral("-")}, dir_.path());
   ASSERT_EQ(png.status, 0) << png.err.toStdString();
   EXPECT_EQ(png.outBytes, test::ReadAll(Path(QStringLiteral("a.png"))));
-  ASSERT_EQ(Render({QStringLiteral("--recipe=a.png"), QStringLiteral("a.bmp")}, dir_.path()).status, 0);
-  const Finished bmp = Render({QStringLiteral("--recipe=a.png"), QStringLiteral("--format=bmp"),
-                               QStringLiteral("-")},
-                              dir_.path());
+  ASSERT_EQ(Render({QStringLiteral("--recipe=a.png"), QStringLiteral("a.bmp")}, dir_.path()).status,
+            0);
+  const Finished bmp = Render(
+      {QStringLiteral("--recipe=a.png"), QStringLiteral("--format=bmp"), QStringLiteral("-")},
+      dir_.path());
   ASSERT_EQ(bmp.status, 0) << bmp.err.toStdString();
   EXPECT_EQ(bmp.outBytes, test::ReadAll(Path(QStringLiteral("a.bmp"))));
   EXPECT_FALSE(QFile::exists(Path(QStringLiteral("-"))));
@@ -600,8 +661,9 @@ TEST_F(RenderProgram, TakesFileNamesAsTheyAreAndWritesIntoPipesAndDevices) {
   EXPECT_TRUE(names.outBytes.contains("in\xfe.bmp\n")) << names.outBytes.toStdString();
   EXPECT_TRUE(names.outBytes.contains("shodný"));
   EXPECT_TRUE(names.outBytes.contains("status 1\n"));
-  EXPECT_TRUE(names.errBytes.contains("kresmar-render: Recept z „none\xfe.png“: Soubor nelze "
-                                          "otevřít pro čtení: No such file or directory\n"))
+  EXPECT_TRUE(
+      names.errBytes.contains("kresmar-render: Recept z „none\xfe.png“: Soubor nelze "
+                              "otevřít pro čtení: No such file or directory\n"))
       << names.err.toStdString();
   EXPECT_FALSE(names.outBytes.contains("\xef\xbf\xbd")) << "no U+FFFD in a name";
   EXPECT_FALSE(QFile::exists(Path(QStringLiteral("x.png"))));
@@ -610,23 +672,23 @@ TEST_F(RenderProgram, TakesFileNamesAsTheyAreAndWritesIntoPipesAndDevices) {
   // A named pipe with a reader, and links to character devices: as root
   // nodes of their own, so that a renderer that replaced them could not harm
   // the system's.
-  const Finished special = Shell(
-      QStringLiteral("if [ \"$(id -u)\" = 0 ]; then mkdir devices && mknod devices/null c 1 3 && "
-                     "mknod devices/full c 1 7 && null=devices/null full=devices/full; else "
-                     "null=/dev/null full=/dev/full; fi && "
-                     "mkfifo pipe.png && ln -s \"$null\" null.png && ln -s \"$full\" full.bmp && "
-                     "{ cat pipe.png > got.png & } && \"$R\" --passes 3000 pipe.png && wait && "
-                     "\"$R\" --passes 3000 null.png && \"$R\" --passes 3000 full.bmp; "
-                     "echo \"full $?\"; test -p pipe.png && test -h null.png && test -h full.bmp && "
-                     "test -c null.png && test -c full.bmp && echo kept"),
-      dir_.path());
+  const Finished special =
+      Shell(QStringLiteral(
+                "if [ \"$(id -u)\" = 0 ]; then mkdir devices && mknod devices/null c 1 3 && "
+                "mknod devices/full c 1 7 && null=devices/null full=devices/full; else "
+                "null=/dev/null full=/dev/full; fi && "
+                "mkfifo pipe.png && ln -s \"$null\" null.png && ln -s \"$full\" full.bmp && "
+                "{ cat pipe.png > got.png & } && \"$R\" --passes 3000 pipe.png && wait && "
+                "\"$R\" --passes 3000 null.png && \"$R\" --passes 3000 full.bmp; "
+                "echo \"full $?\"; test -p pipe.png && test -h null.png && test -h full.bmp && "
+                "test -c null.png && test -c full.bmp && echo kept"),
+            dir_.path());
   EXPECT_EQ(special.status, 0) << special.err.toStdString();
   EXPECT_EQ(special.out, QStringLiteral("full 1\nkept\n"));
   EXPECT_EQ(special.err, QStringLiteral("kresmar-render: „full.bmp“: Zápis do souboru selhal: No "
                                         "space left on device\n"));
-  ASSERT_EQ(Render({QStringLiteral("--passes=3000"), QStringLiteral("file.png")}, dir_.path())
-                .status,
-            0);
+  ASSERT_EQ(
+      Render({QStringLiteral("--passes=3000"), QStringLiteral("file.png")}, dir_.path()).status, 0);
   EXPECT_EQ(test::ReadAll(Path(QStringLiteral("got.png"))),
             test::ReadAll(Path(QStringLiteral("file.png"))));
   // A reader that goes away midway: a failed write, said in one line. The
@@ -721,8 +783,7 @@ TEST_F(RenderProgram, ShortOfMemoryOnItsWorkersItFailsWithALineAndKeepsTheOldFil
     QTemporaryDir alone;
     QTemporaryDir limited;
     ASSERT_TRUE(alone.isValid() && limited.isValid());
-    ASSERT_EQ(Render(QStringList(c.args) << QStringLiteral("--threads=1"), alone.path()).status,
-              0);
+    ASSERT_EQ(Render(QStringList(c.args) << QStringLiteral("--threads=1"), alone.path()).status, 0);
     QStringList args;
     for (const QString& arg : c.args) args << QLatin1Char('\'') + arg + QLatin1Char('\'');
     int saved = 0;
@@ -736,11 +797,10 @@ TEST_F(RenderProgram, ShortOfMemoryOnItsWorkersItFailsWithALineAndKeepsTheOldFil
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(old);
       }
-      const Finished run =
-          Shell(QStringLiteral("exec prlimit --as=%1 \"$R\" --threads=64 %2")
-                    .arg(limit)
-                    .arg(args.join(QLatin1Char(' '))),
-                limited.path());
+      const Finished run = Shell(QStringLiteral("exec prlimit --as=%1 \"$R\" --threads=64 %2")
+                                     .arg(limit)
+                                     .arg(args.join(QLatin1Char(' '))),
+                                 limited.path());
       ASSERT_TRUE(run.status == 0 || run.status == 1 || run.status == 2 || run.status == 127)
           << run.status << " " << run.err.toStdString();
       EXPECT_EQ(test::Entries(limited.path()).join(' ').toStdString(),
@@ -750,7 +810,8 @@ TEST_F(RenderProgram, ShortOfMemoryOnItsWorkersItFailsWithALineAndKeepsTheOldFil
       saved += run.status == 0;
       failed += run.status != 0;
       if (run.status != 0) {
-        EXPECT_TRUE(run.err.startsWith(QStringLiteral("kresmar-render: "))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("kresmar-render: ")))
+            << run.err.toStdString();
         EXPECT_EQ(run.err.count(QLatin1Char('\n')), 1) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(QStringLiteral("paměti"))) << run.err.toStdString();
       }
@@ -778,7 +839,8 @@ TEST_F(RenderProgram, SignalsEndItWithTheirStatusAndLeaveNoFile) {
   const QString output = Path(QStringLiteral("big.png"));
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
     for (const bool saving : {false, true}) {
-      SCOPED_TRACE(testing::Message() << "signal " << signal << (saving ? ", saving" : ", drawing"));
+      SCOPED_TRACE(testing::Message()
+                   << "signal " << signal << (saving ? ", saving" : ", drawing"));
       QProcess process;
       process.setWorkingDirectory(dir_.path());
       // A large picture takes a while to compress; a long drawing, to draw.
@@ -819,7 +881,8 @@ TEST_F(RenderProgram, SignalsEndItWithTheirStatusAndLeaveNoFile) {
       ASSERT_TRUE(process.waitForFinished(60000));
       EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
       EXPECT_EQ(process.exitCode(), 128 + signal);
-      EXPECT_TRUE(test::Entries(dir_.path()).isEmpty()) << test::Entries(dir_.path()).join(' ').toStdString();
+      EXPECT_TRUE(test::Entries(dir_.path()).isEmpty())
+          << test::Entries(dir_.path()).join(' ').toStdString();
     }
   }
 }
@@ -912,10 +975,10 @@ TEST_F(RenderProgram, AnInterruptEndsTheProgressLineBeforeItsMessage) {
   QProcess process;
   process.setWorkingDirectory(dir_.path());
   process.setStandardErrorFile(QString::fromLocal8Bit(ptsname(terminal)));
-  process.start(QStringLiteral(KRESMAR_RENDER_PROGRAM),
-                {QStringLiteral("--passes=100000000000"), QStringLiteral("--work-limit=100000000000"),
-                 QStringLiteral("--scatter-x=3"),
-                 QStringLiteral("out.png")});
+  process.start(
+      QStringLiteral(KRESMAR_RENDER_PROGRAM),
+      {QStringLiteral("--passes=100000000000"), QStringLiteral("--work-limit=100000000000"),
+       QStringLiteral("--scatter-x=3"), QStringLiteral("out.png")});
   ASSERT_TRUE(process.waitForStarted());
   // What the terminal shows, until the bar is there.
   QByteArray shown;
@@ -1105,9 +1168,9 @@ TEST_F(RenderProgram, TakesARecipesPassesAsTheyStandAndRefusesCountsItCannotDraw
   const Finished verified =
       Render({QStringLiteral("--verify"), QStringLiteral("long.png")}, dir_.path());
   EXPECT_EQ(verified.status, 0) << verified.err.toStdString();
-  const Finished again = Render(
-      {QStringLiteral("--recipe"), QStringLiteral("long.png"), QStringLiteral("again.png")},
-      dir_.path());
+  const Finished again =
+      Render({QStringLiteral("--recipe"), QStringLiteral("long.png"), QStringLiteral("again.png")},
+             dir_.path());
   EXPECT_EQ(again.status, 0) << again.err.toStdString();
   EXPECT_EQ(RecipeOf(Path(QStringLiteral("again.png"))).value_or(Recipe{}).passes, 157000000u);
 
@@ -1141,8 +1204,8 @@ TEST_F(RenderProgram, TakesARecipesPassesAsTheyStandAndRefusesCountsItCannotDraw
                        QStringLiteral("bound.png")},
        "--work-limit"},
       {"a recipe's work beyond the bound",
-       {QStringLiteral("--recipe"), QStringLiteral("scattered.png"),
-        QStringLiteral("--work-limit"), QStringLiteral("1999"), QStringLiteral("bound.png")},
+       {QStringLiteral("--recipe"), QStringLiteral("scattered.png"), QStringLiteral("--work-limit"),
+        QStringLiteral("1999"), QStringLiteral("bound.png")},
        "--work-limit"},
       {"verify beyond the bound",
        {QStringLiteral("--work-limit"), QStringLiteral("1999"), QStringLiteral("--verify"),
@@ -1395,13 +1458,13 @@ TEST_F(RenderProgram, AnOptionGivenTwiceDrawsWithTheLastValue) {
 // The density style: its settings go into the recipe, which draws the same
 // picture again, per pixel at another size too; 16 bits a channel when asked.
 TEST_F(RenderProgram, DensityRenderIsReproducedFromItsRecipe) {
-  const Finished first = Render(
-      {QStringLiteral("--style"), QStringLiteral("density"), QStringLiteral("--size"),
-       QStringLiteral("120x90"), QStringLiteral("--scatter-x"), QStringLiteral("2"),
-       QStringLiteral("--supersample"), QStringLiteral("3"), QStringLiteral("--gamma"),
-       QStringLiteral("1.8"), QStringLiteral("--density"), QStringLiteral("12.5"),
-       QStringLiteral("--depth"), QStringLiteral("16"), QStringLiteral("dense.png")},
-      dir_.path());
+  const Finished first =
+      Render({QStringLiteral("--style"), QStringLiteral("density"), QStringLiteral("--size"),
+              QStringLiteral("120x90"), QStringLiteral("--scatter-x"), QStringLiteral("2"),
+              QStringLiteral("--supersample"), QStringLiteral("3"), QStringLiteral("--gamma"),
+              QStringLiteral("1.8"), QStringLiteral("--density"), QStringLiteral("12.5"),
+              QStringLiteral("--depth"), QStringLiteral("16"), QStringLiteral("dense.png")},
+             dir_.path());
   ASSERT_EQ(first.status, 0) << first.err.toStdString();
   EXPECT_EQ(first.err, QString());
   const std::optional<Recipe> recipe = RecipeOf(Path(QStringLiteral("dense.png")));
@@ -1424,9 +1487,9 @@ TEST_F(RenderProgram, DensityRenderIsReproducedFromItsRecipe) {
   EXPECT_EQ(expected.drawn.recipe, *recipe);
 
   // Its recipe draws it again; at 8 bits each channel is the nearest level.
-  const Finished again = Render(
-      {QStringLiteral("--recipe"), QStringLiteral("dense.png"), QStringLiteral("again.png")},
-      dir_.path());
+  const Finished again =
+      Render({QStringLiteral("--recipe"), QStringLiteral("dense.png"), QStringLiteral("again.png")},
+             dir_.path());
   ASSERT_EQ(again.status, 0) << again.err.toStdString();
   EXPECT_EQ(*RecipeOf(Path(QStringLiteral("again.png"))), *recipe);
   EXPECT_TRUE(QImage(Path(QStringLiteral("again.png"))).convertToFormat(QImage::Format_RGB32) ==
@@ -1448,36 +1511,37 @@ TEST_F(RenderProgram, DensityRenderIsReproducedFromItsRecipe) {
   const Finished mismatch =
       Render({QStringLiteral("--verify"), QStringLiteral("touched.png")}, dir_.path());
   EXPECT_EQ(mismatch.status, 1);
-  EXPECT_TRUE(mismatch.err.contains(QStringLiteral(" 1 z 10800 bodů se liší"))) << mismatch.err.toStdString();
+  EXPECT_TRUE(mismatch.err.contains(QStringLiteral(" 1 z 10800 bodů se liší")))
+      << mismatch.err.toStdString();
 
   // Passes given as a number are kept as such, also at another size.
-  const Finished counted = Render({QStringLiteral("--recipe"), QStringLiteral("dense.png"),
-                                   QStringLiteral("--passes"), QStringLiteral("5000"),
-                                   QStringLiteral("counted.png")},
-                                  dir_.path());
+  const Finished counted =
+      Render({QStringLiteral("--recipe"), QStringLiteral("dense.png"), QStringLiteral("--passes"),
+              QStringLiteral("5000"), QStringLiteral("counted.png")},
+             dir_.path());
   ASSERT_EQ(counted.status, 0) << counted.err.toStdString();
   const std::optional<Recipe> countedRecipe = RecipeOf(Path(QStringLiteral("counted.png")));
   EXPECT_EQ(countedRecipe->passes, 5000u);
   EXPECT_EQ(countedRecipe->densityStyle->density, std::nullopt);
-  const Finished countedLarger = Render({QStringLiteral("--recipe"), QStringLiteral("counted.png"),
-                                         QStringLiteral("--size"), QStringLiteral("240x180"),
-                                         QStringLiteral("counted-larger.png")},
-                                        dir_.path());
+  const Finished countedLarger =
+      Render({QStringLiteral("--recipe"), QStringLiteral("counted.png"), QStringLiteral("--size"),
+              QStringLiteral("240x180"), QStringLiteral("counted-larger.png")},
+             dir_.path());
   ASSERT_EQ(countedLarger.status, 0) << countedLarger.err.toStdString();
   EXPECT_EQ(RecipeOf(Path(QStringLiteral("counted-larger.png")))->passes, 5000u);
 
   // Twice the size draws four times the passes; --style plain draws the
   // plain picture of the same figure, and its recipe has no style.
-  const Finished larger = Render({QStringLiteral("--recipe"), QStringLiteral("dense.png"),
-                                  QStringLiteral("--size"), QStringLiteral("240x180"),
-                                  QStringLiteral("larger.png")},
-                                 dir_.path());
+  const Finished larger =
+      Render({QStringLiteral("--recipe"), QStringLiteral("dense.png"), QStringLiteral("--size"),
+              QStringLiteral("240x180"), QStringLiteral("larger.png")},
+             dir_.path());
   ASSERT_EQ(larger.status, 0) << larger.err.toStdString();
   EXPECT_EQ(RecipeOf(Path(QStringLiteral("larger.png")))->passes, 4 * recipe->passes);
-  const Finished plain = Render({QStringLiteral("--recipe"), QStringLiteral("dense.png"),
-                                 QStringLiteral("--style"), QStringLiteral("plain"),
-                                 QStringLiteral("plain.png")},
-                                dir_.path());
+  const Finished plain =
+      Render({QStringLiteral("--recipe"), QStringLiteral("dense.png"), QStringLiteral("--style"),
+              QStringLiteral("plain"), QStringLiteral("plain.png")},
+             dir_.path());
   ASSERT_EQ(plain.status, 0) << plain.err.toStdString();
   const std::optional<Recipe> plainRecipe = RecipeOf(Path(QStringLiteral("plain.png")));
   EXPECT_FALSE(plainRecipe->densityStyle.has_value());
@@ -1533,11 +1597,11 @@ TEST_F(RenderProgram, ADensityPictureOfTheFirstToneRuleDrawsAgainExactly) {
 }
 
 TEST_F(RenderProgram, DensityRenderWarnsOfAnIncompleteFigureAndRefusesTooMuchMemory) {
-  const Finished shortRun = Render({QStringLiteral("--style"), QStringLiteral("density"),
-                                    QStringLiteral("--size"), QStringLiteral("100x100"),
-                                    QStringLiteral("--density"), QStringLiteral("1"),
-                                    QStringLiteral("short.png")},
-                                   dir_.path());
+  const Finished shortRun =
+      Render({QStringLiteral("--style"), QStringLiteral("density"), QStringLiteral("--size"),
+              QStringLiteral("100x100"), QStringLiteral("--density"), QStringLiteral("1"),
+              QStringLiteral("short.png")},
+             dir_.path());
   EXPECT_EQ(shortRun.status, 0);
   EXPECT_EQ(shortRun.err,
             QStringLiteral("kresmar-render: varování: Obrazec není celý: čítače se k prvnímu "
@@ -1552,18 +1616,17 @@ TEST_F(RenderProgram, DensityRenderWarnsOfAnIncompleteFigureAndRefusesTooMuchMem
   const auto needed = DensityRenderBytes(32767, 32767, 4);
   if (*needed <= RenderMemoryLimit()) GTEST_SKIP() << "this machine has the memory for it";
   const QStringList entries = test::Entries(dir_.path());
-  const Finished huge = Render({QStringLiteral("--style"), QStringLiteral("density"),
-                                QStringLiteral("--size"), QStringLiteral("32767x32767"),
-                                QStringLiteral("--supersample"), QStringLiteral("4"),
-                                QStringLiteral("--passes"), QStringLiteral("1"),
-                                QStringLiteral("huge.png")},
-                               dir_.path());
+  const Finished huge =
+      Render({QStringLiteral("--style"), QStringLiteral("density"), QStringLiteral("--size"),
+              QStringLiteral("32767x32767"), QStringLiteral("--supersample"), QStringLiteral("4"),
+              QStringLiteral("--passes"), QStringLiteral("1"), QStringLiteral("huge.png")},
+             dir_.path());
   EXPECT_EQ(huge.status, 2);
-  EXPECT_EQ(huge.err, QStringLiteral("kresmar-render: ") +
-                          QString::fromStdString(
-                              DensityMemoryProblem(32767, 32767, 4, RenderMemoryLimit())
-                                  .error_or("")) +
-                          QLatin1Char('\n'));
+  EXPECT_EQ(huge.err,
+            QStringLiteral("kresmar-render: ") +
+                QString::fromStdString(
+                    DensityMemoryProblem(32767, 32767, 4, RenderMemoryLimit()).error_or("")) +
+                QLatin1Char('\n'));
   EXPECT_EQ(test::Entries(dir_.path()), entries);
   // Its frames too, before any is drawn.
   const Finished frames =
@@ -1583,9 +1646,9 @@ TEST_F(RenderProgram, DensityRenderWarnsOfAnIncompleteFigureAndRefusesTooMuchMem
 // A picture of 8192 x 8192: drawn and saved whole, the figure where the
 // engine puts it.
 TEST_F(RenderProgram, RendersAPictureOf8192By8192) {
-  const Finished run = Render({QStringLiteral("--size"), QStringLiteral("8192x8192"),
-                          QStringLiteral("big.png")},
-                         dir_.path(), 600000);
+  const Finished run =
+      Render({QStringLiteral("--size"), QStringLiteral("8192x8192"), QStringLiteral("big.png")},
+             dir_.path(), 600000);
   ASSERT_EQ(run.status, 0) << run.err.toStdString();
   const std::optional<Recipe> recipe = RecipeOf(Path(QStringLiteral("big.png")));
   ASSERT_TRUE(recipe.has_value());

@@ -40,9 +40,9 @@ class SmallDisk {
  public:
   SmallDisk(const QString& folder, const char* size) : folder_(folder) {
     const QByteArray options = QByteArray("size=") + size;
-    mounted_ = geteuid() == 0 && QDir().mkpath(folder) &&
-               mount("tmpfs", folder.toLocal8Bit().constData(), "tmpfs", 0,
-                     options.constData()) == 0;
+    mounted_ =
+        geteuid() == 0 && QDir().mkpath(folder) &&
+        mount("tmpfs", folder.toLocal8Bit().constData(), "tmpfs", 0, options.constData()) == 0;
   }
   ~SmallDisk() {
     if (mounted_) umount(folder_.toLocal8Bit().constData());

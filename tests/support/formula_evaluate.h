@@ -8,21 +8,19 @@
 // gives 0.
 #pragma once
 
-#include "formula_eval.h"
 #include "engine/numbers.h"
 #include "engine/random.h"
+#include "formula_eval.h"
 
 namespace kresmar::test {
 
 inline float EvaluateX(int entry, float c1, float c2, float canvasWidth) {
-  const formula::PairTrig trig =
-      formula::PairTrigOf(formula::PositionNeeds(entry, false), c1, c2);
+  const formula::PairTrig trig = formula::PairTrigOf(formula::PositionNeeds(entry, false), c1, c2);
   return ToSingle(formula::Position(entry, false, trig, c1, canvasWidth));
 }
 
 inline float EvaluateY(int entry, float c1, float c2, float canvasHeight) {
-  const formula::PairTrig trig =
-      formula::PairTrigOf(formula::PositionNeeds(entry, true), c1, c2);
+  const formula::PairTrig trig = formula::PairTrigOf(formula::PositionNeeds(entry, true), c1, c2);
   return ToSingle(formula::Position(entry, true, trig, c1, canvasHeight));
 }
 
@@ -40,8 +38,7 @@ inline float EvaluateScheme(int entry, float valueX, float valueY, Random& rando
 }
 
 inline float EvaluateChannel(int entry, float valueX, float valueY) {
-  const formula::PairTrig trig =
-      formula::PairTrigOf(formula::ChannelNeeds(entry), valueX, valueY);
+  const formula::PairTrig trig = formula::PairTrigOf(formula::ChannelNeeds(entry), valueX, valueY);
   return formula::Channel(entry, trig);
 }
 

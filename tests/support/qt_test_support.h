@@ -61,8 +61,6 @@ inline QImage ShownPart(const QWidget& widget) {
 }
 
 // The widget's visible part in its own coordinates.
-inline QRect VisiblePart(const QWidget& widget) {
-  return widget.visibleRegion().boundingRect();
-}
+inline QRect VisiblePart(const QWidget& widget) { return widget.visibleRegion().boundingRect(); }
 
 }  // namespace kresmar::test

@@ -79,12 +79,11 @@ inline float NoNegativeZero(float value) { return value == 0 ? 0.0f : value; }
 // a whole turn gives 0.
 inline float Counter(float counter, float increment) {
   const float sum = Single(static_cast<double>(increment) + static_cast<double>(counter));
-  const float next =
-      NoNegativeZero(Single(RoundHalfEven(static_cast<double>(sum) * 1000) / 1000));
+  const float next = NoNegativeZero(Single(RoundHalfEven(static_cast<double>(sum) * 1000) / 1000));
   if (next >= 360.0f) return 0.0f;
   if (next >= 0.0f) return next;
-  const float wrapped = NoNegativeZero(
-      Single(RoundHalfEven((static_cast<double>(next) + 360) * 1000) / 1000));
+  const float wrapped =
+      NoNegativeZero(Single(RoundHalfEven((static_cast<double>(next) + 360) * 1000) / 1000));
   return wrapped >= 0.0f && wrapped < 360.0f ? wrapped : 0.0f;
 }
 
@@ -100,25 +99,37 @@ inline int Select(std::string_view text, Catalogue catalogue) {
 }
 
 // The position formulas of the catalogue; false when no entry is selected.
-inline bool Position(int entry, bool isY, float c1f, float c2f, float canvasSize,
-                     float& value) {
+inline bool Position(int entry, bool isY, float c1f, float c2f, float canvasSize, float& value) {
   const double c1 = c1f;
   const double c2 = c2f;
   double result;
   switch (entry) {
-    case 1: result = Sin(c1); break;
-    case 2: result = Cos(c1); break;
-    case 3: result = Tan(c1); break;
-    case 4: result = Sin(c1) + Sin(c2); break;
-    case 5: result = Cos(c2) + std::fabs(Sin(c1)); break;
-    case 6: result = std::sqrt(std::fabs(Sin(c1))); break;
+    case 1:
+      result = Sin(c1);
+      break;
+    case 2:
+      result = Cos(c1);
+      break;
+    case 3:
+      result = Tan(c1);
+      break;
+    case 4:
+      result = Sin(c1) + Sin(c2);
+      break;
+    case 5:
+      result = Cos(c2) + std::fabs(Sin(c1));
+      break;
+    case 6:
+      result = std::sqrt(std::fabs(Sin(c1)));
+      break;
     case 7: {
       const double quarter = static_cast<double>(canvasSize) / 4;
       const double wave = Sin(c2) * 60;
       result = (isY ? Cos(c1) : Sin(c1)) * (quarter - wave) / 100;
       break;
     }
-    default: return false;
+    default:
+      return false;
   }
   value = Single(result);
   return true;
@@ -127,8 +138,12 @@ inline bool Position(int entry, bool isY, float c1f, float c2f, float canvasSize
 // The colour schemes; scheme 4 draws one number. False when none selected.
 inline bool Scheme(int entry, float valueX, float valueY, Random& random, float& colour) {
   switch (entry) {
-    case 1: colour = 16777215.0f; return true;
-    case 2: colour = 0.0f; return true;
+    case 1:
+      colour = 16777215.0f;
+      return true;
+    case 2:
+      colour = 0.0f;
+      return true;
     case 3: {
       const std::int32_t red = Int16(IntPart(std::fabs(Sin(valueX) * 250)));
       const std::int32_t green = Int16(IntPart(std::fabs(Sin(valueY) * 250)));
@@ -141,21 +156,37 @@ inline bool Scheme(int entry, float valueX, float valueY, Random& random, float&
       colour = Single(IntPart(std::fabs(Sin(u) * (255.0 * 255.0 * 255.0))));
       return true;
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 
 // The channel algorithms. False when none selected.
 inline bool ChannelEntry(int entry, float valueX, float valueY, float& channel) {
   switch (entry) {
-    case 1: channel = 0.0f; return true;
-    case 2: channel = 128.0f; return true;
-    case 3: channel = 255.0f; return true;
-    case 4: channel = Single(std::fabs(Sin(valueX)) * 255); return true;
-    case 5: channel = Single(std::fabs(Sin(valueY)) * 255); return true;
-    case 6: channel = Single(std::fabs(Cos(valueX)) * 255); return true;
-    case 7: channel = Single(std::fabs(Cos(valueY)) * 255); return true;
-    default: return false;
+    case 1:
+      channel = 0.0f;
+      return true;
+    case 2:
+      channel = 128.0f;
+      return true;
+    case 3:
+      channel = 255.0f;
+      return true;
+    case 4:
+      channel = Single(std::fabs(Sin(valueX)) * 255);
+      return true;
+    case 5:
+      channel = Single(std::fabs(Sin(valueY)) * 255);
+      return true;
+    case 6:
+      channel = Single(std::fabs(Cos(valueX)) * 255);
+      return true;
+    case 7:
+      channel = Single(std::fabs(Cos(valueY)) * 255);
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -189,20 +220,19 @@ inline PlottedPoint Pass(DrawingParams& params, RenderState& state, const Boxes&
            boxes.canvasHeight, params.ValueY);
 
   if (!boxes.customColours) {
-    Scheme(Select(boxes.combo[2], Catalogue::ColourScheme), params.ValueX, params.ValueY,
-           random, params.PointColor);
+    Scheme(Select(boxes.combo[2], Catalogue::ColourScheme), params.ValueX, params.ValueY, random,
+           params.PointColor);
   } else {
     float* const channels[3] = {&params.Red, &params.Green, &params.Blue};
     for (int i = 0; i < 3; ++i) {
-      ChannelEntry(Select(boxes.combo[3 + i], Catalogue::Channel), params.ValueX,
-                   params.ValueY, *channels[i]);
+      ChannelEntry(Select(boxes.combo[3 + i], Catalogue::Channel), params.ValueX, params.ValueY,
+                   *channels[i]);
     }
     for (int i = 0; i < 3; ++i) {
       const std::string_view text = boxes.combo[3 + i];
       if (HoldsTypedValue(text)) *channels[i] = Single(TextToNumber(Utf8Prefix(text, 3)));
     }
-    params.PointColor = static_cast<float>(Component(params.Red) +
-                                           256 * Component(params.Green) +
+    params.PointColor = static_cast<float>(Component(params.Red) + 256 * Component(params.Green) +
                                            65536 * Component(params.Blue));
   }
 

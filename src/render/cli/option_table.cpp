@@ -580,7 +580,8 @@ anything is drawn.)",
                Text(kDefaultWorkLimit) + ",\nplatí i pro --verify a recept z --recipe",
        .about = "nejvýše průchodů spočítaných jeden po druhém",
        .man = R"(The most passes a picture, or a frame of an animation, works out one by
-one; default )" + Text(kDefaultWorkLimit) +
+one; default )" +
+              Text(kDefaultWorkLimit) +
               R"( (about ten minutes on one core).
 A figure whose points do not depend on the random numbers repeats with its
 counters and is worked out only to the end of their first joint cycle,
@@ -592,8 +593,8 @@ and a recipe from
 whose work is beyond the bound is refused with exit status 2 and a message
 naming
 .BR \-\-work\-limit ;
-a work beyond )" + Text(kCycleLimit) +
-              R"( passes is noted on the progress bar.)",
+a work beyond )" +
+              Text(kCycleLimit) + R"( passes is noted on the progress bar.)",
        .group = G::Drawing,
        .use = U::Any,
        .read = [](std::string_view value, RenderOptions& o) -> Result<void> {

@@ -1,7 +1,7 @@
 #include "render/render_options.h"
 
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -251,8 +251,8 @@ Result<ParsedCommandLine> ParseRenderCommandLine(const std::vector<std::string>&
     const std::string_view check = options.verifyPath ? "--verify" : "--print-recipe";
     for (const OptionRow* option : given) {
       if (option->use == OptionUse::Setting || option->use == OptionUse::Output) {
-        return fail("Volbu " + std::string(option->name) + " nelze použít s " +
-                    std::string(check) + ": rozhoduje jen recept obrázku.");
+        return fail("Volbu " + std::string(option->name) + " nelze použít s " + std::string(check) +
+                    ": rozhoduje jen recept obrázku.");
       }
     }
     if (!positional.empty()) {
@@ -278,8 +278,8 @@ Result<ParsedCommandLine> ParseRenderCommandLine(const std::vector<std::string>&
   }
   if (positional.empty()) return fail("Chybí výstupní soubor (kresmar-render [volby] VÝSTUP).");
   if (positional.size() > 1) {
-    return fail("Výstupní soubor smí být jen jeden, zadány jsou " + Quoted(positional[0]) +
-                " a " + Quoted(positional[1]) + ".");
+    return fail("Výstupní soubor smí být jen jeden, zadány jsou " + Quoted(positional[0]) + " a " +
+                Quoted(positional[1]) + ".");
   }
   const std::string& output = positional[0];
   if (output != kStandardOutput) options.movie = MovieFormatOf(output);
@@ -361,8 +361,7 @@ bool RenderSizeWithinLimits(float width, float height) {
   return CanvasAreaSide(width) <= kCanvasMaxSide && CanvasAreaSide(height) <= kCanvasMaxSide;
 }
 
-std::optional<std::uint64_t> CycleLength(float increment1, float increment2,
-                                         std::uint64_t limit) {
+std::optional<std::uint64_t> CycleLength(float increment1, float increment2, std::uint64_t limit) {
   const auto p1 = CounterPeriod(increment1);
   const auto p2 = CounterPeriod(increment2);
   if (!p1 || !p2) return std::nullopt;

@@ -36,9 +36,9 @@ constexpr DensityBuffer::Count kCountMax = std::numeric_limits<DensityBuffer::Co
 constexpr DensityBuffer::Sum kSumMax = std::numeric_limits<DensityBuffer::Sum>::max();
 
 constexpr std::size_t StrideFor(int supersample) {
-  const std::size_t bytes = kSums * sizeof(DensityBuffer::Sum) +
-                            static_cast<std::size_t>(supersample * supersample) *
-                                sizeof(DensityBuffer::Count);
+  const std::size_t bytes =
+      kSums * sizeof(DensityBuffer::Sum) +
+      static_cast<std::size_t>(supersample * supersample) * sizeof(DensityBuffer::Count);
   return (bytes + 7) / 8 * 8;
 }
 
@@ -84,8 +84,7 @@ struct PassState {
 }  // namespace
 
 std::optional<std::uint64_t> DensityBuffer::BytesFor(int width, int height, int supersample) {
-  if (width < 1 || height < 1 || supersample < kMinSupersample ||
-      supersample > kMaxSupersample) {
+  if (width < 1 || height < 1 || supersample < kMinSupersample || supersample > kMaxSupersample) {
     return std::nullopt;
   }
   const std::uint64_t bytes = static_cast<std::uint64_t>(width) *
@@ -292,8 +291,8 @@ QImage DensityBuffer::Picture(std::int32_t background, const DensityLook& look,
   };
   // Every band's memory is had here, on the starting thread: a worker that
   // the system gives no memory still works its band.
-  const unsigned bands = std::max(
-      1u, std::min({threads, kMaxToneBands, static_cast<unsigned>(std::max(height_, 1))}));
+  const unsigned bands =
+      std::max(1u, std::min({threads, kMaxToneBands, static_cast<unsigned>(std::max(height_, 1))}));
   struct Scratch {
     std::vector<std::uint64_t> counts;
     std::vector<std::uint64_t> rows;
@@ -366,8 +365,7 @@ QImage DensityBuffer::Picture(std::int32_t background, const DensityLook& look,
   const double brightness = look.brightness;
 
   const auto bg = static_cast<std::uint32_t>(background);
-  const double back[3] = {static_cast<double>(bg & 0xFFu),
-                          static_cast<double>((bg >> 8) & 0xFFu),
+  const double back[3] = {static_cast<double>(bg & 0xFFu), static_cast<double>((bg >> 8) & 0xFFu),
                           static_cast<double>((bg >> 16) & 0xFFu)};
   const auto deep = [](double channel) {
     const double v = std::nearbyint(channel * 257.0);
@@ -645,9 +643,8 @@ DensityDrawn DrawDensity(const Recipe& recipe, const PassInputs& inputs, std::ui
   std::optional<Cycle> cycle;
   if (!PointsUseRandom(inputs)) {
     // The orbits need following no further than the passes go.
-    const auto joint =
-        JointRepeatOf(CounterOrbit(recipe.startC1, recipe.increment1, passes),
-                      CounterOrbit(recipe.startC2, recipe.increment2, passes));
+    const auto joint = JointRepeatOf(CounterOrbit(recipe.startC1, recipe.increment1, passes),
+                                     CounterOrbit(recipe.startC2, recipe.increment2, passes));
     if (joint) {
       const std::uint64_t lead = joint->tail + 1;
       if (lead < passes && passes - lead > joint->cycle) {

@@ -13,10 +13,9 @@ Result<void> CheckStyleOptions(const StyleOptions& options, bool png) {
     return Unexpected("Volba --depth 16 platí jen pro výstup PNG; BMP má 8 bitů na složku.");
   }
   if (options.density == false) {
-    for (const auto& [given, name] :
-         {std::pair{options.supersample.has_value(), "--supersample"},
-          std::pair{options.gamma.has_value(), "--gamma"},
-          std::pair{options.brightness.has_value(), "--brightness"}}) {
+    for (const auto& [given, name] : {std::pair{options.supersample.has_value(), "--supersample"},
+                                      std::pair{options.gamma.has_value(), "--gamma"},
+                                      std::pair{options.brightness.has_value(), "--brightness"}}) {
       if (given) {
         return Unexpected(std::string("Volba ") + name + " platí jen s --style density.");
       }
@@ -30,8 +29,8 @@ void ApplyStyleOptions(const StyleOptions& options, Recipe& recipe) {
     recipe.densityStyle.reset();
     return;
   }
-  const bool anyStyle = options.density || options.supersample || options.gamma ||
-                        options.brightness;
+  const bool anyStyle =
+      options.density || options.supersample || options.gamma || options.brightness;
   if (!recipe.densityStyle && !anyStyle) return;
   if (!recipe.densityStyle) recipe.densityStyle = RecipeDensityStyle{};
   RecipeDensityStyle& style = *recipe.densityStyle;

@@ -8,7 +8,6 @@
 
 namespace kresmar {
 
-
 std::uint64_t RenderMemoryLimit() {
   const auto physical = PhysicalMemory();
   if (!physical) return 4ULL << 30;

@@ -77,8 +77,8 @@ class BlockPlotter {
 // whether the parameters and the random sequence it leaves are those after
 // all the passes (they are when it drew them all).
 bool DrawInOrder(const FigureRun& run, QImage& image, const ProgressScale& scale,
-                 const std::function<void(std::uint64_t done)>& progress,
-                 DrawingParams& endParams, Random& endRandom) {
+                 const std::function<void(std::uint64_t done)>& progress, DrawingParams& endParams,
+                 Random& endRandom) {
   PassTables tables;
   BlockPlotter plotter(image);
   // Progress is reported every few blocks, so that the loop itself stays

@@ -25,7 +25,8 @@ std::optional<double> ReadNumber(std::string_view text) {
 // this float, as a box or the counter dialog holds a number.
 std::string FloatText(float value) {
   char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
   return std::string(buffer, result.ptr);
 }
 
@@ -184,10 +185,9 @@ std::string AnimationRecipeLines(const Animation& animation, std::uint32_t frame
     sweeps += std::string(NameOf(sweep.setting)) + "=" + DoubleText(sweep.from) + ":" +
               DoubleText(sweep.to);
   }
-  return "AnimationSweeps \"" + sweeps + "\"\n" +
-         "AnimationFrames " + std::to_string(animation.frames) + "\n" +
-         "AnimationLoop " + (animation.loop ? "1" : "0") + "\n" +
-         "AnimationEase \"" + std::string(EasingName(animation.easing)) + "\"\n" +
+  return "AnimationSweeps \"" + sweeps + "\"\n" + "AnimationFrames " +
+         std::to_string(animation.frames) + "\n" + "AnimationLoop " + (animation.loop ? "1" : "0") +
+         "\n" + "AnimationEase \"" + std::string(EasingName(animation.easing)) + "\"\n" +
          "AnimationFrame " + std::to_string(frame) + "\n";
 }
 

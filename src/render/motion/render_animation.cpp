@@ -184,8 +184,7 @@ RenderedFrame RenderAnimationFrame(const Recipe& base, const Animation& animatio
   return rendered;
 }
 
-std::string FrameRecipeText(const Recipe& drawn, const Animation& animation,
-                            std::uint32_t frame) {
+std::string FrameRecipeText(const Recipe& drawn, const Animation& animation, std::uint32_t frame) {
   return WriteRecipe(drawn) + AnimationRecipeLines(animation, frame);
 }
 
@@ -270,8 +269,8 @@ Result<void> RunJob(const AnimationJob& job, const FrameProgress& progress) {
         job.first, count, workers, inFlight,
         [&](std::uint32_t frame) {
           const RenderedFrame rendered = render(frame);
-          const QString name = QString::fromStdString(
-              FrameFileName(job.output.toStdString(), frame));
+          const QString name =
+              QString::fromStdString(FrameFileName(job.output.toStdString(), frame));
           // The program's own encoder, on the frame's threads: its failures
           // are reasons, where Qt's writer prints libpng's as well.
           const PictureResult saved = SavePicture(
@@ -298,8 +297,7 @@ Result<void> RunJob(const AnimationJob& job, const FrameProgress& progress) {
     // again for the GIF itself, which keeps the memory to a few frames.
     std::unique_ptr<GifPalette> palette;
     RenderInOrder<RenderedFrame>(
-        job.first, count, workers, inFlight, render,
-        [&](std::uint32_t, RenderedFrame& rendered) {
+        job.first, count, workers, inFlight, render, [&](std::uint32_t, RenderedFrame& rendered) {
           if (!palette) {
             Result<std::unique_ptr<GifPalette>> started =
                 GifPalette::Start(rendered.image.width(), rendered.image.height());
@@ -330,9 +328,9 @@ Result<void> RunJob(const AnimationJob& job, const FrameProgress& progress) {
   if (!written) return written;
   return sink.Finish();
 #else
-  return Unexpected(std::string(
-      "Tato sestava programu neumí zapsat video (byla sestavena bez knihoven FFmpeg); "
-      "snímky lze uložit jako PNG."));
+  return Unexpected(
+      std::string("Tato sestava programu neumí zapsat video (byla sestavena bez knihoven FFmpeg); "
+                  "snímky lze uložit jako PNG."));
 #endif
 }
 
@@ -463,8 +461,8 @@ Result<void> EncodeFrames(const QString& pattern, const QString& output, MovieFo
       QImage image;
       if (Result<void> frame = read(number, image); !frame) return frame;
       if (!palette) {
-        Result<std::unique_ptr<GifPalette>> started = GifPalette::Start(image.width(),
-                                                                        image.height());
+        Result<std::unique_ptr<GifPalette>> started =
+            GifPalette::Start(image.width(), image.height());
         if (!started) return Unexpected(std::move(started).error());
         palette = std::move(*started);
         first = image;

@@ -148,8 +148,8 @@ struct VideoWriter::State {
     sink = Sink(graph.get());
     const bool made =
         source != nullptr && paletteSource != nullptr && sink != nullptr &&
-        avfilter_graph_create_filter(&use, avfilter_get_by_name("paletteuse"), "use",
-                                     "dither=none", nullptr, graph.get()) >= 0 &&
+        avfilter_graph_create_filter(&use, avfilter_get_by_name("paletteuse"), "use", "dither=none",
+                                     nullptr, graph.get()) >= 0 &&
         avfilter_link(source, 0, use, 0) >= 0 && avfilter_link(paletteSource, 0, use, 1) >= 0 &&
         avfilter_link(use, 0, sink, 0) >= 0 && avfilter_graph_config(graph.get(), nullptr) >= 0;
     if (!made) return Unexpected(FilterFailure("paletteuse", "Na video"));
@@ -346,10 +346,9 @@ Result<std::unique_ptr<VideoWriter>> VideoWriter::Open(const std::filesystem::pa
       return Unexpected(std::move(filter).error());
     }
   } else {
-    state->scaler = sws_getContext(settings.width, settings.height, kPixelFormat, settings.width,
-                                   settings.height, pixels,
-                                   SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr,
-                                   nullptr, nullptr);
+    state->scaler = sws_getContext(
+        settings.width, settings.height, kPixelFormat, settings.width, settings.height, pixels,
+        SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
     state->converted.reset(av_frame_alloc());
     if (state->scaler == nullptr || !state->converted) {
       return failed("Snímky nelze převést na video", 0);
@@ -449,8 +448,8 @@ Result<void> VideoWriter::Finish() {
     if (!renamed) s.record.Forget();
   }
   if (renamed) {
-    return Unexpected("Video nelze uložit pod názvem „" + s.path.string() + "“: " +
-                      renamed.message() + ".");
+    return Unexpected("Video nelze uložit pod názvem „" + s.path.string() +
+                      "“: " + renamed.message() + ".");
   }
   s.finished = true;
   return {};

@@ -136,8 +136,7 @@ void ComboBox::ClearList() {
 
 // --------------------------------------------------------------- CheckBox
 
-CheckBox::CheckBox(const QString& caption, QWidget* parent)
-    : QCheckBox(caption, parent) {
+CheckBox::CheckBox(const QString& caption, QWidget* parent) : QCheckBox(caption, parent) {
   connect(this, &QAbstractButton::toggled, this, &CheckBox::Click);
 }
 
@@ -162,8 +161,7 @@ void OptionButton::focusInEvent(QFocusEvent* event) {
   // Tab can still arrive here when this button was the last of its group
   // to have the focus (Qt keeps the group's Tab stop there).
   const Qt::FocusReason reason = event->reason();
-  if ((reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason) ||
-      isChecked()) {
+  if ((reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason) || isChecked()) {
     return;
   }
   for (OptionButton* other : Group()) {
@@ -190,15 +188,13 @@ void OptionButton::MakeTabStop() {
   // the Tab focus policy, the last one focused; here it is the selected one.
   setFocusPolicy(static_cast<Qt::FocusPolicy>(focusPolicy() | Qt::TabFocus));
   for (OptionButton* other : Group()) {
-    other->setFocusPolicy(
-        static_cast<Qt::FocusPolicy>(other->focusPolicy() & ~Qt::TabFocus));
+    other->setFocusPolicy(static_cast<Qt::FocusPolicy>(other->focusPolicy() & ~Qt::TabFocus));
   }
 }
 
 // ----------------------------------------------------------------- Slider
 
-Slider::Slider(int minimum, int maximum, int value, int smallStep,
-               int largeStep, QWidget* parent)
+Slider::Slider(int minimum, int maximum, int value, int smallStep, int largeStep, QWidget* parent)
     : QSlider(Qt::Horizontal, parent) {
   setRange(minimum, maximum);
   setSingleStep(smallStep);
@@ -214,9 +210,7 @@ Slider::Slider(int minimum, int maximum, int value, int smallStep,
   });
 }
 
-void Slider::SetValue(int value) {
-  setValue(std::clamp(value, minimum(), maximum()));
-}
+void Slider::SetValue(int value) { setValue(std::clamp(value, minimum(), maximum())); }
 
 void Slider::mousePressEvent(QMouseEvent* event) {
   // Some styles move the thumb to the clicked place; here a click on the
@@ -225,15 +219,13 @@ void Slider::mousePressEvent(QMouseEvent* event) {
   initStyleOption(&option);
   const int absoluteButtons =
       style()->styleHint(QStyle::SH_Slider_AbsoluteSetButtons, &option, this);
-  if (event->button() == Qt::LeftButton && (absoluteButtons & Qt::LeftButton) &&
-      isEnabled()) {
-    const QRect handle = style()->subControlRect(
-        QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+  if (event->button() == Qt::LeftButton && (absoluteButtons & Qt::LeftButton) && isEnabled()) {
+    const QRect handle =
+        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
     const QPoint at = event->position().toPoint();
     if (!handle.contains(at)) {
-      const bool beforeHandle = orientation() == Qt::Horizontal
-                                    ? at.x() < handle.left()
-                                    : at.y() < handle.top();
+      const bool beforeHandle =
+          orientation() == Qt::Horizontal ? at.x() < handle.left() : at.y() < handle.top();
       // Before the handle lies the lower end unless the slider is drawn
       // upside down (right to left, or inverted).
       const bool towardsMinimum = beforeHandle != option.upsideDown;
@@ -259,8 +251,8 @@ void Slider::paintEvent(QPaintEvent* event) {
 
 // -------------------------------------------------------------- ScrollBar
 
-ScrollBar::ScrollBar(Qt::Orientation orientation, int minimum, int maximum,
-                     int value, int smallStep, int largeStep, QWidget* parent)
+ScrollBar::ScrollBar(Qt::Orientation orientation, int minimum, int maximum, int value,
+                     int smallStep, int largeStep, QWidget* parent)
     : QScrollBar(orientation, parent),
       min_(minimum),
       max_(CutMax(minimum, maximum)),
@@ -279,8 +271,7 @@ ScrollBar::ScrollBar(Qt::Orientation orientation, int minimum, int maximum,
 int ScrollBar::CutMax(int minimum, int maximum) {
   const std::int64_t span = std::int64_t{maximum} - minimum;
   if (span > INT_MAX) return static_cast<int>(std::int64_t{minimum} + INT_MAX);
-  if (span < -std::int64_t{INT_MAX})
-    return static_cast<int>(std::int64_t{minimum} - INT_MAX);
+  if (span < -std::int64_t{INT_MAX}) return static_cast<int>(std::int64_t{minimum} - INT_MAX);
   return maximum;
 }
 
@@ -323,9 +314,8 @@ void ScrollBar::SetValue(int value) {
 
 void ScrollBar::OnPosition(int position) {
   if (syncing_) return;
-  const int value = static_cast<int>(max_ >= min_
-                                         ? std::int64_t{min_} + position
-                                         : std::int64_t{min_} - position);
+  const int value = static_cast<int>(max_ >= min_ ? std::int64_t{min_} + position
+                                                  : std::int64_t{min_} - position);
   if (value == value_) return;
   value_ = value;
   if (isSliderDown()) {
@@ -347,8 +337,7 @@ WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
 
 // ---------------------------------------------------------- PictureButton
 
-PictureButton::PictureButton(const QImage& picture, QWidget* parent)
-    : QLabel(parent) {
+PictureButton::PictureButton(const QImage& picture, QWidget* parent) : QLabel(parent) {
   setPixmap(QPixmap::fromImage(picture));
   setAlignment(Qt::AlignLeft | Qt::AlignTop);
   setContentsMargins(0, 0, 0, 0);
@@ -359,8 +348,7 @@ PictureButton::PictureButton(const QImage& picture, QWidget* parent)
 }
 
 void PictureButton::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton &&
-      rect().contains(event->position().toPoint())) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
     event->accept();
     emit Click();
     return;
@@ -395,8 +383,7 @@ QImage MinusPicture() {
 
 // ------------------------------------------------------------ LineControl
 
-LineControl::LineControl(QColor colour, QWidget* parent)
-    : QWidget(parent), colour_(colour) {
+LineControl::LineControl(QColor colour, QWidget* parent) : QWidget(parent), colour_(colour) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAttribute(Qt::WA_OpaquePaintEvent);
   resize(1, 1);

@@ -50,9 +50,8 @@ CounterDialog::CounterDialog(DrawingParams& params, QWidget* parent)
 
   // The frames, each with its slider, step box and increment label; the
   // texts and positions here are replaced by the load.
-  auto makeFrame = [this](int number, int y, int position, Counter& counter,
-                          float* multiplier, std::string* stepText,
-                          float* increment) {
+  auto makeFrame = [this](int number, int y, int position, Counter& counter, float* multiplier,
+                          std::string* stepText, float* increment) {
     const QString n = QString::number(number);
     auto* frame = new QGroupBox(QStringLiteral("Čítač %1 - C%1").arg(number), this);
     frame->setObjectName(QStringLiteral("Frame") + n);
@@ -100,12 +99,10 @@ CounterDialog::CounterDialog(DrawingParams& params, QWidget* parent)
   setTabOrder(counter2_.step, command1_);
 
   for (Counter* counter : {&counter1_, &counter2_}) {
-    connect(counter->step, &ComboBox::Click, this,
-            [this, counter] { StepChosen(*counter); });
+    connect(counter->step, &ComboBox::Click, this, [this, counter] { StepChosen(*counter); });
     // The value notification, so the program's own changes of a position
     // (load, restore) run it as well.
-    connect(counter->slider, &Slider::Change, this,
-            [this, counter] { MultiplierMoved(*counter); });
+    connect(counter->slider, &Slider::Change, this, [this, counter] { MultiplierMoved(*counter); });
   }
   connect(command1_, &QPushButton::clicked, this, &CounterDialog::Restore);
 

@@ -1,7 +1,6 @@
 #include "ui/dialogs/picture_size_dialog.h"
 
 #include <QColor>
-#include <algorithm>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -10,6 +9,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <algorithm>
 
 #include "engine/numbers.h"
 #include "ui/controls/controls.h"
@@ -24,8 +24,7 @@ QString FromUtf8(const std::string& text) { return QString::fromUtf8(text); }
 
 // A bold sans font of the given pixel size, made smaller where the caption
 // would not fit `width` pixels with this machine's fonts.
-QFont BoldFont(const QFont& base, int pixelSize, const QString& caption = {},
-               int width = 0) {
+QFont BoldFont(const QFont& base, int pixelSize, const QString& caption = {}, int width = 0) {
   QFont font = base;
   font.setStyleHint(QFont::SansSerif);
   font.setBold(true);
@@ -38,8 +37,7 @@ QFont BoldFont(const QFont& base, int pixelSize, const QString& caption = {},
 }
 
 // A label that sizes itself to its caption, transparent as labels are.
-QLabel* MakeLabel(const QString& caption, const char* name, int x, int y,
-                  QWidget* parent) {
+QLabel* MakeLabel(const QString& caption, const char* name, int x, int y, QWidget* parent) {
   auto* label = new QLabel(caption, parent);
   label->setObjectName(QString::fromLatin1(name));
   label->move(x, y);
@@ -78,8 +76,7 @@ void PreviewShape::paintEvent(QPaintEvent*) {
 }
 
 PictureSizeDialog::PictureSizeDialog(DrawingParams& params, SizeCheck sizeCheck,
-                                     std::function<void()> inicializace,
-                                     QWidget* parent)
+                                     std::function<void()> inicializace, QWidget* parent)
     : QDialog(parent),
       params_(params),
       sizeCheck_(std::move(sizeCheck)),
@@ -93,8 +90,8 @@ PictureSizeDialog::PictureSizeDialog(DrawingParams& params, SizeCheck sizeCheck,
   setWindowModality(Qt::ApplicationModal);
   setFixedSize(kClientWidth, kClientHeight);
 
-  label1_ = MakeLabel(QStringLiteral("Zadejte velikost obrázku (v pixelech)"),
-                      "Label1", 8, 8, this);
+  label1_ =
+      MakeLabel(QStringLiteral("Zadejte velikost obrázku (v pixelech)"), "Label1", 8, 8, this);
   label1_->setFont(BoldFont(font(), 13, label1_->text(), kClientWidth - 16));
   label1_->adjustSize();
 
@@ -133,16 +130,14 @@ PictureSizeDialog::PictureSizeDialog(DrawingParams& params, SizeCheck sizeCheck,
   text2_->setAlignment(Qt::AlignCenter);
   text2_->SetText(QStringLiteral("600"));
 
-  label4_ = MakeLabel(QStringLiteral("Aktuální velikost : 800 x 600"), "Label4",
-                      112, 104, this);
+  label4_ = MakeLabel(QStringLiteral("Aktuální velikost : 800 x 600"), "Label4", 112, 104, this);
 
   // The preview lies across the caption line below it; the caption is
   // created after it and so is drawn on top, with a transparent background.
   shape1_ = new PreviewShape(kClientWidth, this);
   shape1_->setObjectName(QStringLiteral("Shape1"));
 
-  label5_ = new QLabel(
-      QStringLiteral("N á h l e d   p o m ě r u   s t r a n   p l o c h y"), this);
+  label5_ = new QLabel(QStringLiteral("N á h l e d   p o m ě r u   s t r a n   p l o c h y"), this);
   label5_->setObjectName(QStringLiteral("Label5"));
   label5_->setFont(BoldFont(font(), 11, label5_->text(), 261));
   label5_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -185,10 +180,18 @@ AspectMode PictureSizeDialog::Mode() const {
 
 void PictureSizeDialog::Select(AspectMode mode) {
   switch (mode) {
-    case AspectMode::Off: option1_->Select(); break;
-    case AspectMode::Square: option2_->Select(); break;
-    case AspectMode::FourThree: option3_->Select(); break;
-    case AspectMode::SixteenNine: option4_->Select(); break;
+    case AspectMode::Off:
+      option1_->Select();
+      break;
+    case AspectMode::Square:
+      option2_->Select();
+      break;
+    case AspectMode::FourThree:
+      option3_->Select();
+      break;
+    case AspectMode::SixteenNine:
+      option4_->Select();
+      break;
   }
 }
 
@@ -198,8 +201,7 @@ void PictureSizeDialog::Load() {
   const QString height = FromUtf8(SingleToText(params_.PictureHeight, separator_));
   text1_->SetText(width);
   text2_->SetText(height);
-  label4_->setText(QStringLiteral("Aktuální velikost : ") + width +
-                   QStringLiteral(" x ") + height);
+  label4_->setText(QStringLiteral("Aktuální velikost : ") + width + QStringLiteral(" x ") + height);
   label4_->adjustSize();
   // A long size moves the caption left rather than out of the dialog.
   label4_->move(std::max(4, std::min(112, kClientWidth - 4 - label4_->width())), 104);
@@ -207,10 +209,18 @@ void PictureSizeDialog::Load() {
   if (mode != AspectMode::Off) Select(mode);
   // Keyboard focus starts on the option group.
   switch (Mode()) {
-    case AspectMode::Off: option1_->setFocus(); break;
-    case AspectMode::Square: option2_->setFocus(); break;
-    case AspectMode::FourThree: option3_->setFocus(); break;
-    case AspectMode::SixteenNine: option4_->setFocus(); break;
+    case AspectMode::Off:
+      option1_->setFocus();
+      break;
+    case AspectMode::Square:
+      option2_->setFocus();
+      break;
+    case AspectMode::FourThree:
+      option3_->setFocus();
+      break;
+    case AspectMode::SixteenNine:
+      option4_->setFocus();
+      break;
   }
 }
 

@@ -19,9 +19,7 @@ AspectMode AspectForSize(float width, float height) {
   return mode;
 }
 
-float ReadBoxNumber(std::string_view utf8Text) {
-  return ToSingle(TextToNumber(utf8Text));
-}
+float ReadBoxNumber(std::string_view utf8Text) { return ToSingle(TextToNumber(utf8Text)); }
 
 float AtLeastOne(float value) { return value > 0 ? value : 1.0f; }
 
@@ -31,19 +29,16 @@ std::optional<std::string> DerivedHeightText(AspectMode mode, float width,
     case AspectMode::Square:
       return SingleToText(width, decimalSeparator);
     case AspectMode::FourThree:
-      return NumberToText(IntPart(static_cast<double>(width) * 0.75), 15,
-                          decimalSeparator);
+      return NumberToText(IntPart(static_cast<double>(width) * 0.75), 15, decimalSeparator);
     case AspectMode::SixteenNine:
-      return NumberToText(IntPart(static_cast<double>(width) * 0.5625), 15,
-                          decimalSeparator);
+      return NumberToText(IntPart(static_cast<double>(width) * 0.5625), 15, decimalSeparator);
     case AspectMode::Off:
       break;
   }
   return std::nullopt;
 }
 
-PreviewGeometry PreviewFor(AspectMode mode, float enteredWidth,
-                           float enteredHeight) {
+PreviewGeometry PreviewFor(AspectMode mode, float enteredWidth, float enteredHeight) {
   constexpr double h = kPreviewHeight;
   float width = 0;
   switch (mode) {
@@ -90,10 +85,8 @@ DrawnPreview DrawnPreviewIn(PreviewGeometry preview, int clientWidth) {
   return drawn;
 }
 
-PictureSize AcceptedSize(std::string_view widthText,
-                         std::string_view heightText) {
-  return {AtLeastOne(ReadBoxNumber(widthText)),
-          AtLeastOne(ReadBoxNumber(heightText))};
+PictureSize AcceptedSize(std::string_view widthText, std::string_view heightText) {
+  return {AtLeastOne(ReadBoxNumber(widthText)), AtLeastOne(ReadBoxNumber(heightText))};
 }
 
 PreviewGeometry RunUpdatePreview(SizeBoxes& boxes, AspectMode mode, EnteredSize& entered,

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/version.h"
 #include "console_output.h"
+#include "engine/version.h"
 
 namespace kresmar {
 
@@ -156,9 +156,7 @@ QString HelpText() {
       "V otevřené nabídce vybere příkaz jeho podtržené písmeno.\n");
 }
 
-QString VersionText() {
-  return QStringLiteral("kresmar " KRESMAR_VERSION "\n");
-}
+QString VersionText() { return QStringLiteral("kresmar " KRESMAR_VERSION "\n"); }
 
 QString IgnoredArgumentsLine(const QStringList& ignored) {
   if (ignored.isEmpty()) return {};

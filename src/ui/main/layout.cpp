@@ -17,8 +17,7 @@ WindowGeometry DesignGeometry() {
   return g;
 }
 
-WindowGeometry LayoutElements(float innerWidth, float innerHeight,
-                              const WindowGeometry& current) {
+WindowGeometry LayoutElements(float innerWidth, float innerHeight, const WindowGeometry& current) {
   // Below these sizes (and for sizes that are not numbers) nothing moves,
   // which keeps every width and height set here positive.
   if (!(innerHeight > 100.0f && innerWidth > 250.0f)) return current;
@@ -44,16 +43,14 @@ ScrollLayout LayoutScrolling(const ScrollLayoutInput& input) {
 
   // Differences are taken in double, where the difference of two floats of
   // these sizes is exact, so the rounding sees the true value.
-  out.hscroll1Max = ToInt16(static_cast<double>(input.canvasInnerWidth) -
-                            input.viewportInnerWidth);
-  out.vscroll1Max = ToInt16(
-      static_cast<double>(input.canvasInnerHeight) - input.viewportInnerHeight);
+  out.hscroll1Max = ToInt16(static_cast<double>(input.canvasInnerWidth) - input.viewportInnerWidth);
+  out.vscroll1Max =
+      ToInt16(static_cast<double>(input.canvasInnerHeight) - input.viewportInnerHeight);
   out.vscroll1Enabled = input.canvasInnerHeight >= input.viewportInnerHeight;
   out.hscroll1Enabled = input.canvasInnerWidth >= input.viewportInnerWidth;
 
   out.vscroll2Enabled = input.panelHeight > input.vscroll2Height;
-  const double half =
-      (static_cast<double>(input.panelHeight) - input.vscroll2Height) / 2.0;
+  const double half = (static_cast<double>(input.panelHeight) - input.vscroll2Height) / 2.0;
   out.vscroll2Max = ToInt16(std::floor(half));
   return out;
 }

@@ -65,8 +65,7 @@ int main(int argc, char* argv[]) {
     // Opened from the event loop, with the window on the screen, so that a
     // message about the file shows over it.
     QMetaObject::invokeMethod(
-        &window, [&window, &picture] { window.OpenPicture(picture); },
-        Qt::QueuedConnection);
+        &window, [&window, &picture] { window.OpenPicture(picture); }, Qt::QueuedConnection);
   }
   const int status = app.exec();
   // However many signals come now, the program ends with this status.

@@ -13,10 +13,10 @@
 #include <chrono>
 
 #include "canvas/canvas.h"
-#include "ui/main/layout.h"
 #include "engine/formulas.h"
 #include "ui/controls/controls.h"
 #include "ui/dialogs/counter_dialog.h"
+#include "ui/main/layout.h"
 #include "widget_geometry.h"
 
 namespace kresmar {
@@ -45,8 +45,8 @@ void Place(QWidget* widget, int x, int y, int w = -1, int h = -1) {
   widget->setGeometry(x, y, w, h);
 }
 
-QLabel* MakeLabel(const QString& caption, QWidget* parent, const char* name,
-                  int x, int y, const QString& tip = {}) {
+QLabel* MakeLabel(const QString& caption, QWidget* parent, const char* name, int x, int y,
+                  const QString& tip = {}) {
   auto* label = new QLabel(caption, parent);
   label->setObjectName(QLatin1String(name));
   if (!tip.isEmpty()) label->setToolTip(tip);
@@ -54,9 +54,8 @@ QLabel* MakeLabel(const QString& caption, QWidget* parent, const char* name,
   return label;
 }
 
-QPushButton* MakeButton(const QString& caption, QWidget* parent,
-                        const char* name, int x, int y, int w, int h,
-                        const QString& tip = {}) {
+QPushButton* MakeButton(const QString& caption, QWidget* parent, const char* name, int x, int y,
+                        int w, int h, const QString& tip = {}) {
   auto* button = new QPushButton(caption, parent);
   button->setObjectName(QLatin1String(name));
   if (!tip.isEmpty()) button->setToolTip(tip);
@@ -66,8 +65,8 @@ QPushButton* MakeButton(const QString& caption, QWidget* parent,
 }
 
 // A section heading with a short rule on each side.
-QLabel* MakeHeading(const QString& caption, QWidget* parent, const char* name,
-                    int x, int y, const QString& tip = {}) {
+QLabel* MakeHeading(const QString& caption, QWidget* parent, const char* name, int x, int y,
+                    const QString& tip = {}) {
   QLabel* label = MakeLabel(caption, parent, name, x, y, tip);
   label->setFont(HeadingFont());
   Place(label, x, y);
@@ -144,28 +143,27 @@ void MainWindow::BuildMenus() {
     addAction(action);  // shortcuts work from anywhere in the window
     return action;
   };
-  menuNew_ = add(soubor, QStringLiteral("&Nový"), "MenuNew",
-                 QKeySequence(Qt::CTRL | Qt::Key_N), false);
+  menuNew_ =
+      add(soubor, QStringLiteral("&Nový"), "MenuNew", QKeySequence(Qt::CTRL | Qt::Key_N), false);
   menuReset_ = add(soubor, QStringLiteral("&Reset"), "MenuReset",
                    QKeySequence(Qt::SHIFT | Qt::Key_Delete), true);
   soubor->addSeparator()->setObjectName(QStringLiteral("no0"));
   menuOpen_ = add(soubor, QStringLiteral("&Otevřít"), "MenuOpen",
                   QKeySequence(Qt::CTRL | Qt::Key_O), false);
-  menuSave_ = add(soubor, QStringLiteral("&Uložit"), "MenuSave",
-                  QKeySequence(Qt::CTRL | Qt::Key_S), false);
+  menuSave_ =
+      add(soubor, QStringLiteral("&Uložit"), "MenuSave", QKeySequence(Qt::CTRL | Qt::Key_S), false);
   soubor->addSeparator()->setObjectName(QStringLiteral("no1"));
-  menuKonec_ = add(soubor, QStringLiteral("&Konec"), "MenuKonec",
-                   QKeySequence(Qt::CTRL | Qt::Key_Q), true);
+  menuKonec_ =
+      add(soubor, QStringLiteral("&Konec"), "MenuKonec", QKeySequence(Qt::CTRL | Qt::Key_Q), true);
 
   QMenu* obrazek = menuBar()->addMenu(QStringLiteral("&Obrázek"));
   obrazek->setObjectName(QStringLiteral("MenuObrazek"));
-  menuSavePicture_ = add(obrazek, QStringLiteral("&Uložit Obrázek"),
-                         "MenuSavePicture", QKeySequence(Qt::CTRL | Qt::Key_P),
-                         true);
-  menuBarvaPozadi_ = add(obrazek, QStringLiteral("&Barva pozadí"),
-                         "MenubarvaPozadi", QKeySequence(), true);
-  menuVelikostPicture_ = add(obrazek, QStringLiteral("&Velikost obrázku"),
-                             "MenuVelikostPicture", QKeySequence(), true);
+  menuSavePicture_ = add(obrazek, QStringLiteral("&Uložit Obrázek"), "MenuSavePicture",
+                         QKeySequence(Qt::CTRL | Qt::Key_P), true);
+  menuBarvaPozadi_ =
+      add(obrazek, QStringLiteral("&Barva pozadí"), "MenubarvaPozadi", QKeySequence(), true);
+  menuVelikostPicture_ = add(obrazek, QStringLiteral("&Velikost obrázku"), "MenuVelikostPicture",
+                             QKeySequence(), true);
 }
 
 void MainWindow::BuildDrawingArea(QWidget* client) {
@@ -428,10 +426,8 @@ void MainWindow::ConnectHandlers() {
   connect(menuReset_, &QAction::triggered, this, &MainWindow::ResetDefaults);
   connect(menuKonec_, &QAction::triggered, this, &MainWindow::EndProgram);
   connect(menuSavePicture_, &QAction::triggered, this, &MainWindow::SavePictureClicked);
-  connect(menuBarvaPozadi_, &QAction::triggered, this,
-          &MainWindow::BackgroundColourClicked);
-  connect(menuVelikostPicture_, &QAction::triggered, this,
-          &MainWindow::PictureSizeClicked);
+  connect(menuBarvaPozadi_, &QAction::triggered, this, &MainWindow::BackgroundColourClicked);
+  connect(menuVelikostPicture_, &QAction::triggered, this, &MainWindow::PictureSizeClicked);
 
   // The pass inputs start from the design texts and states.
   CustomColoursClicked();

@@ -21,12 +21,12 @@
 #include <optional>
 
 #include "canvas/canvas.h"
-#include "ui/main/layout.h"
 #include "engine/formulas.h"
 #include "engine/numbers.h"
 #include "ui/controls/controls.h"
 #include "ui/dialogs/counter_dialog.h"
 #include "ui/dialogs/picture_size_dialog.h"
+#include "ui/main/layout.h"
 #include "ui/main/save_folder.h"
 #include "widget_geometry.h"
 
@@ -120,14 +120,13 @@ void MainWindow::AutoRedrawClicked() {
     canvas_->SetPersistentMode(check2_->Value() == 1);
     return;
   }
-  const QString text =
-      QStringLiteral("Pokud vypnete funkci Auto redraw NESMÍ být vykreslovací plocha "
-                     "ničím překryta, jinak bude obsah okna přemazán.\r\n"
-                     "Obrázek redrovaný s vyplou funkcí Auto redraw NELZE uložit!\r\n"
-                     "Opravdu si přejete funkci Auto redraw vypnout?");
+  const QString text = QStringLiteral(
+      "Pokud vypnete funkci Auto redraw NESMÍ být vykreslovací plocha "
+      "ničím překryta, jinak bude obsah okna přemazán.\r\n"
+      "Obrázek redrovaný s vyplou funkcí Auto redraw NELZE uložit!\r\n"
+      "Opravdu si přejete funkci Auto redraw vypnout?");
   const auto answer = QMessageBox::warning(this, QStringLiteral("Varování"), text,
-                                           QMessageBox::Yes | QMessageBox::No,
-                                           QMessageBox::No);
+                                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
   if (answer == QMessageBox::Yes) {
     canvas_->SetPersistentMode(false);
   } else {
@@ -149,11 +148,11 @@ void MainWindow::SavePictureClicked() {
   const auto folder = [](const QString& path) {
     return Folder{path, !path.isEmpty() && QFileInfo(path).isDir()};
   };
-  const QString startIn = QDir::toNativeSeparators(SaveDialogFolder(
-      folder(QCoreApplication::applicationDirPath() + QStringLiteral("/Fractals")),
-      folder(lastSaveFolder_),
-      folder(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)),
-      QDir::homePath()));
+  const QString startIn = QDir::toNativeSeparators(
+      SaveDialogFolder(folder(QCoreApplication::applicationDirPath() + QStringLiteral("/Fractals")),
+                       folder(lastSaveFolder_),
+                       folder(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)),
+                       QDir::homePath()));
   // A name typed with the ending .png or .bmp (in any case) decides the
   // format, otherwise the chosen filter does; the name stays as typed. With
   // the patterns hidden, Qt's own dialog reports the chosen filter without

@@ -42,10 +42,9 @@ QString SideText(double side) { return QString::number(side, 'f', 0); }
 QString CentreText(float centre) {
   char buffer[64];
   for (const int precision : {0, 9}) {
-    const auto written = precision == 0
-                             ? std::to_chars(buffer, buffer + sizeof buffer, centre)
-                             : std::to_chars(buffer, buffer + sizeof buffer, centre,
-                                             std::chars_format::general, precision);
+    const auto written = precision == 0 ? std::to_chars(buffer, buffer + sizeof buffer, centre)
+                                        : std::to_chars(buffer, buffer + sizeof buffer, centre,
+                                                        std::chars_format::general, precision);
     const std::string text(buffer, written.ptr);
     if (ToSingle(TextToNumber(text)) == centre) return QString::fromStdString(text);
   }
@@ -59,9 +58,7 @@ PictureOpenResult ReadPictureToOpen(const QString& fileName) {
 }
 
 PictureOpenResult ReadPictureToOpen(const FileName& fileName) {
-  const auto refuse = [](const QString& reason) -> PictureOpenResult {
-    return Unexpected(reason);
-  };
+  const auto refuse = [](const QString& reason) -> PictureOpenResult { return Unexpected(reason); };
   const FileKind kind = KindOfFile(fileName);
   if (kind == FileKind::Missing) return refuse(QStringLiteral("Soubor neexistuje."));
   // A FIFO or a device would keep the window waiting for data.
@@ -157,9 +154,7 @@ QString ChangedPictureNote() {
 // ---------------------------------------------------------------------------
 // The window's side
 
-void MainWindow::OpenPicture(const QString& fileName) {
-  OpenPicture(FileName::FromText(fileName));
-}
+void MainWindow::OpenPicture(const QString& fileName) { OpenPicture(FileName::FromText(fileName)); }
 
 void MainWindow::OpenPicture(const FileName& fileName) {
   const QString shownName = QDir::toNativeSeparators(fileName.Text());

@@ -36,8 +36,8 @@ void MainWindow::SetUpRefresh() {
   // Whenever the dispatch is about to wait (a dialog or a message box opened
   // from inside the loop, where the user looks at the figure) the screen
   // catches up first. The loop's own dispatch never waits.
-  connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-          this, [this] {
+  connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+          [this] {
             if (loopRunning_) RefreshScreen();
           });
 }
@@ -94,8 +94,8 @@ void MainWindow::RenderLoop() {
 void MainWindow::RefreshScreen() {
   if (statusDirty_) {
     statusDirty_ = false;
-    label8_->setText(QString::fromStdString(
-        StatusText(state_.PointX, state_.PointY, decimalSeparator_)));
+    label8_->setText(
+        QString::fromStdString(StatusText(state_.PointX, state_.PointY, decimalSeparator_)));
   }
   canvas_->FlushPending();
 }

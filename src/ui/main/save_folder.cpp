@@ -2,8 +2,8 @@
 
 namespace kresmar {
 
-QString SaveDialogFolder(const Folder& fractals, const Folder& lastSaved,
-                         const Folder& pictures, const QString& home) {
+QString SaveDialogFolder(const Folder& fractals, const Folder& lastSaved, const Folder& pictures,
+                         const QString& home) {
   for (const Folder* folder : {&fractals, &lastSaved, &pictures}) {
     if (folder->exists && !folder->path.isEmpty()) return folder->path;
   }

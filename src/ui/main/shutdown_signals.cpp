@@ -5,11 +5,11 @@
 #include <QWidget>
 
 #if defined(Q_OS_UNIX)
+#include <fcntl.h>
+#include <unistd.h>
 #include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
 #endif
 
 namespace kresmar {

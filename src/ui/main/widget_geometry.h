@@ -9,14 +9,12 @@
 namespace kresmar {
 
 inline QRect ToRect(const Box& box) {
-  return QRect(qRound(box.left), qRound(box.top), qRound(box.width),
-               qRound(box.height));
+  return QRect(qRound(box.left), qRound(box.top), qRound(box.width), qRound(box.height));
 }
 
 inline Box ToBox(const QRect& rect) {
   return Box{static_cast<float>(rect.left()), static_cast<float>(rect.top()),
-             static_cast<float>(rect.width()),
-             static_cast<float>(rect.height())};
+             static_cast<float>(rect.width()), static_cast<float>(rect.height())};
 }
 
 }  // namespace kresmar

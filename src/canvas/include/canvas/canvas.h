@@ -81,8 +81,7 @@ class Canvas : public QWidget {
   // Whether SetSize would accept the size (the limits, not the memory). A
   // refusal names each side by its name where one is given (the size as the
   // user typed it), otherwise by its number.
-  static CanvasResult CheckSize(float width, float height,
-                                const QString& widthName = {},
+  static CanvasResult CheckSize(float width, float height, const QString& widthName = {},
                                 const QString& heightName = {});
 
   // Mode on: fills the persistent image with the background colour and the

@@ -9,9 +9,9 @@
 // counts as exposing the whole window.
 #pragma once
 
+#include <QtGui/qwindowdefs.h>
 #include <QAbstractNativeEventFilter>
 #include <QRegion>
-#include <QtGui/qwindowdefs.h>
 
 namespace kresmar {
 
@@ -25,8 +25,7 @@ class ExposedParts : public QAbstractNativeEventFilter {
   // empty when the window system named none.
   QRegion Take();
 
-  bool nativeEventFilter(const QByteArray& eventType, void* message,
-                         qintptr* result) override;
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
  private:
   WId window_ = 0;

@@ -60,14 +60,13 @@ int DotsPerMetre(int dpi);
 // threads (strip_png.h: the same bytes for any number above 0) where the
 // build has that encoder. A named pipe as the target needs a reader
 // already, unless `reader` says to wait for one (system_file.h).
-PictureResult SavePicture(const QImage& image, const FileName& fileName,
-                          PictureFormat format, const QByteArray& recipe = {},
-                          int dpi = kPictureDpi, int compression = kPngCompression,
-                          unsigned threads = 0, PipeReader reader = PipeReader::Required);
-PictureResult SavePicture(const QImage& image, const QString& fileName,
-                          PictureFormat format, const QByteArray& recipe = {},
-                          int dpi = kPictureDpi, int compression = kPngCompression,
-                          unsigned threads = 0);
+PictureResult SavePicture(const QImage& image, const FileName& fileName, PictureFormat format,
+                          const QByteArray& recipe = {}, int dpi = kPictureDpi,
+                          int compression = kPngCompression, unsigned threads = 0,
+                          PipeReader reader = PipeReader::Required);
+PictureResult SavePicture(const QImage& image, const QString& fileName, PictureFormat format,
+                          const QByteArray& recipe = {}, int dpi = kPictureDpi,
+                          int compression = kPngCompression, unsigned threads = 0);
 
 // Writes the picture into a file that is already open, such as standard
 // output, where it goes straight away: a failure midway leaves part of it.

@@ -30,9 +30,9 @@ std::span<const std::string_view> ListTexts(Catalogue catalogue);
 std::span<const std::string> DeviationListTexts();
 
 // Default box texts.
-std::string_view DefaultXText();        // X entry 7
-std::string_view DefaultYText();        // Y entry 7
-std::string DefaultSchemeText();        // scheme 3 followed by one '"'
+std::string_view DefaultXText();  // X entry 7
+std::string_view DefaultYText();  // Y entry 7
+std::string DefaultSchemeText();  // scheme 3 followed by one '"'
 inline constexpr std::string_view kDefaultChannelText = "3 - 255";
 inline constexpr std::string_view kDefaultDeviationText = "0";
 
@@ -50,9 +50,9 @@ int SelectEntry(std::string_view text, Catalogue catalogue);
 // first three characters); one whose third character is "-" selects the
 // entry of its code, if any.
 struct ChannelChoice {
-  int entry = 0;          // 1..7 when a list entry is selected
-  bool typed = false;     // true when the text holds a typed value
-  float typedValue = 0;   // the typed value when `typed`
+  int entry = 0;         // 1..7 when a list entry is selected
+  bool typed = false;    // true when the text holds a typed value
+  float typedValue = 0;  // the typed value when `typed`
 
   bool operator==(const ChannelChoice&) const = default;
 };

@@ -74,12 +74,8 @@ Int RoundToInt(double value) {
 
 // Rounds to the nearest integer, halves to the even neighbour. Values beyond
 // the type's range give its nearest limit; NaN gives 0.
-inline std::int16_t ToInt16(double value) {
-  return detail::RoundToInt<std::int16_t>(value);
-}
-inline std::int32_t ToInt32(double value) {
-  return detail::RoundToInt<std::int32_t>(value);
-}
+inline std::int16_t ToInt16(double value) { return detail::RoundToInt<std::int16_t>(value); }
+inline std::int32_t ToInt32(double value) { return detail::RoundToInt<std::int32_t>(value); }
 
 // Reads the longest leading part of a text that forms a number. Blanks, tabs
 // and line feeds are skipped anywhere in the text. Recognises a sign, a

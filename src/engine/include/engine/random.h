@@ -49,9 +49,7 @@ class Random {
     s[3] = Rotl(s[3], 45);
   }
 
-  static std::uint64_t Rotl(std::uint64_t x, int k) {
-    return (x << k) | (x >> (64 - k));
-  }
+  static std::uint64_t Rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
   std::uint64_t state_[4]{};
   std::uint64_t seed_ = 0;
   std::uint64_t draws_ = 0;

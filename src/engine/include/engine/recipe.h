@@ -100,7 +100,7 @@ struct Recipe {
   bool customColours = false;        // Check1
   float zoomX = 100;
   float zoomY = 100;
-  bool manualCentre = false;         // Option2 selected
+  bool manualCentre = false;  // Option2 selected
   float centreX = 320;
   float centreY = 240;
   float increment1 = kDefaultIncrement1;
@@ -111,14 +111,14 @@ struct Recipe {
   float counter2Multiplier = kDefaultCounter2Multiplier;
   float pictureWidth = kDefaultPictureWidth;
   float pictureHeight = kDefaultPictureHeight;
-  std::int32_t background = 0;       // colour number, 0..16777215
-  bool autoRedraw = true;            // Check2
+  std::int32_t background = 0;  // colour number, 0..16777215
+  bool autoRedraw = true;       // Check2
 
   // The drawing since the canvas was last emptied.
-  std::uint64_t seed = 0;            // seed of the random sequence
-  std::uint64_t passes = 0;          // passes drawn
-  bool changed = false;              // a setting changed meanwhile
-  float c1 = 0;                      // counters at the save
+  std::uint64_t seed = 0;    // seed of the random sequence
+  std::uint64_t passes = 0;  // passes drawn
+  bool changed = false;      // a setting changed meanwhile
+  float c1 = 0;              // counters at the save
   float c2 = 0;
 
   // The state when the canvas was emptied, where a render starts from.
@@ -130,7 +130,7 @@ struct Recipe {
   float startGreen = 0;
   float startBlue = 0;
   float startPointColor = 0;
-  std::uint64_t startDraws = 0;      // numbers drawn since seeding
+  std::uint64_t startDraws = 0;  // numbers drawn since seeding
 
   // The state at the save; empty in a recipe of an older writer.
   std::optional<RecipeSaveState> atSave;
@@ -200,7 +200,6 @@ RecipeSaveState SaveStateOf(const DrawingParams& params, const Random& random);
 // the colours and the random sequence, so that the next pass is the one the
 // saved session would have drawn. The settings are not touched. False, and
 // nothing changed, when the recipe does not hold the state at the save.
-bool ResumeAtSave(const Recipe& recipe, DrawingParams& params, RenderState& state,
-                  Random& random);
+bool ResumeAtSave(const Recipe& recipe, DrawingParams& params, RenderState& state, Random& random);
 
 }  // namespace kresmar

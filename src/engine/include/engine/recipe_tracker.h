@@ -29,8 +29,7 @@ class RecipeTracker {
  public:
   // The canvas was emptied: the drawing starts afresh from the current
   // counters, values and position of the random sequence.
-  void CanvasEmptied(const DrawingParams& params, const RenderState& state,
-                     const Random& random);
+  void CanvasEmptied(const DrawingParams& params, const RenderState& state, const Random& random);
   // The canvas holds the picture of `recipe`, which goes on from there: the
   // same start, passes and changed flag, and the recipe's settings as those
   // of its first pass.

@@ -22,17 +22,17 @@ struct TableCursor;
 // them for a pass. The window keeps this up to date from the boxes' change
 // notifications, so every pass sees the current texts.
 struct PassInputs {
-  int xEntry = 0;        // SelectEntry of Combo1's text (0: none)
-  int yEntry = 0;        // SelectEntry of Combo2's text
-  int schemeEntry = 0;   // SelectEntry of Combo3's text
-  ChannelChoice red;     // ReadChannelBox of Combo4's text
-  ChannelChoice green;   // Combo5
-  ChannelChoice blue;    // Combo6
+  int xEntry = 0;              // SelectEntry of Combo1's text (0: none)
+  int yEntry = 0;              // SelectEntry of Combo2's text
+  int schemeEntry = 0;         // SelectEntry of Combo3's text
+  ChannelChoice red;           // ReadChannelBox of Combo4's text
+  ChannelChoice green;         // Combo5
+  ChannelChoice blue;          // Combo6
   bool customColours = false;  // Check1 ticked
-  float deviationX = 0;  // ToSingle(TextToNumber(Combo7's text))
-  float deviationY = 0;  // ToSingle(TextToNumber(Combo8's text))
-  float canvasWidth = 0;   // the canvas's current outer width
-  float canvasHeight = 0;  // the canvas's current outer height
+  float deviationX = 0;        // ToSingle(TextToNumber(Combo7's text))
+  float deviationY = 0;        // ToSingle(TextToNumber(Combo8's text))
+  float canvasWidth = 0;       // the canvas's current outer width
+  float canvasHeight = 0;      // the canvas's current outer height
 
   bool operator==(const PassInputs&) const = default;
 };
@@ -94,7 +94,6 @@ void RenderPasses(const SharedPassTables& tables, TableCursor& cursor, DrawingPa
                   PlottedPoint* points, std::size_t count);
 
 // "Bod X = <floor X>   Bod Y = <floor Y>".
-std::string StatusText(float pointX, float pointY,
-                       std::string_view decimalSeparator = ".");
+std::string StatusText(float pointX, float pointY, std::string_view decimalSeparator = ".");
 
 }  // namespace kresmar

@@ -68,22 +68,20 @@ class [[nodiscard]] Result {
   using error_type = E;
 
   // A default-made result holds a default-made value, as std::expected's.
-  constexpr Result()
-    requires std::is_default_constructible_v<T>
-      : state_(std::in_place_index<0>) {}
+  constexpr Result() requires std::is_default_constructible_v<T> : state_(std::in_place_index<0>) {}
 
   template <typename U = T>
-    requires(!result_detail::kIsResult<std::remove_cvref_t<U>> &&
-             !result_detail::kIsUnexpected<std::remove_cvref_t<U>> &&
-             std::is_constructible_v<T, U>)
-  constexpr explicit(!std::is_convertible_v<U, T>) Result(U&& value)
+  requires(!result_detail::kIsResult<std::remove_cvref_t<U>> &&
+           !result_detail::kIsUnexpected<std::remove_cvref_t<U>> &&
+           std::is_constructible_v<T, U>) constexpr explicit(!std::is_convertible_v<U, T>)
+      Result(U&& value)
       : state_(std::in_place_index<0>, std::forward<U>(value)) {}
 
   template <typename G>
-    requires std::is_constructible_v<E, const G&>
+  requires std::is_constructible_v<E, const G&>
   constexpr Result(const Unexpected<G>& error) : state_(std::in_place_index<1>, error.error()) {}
   template <typename G>
-    requires std::is_constructible_v<E, G>
+  requires std::is_constructible_v<E, G>
   constexpr Result(Unexpected<G>&& error)
       : state_(std::in_place_index<1>, std::move(error).error()) {}
 
@@ -146,10 +144,10 @@ class [[nodiscard]] Result<void, E> {
   constexpr Result() = default;
 
   template <typename G>
-    requires std::is_constructible_v<E, const G&>
+  requires std::is_constructible_v<E, const G&>
   constexpr Result(const Unexpected<G>& error) : error_(std::in_place, error.error()) {}
   template <typename G>
-    requires std::is_constructible_v<E, G>
+  requires std::is_constructible_v<E, G>
   constexpr Result(Unexpected<G>&& error) : error_(std::in_place, std::move(error).error()) {}
 
   constexpr bool has_value() const noexcept { return !error_.has_value(); }

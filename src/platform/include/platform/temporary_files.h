@@ -71,7 +71,7 @@ struct TemporaryBeside {
 // name a folder takes (255) keeps as much of its start as fits. The
 // system's error when the file cannot be made.
 Result<TemporaryBeside, std::error_code> MakeTemporaryBeside(const std::filesystem::path& target,
-                                                            TemporaryFileRecord& record);
+                                                             TemporaryFileRecord& record);
 
 // For a signal handler, and safe to call there: removes every recorded
 // temporary file and ends the program with `status` (not 0), at once or, while a

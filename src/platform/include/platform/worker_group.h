@@ -107,10 +107,9 @@ void InBands(int rows, unsigned threads, const Work& work) {
       std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(std::max(rows, 0)))));
   WorkerGroup group;
   int started = 1;
-  while (started < bands &&
-         group.Start([&work, started, rows, bands] {
-           work(started, rows * started / bands, rows * (started + 1) / bands);
-         })) {
+  while (started < bands && group.Start([&work, started, rows, bands] {
+    work(started, rows * started / bands, rows * (started + 1) / bands);
+  })) {
     ++started;
   }
   work(0, 0, rows / bands);

@@ -13,8 +13,8 @@
 #include "engine/result.h"
 #include "render/animation.h"
 #include "render/density_options.h"
-#include "render/recipe_scale.h"
 #include "render/explore_settings.h"
+#include "render/recipe_scale.h"
 #include "render/render_limits.h"
 
 namespace kresmar {
@@ -59,20 +59,20 @@ struct RenderOptions {
   // File names are the bytes the system gave, as they are.
   std::string output;
   OutputFormat format = OutputFormat::Png;
-  std::optional<std::string> recipePath;  // --recipe
-  std::optional<std::string> verifyPath;  // --verify
-  std::optional<std::string> printPath;   // --print-recipe
+  std::optional<std::string> recipePath;     // --recipe
+  std::optional<std::string> verifyPath;     // --verify
+  std::optional<std::string> printPath;      // --print-recipe
   std::optional<OutputFormat> formatOption;  // --format
   std::optional<std::uint64_t> passes;
   // --work-limit: the most passes a picture or a frame works out one by one
   std::optional<std::uint64_t> workLimit;
-  std::optional<int> dpi;          // none: the window's resolution, or that of a print
-  std::optional<double> scale;     // --scale: the figure this many times larger
-  std::optional<PrintSize> print;  // --print: the picture fitted to a page
-  PlotOptions plot;                // an SVG's options
-  std::optional<int> compression;  // --compression: zlib level of a PNG
-  bool strict = false;  // a recipe drawn with changing settings is an error
-  bool quiet = false;   // no progress bar, no warnings
+  std::optional<int> dpi;           // none: the window's resolution, or that of a print
+  std::optional<double> scale;      // --scale: the figure this many times larger
+  std::optional<PrintSize> print;   // --print: the picture fitted to a page
+  PlotOptions plot;                 // an SVG's options
+  std::optional<int> compression;   // --compression: zlib level of a PNG
+  bool strict = false;              // a recipe drawn with changing settings is an error
+  bool quiet = false;               // no progress bar, no warnings
   std::optional<unsigned> threads;  // --threads; else every core the process may use
   SettingOverrides settings;
   StyleOptions style;  // --style, --supersample, --gamma, --brightness, --density, --depth
@@ -129,8 +129,7 @@ bool RenderSizeWithinLimits(float width, float height);
 // The passes of one whole cycle from both counters at 0: until both are at
 // 0 again on the same pass. Empty when they never are together, or not
 // within `limit` passes.
-std::optional<std::uint64_t> CycleLength(float increment1, float increment2,
-                                         std::uint64_t limit);
+std::optional<std::uint64_t> CycleLength(float increment1, float increment2, std::uint64_t limit);
 
 // The progress bar's line: the share of `total` passes done and the time
 // left, reckoned from the `elapsedSeconds` the `done` passes took.

@@ -119,8 +119,7 @@ class DensityBuffer {
   // Adds the points of row bands on several threads (density.cpp).
   friend class DensityBands;
 
-  DensityBuffer(int width, int height, int supersample, unsigned char* data,
-                std::size_t stride);
+  DensityBuffer(int width, int height, int supersample, unsigned char* data, std::size_t stride);
   unsigned char* Record(int x, int y) const;
 
   int width_;
@@ -151,8 +150,8 @@ struct DensitySettings {
 // a thread); the counts, and so the picture, are the same with any number.
 struct DensityDrawn {
   Recipe recipe;
-  bool repeated = false;          // the cycle was counted, not drawn again
-  std::uint64_t passesWorked = 0; // passes actually worked out
+  bool repeated = false;           // the cycle was counted, not drawn again
+  std::uint64_t passesWorked = 0;  // passes actually worked out
 };
 DensityDrawn DrawDensity(const Recipe& recipe, std::uint64_t passes, DensityBuffer& buffer,
                          const std::function<void(std::uint64_t done)>& progress = {},
@@ -179,9 +178,9 @@ struct DensityPicture {
   QImage image;  // Format_RGBX64
   DensityDrawn drawn;
 };
-Result<DensityPicture> RenderDensityPicture(const Recipe& recipe, std::uint64_t passes,
-                                    const DensitySettings& settings,
-                                    const std::function<void(std::uint64_t done)>& progress = {});
+Result<DensityPicture> RenderDensityPicture(
+    const Recipe& recipe, std::uint64_t passes, const DensitySettings& settings,
+    const std::function<void(std::uint64_t done)>& progress = {});
 Result<DensityPicture> RenderDensityPicture(
     const Recipe& recipe, const PassInputs& inputs, std::uint64_t passes,
     const DensitySettings& settings, const std::function<void(std::uint64_t done)>& progress = {});

@@ -32,14 +32,14 @@ struct HitGrid {
 };
 
 struct FigureMeasures {
-  double coverage = 0;      // share of the cells hit
-  double offPicture = 0;    // share of the points off the picture
-  double unseen = 0;        // share of those on it in the background's colour
-  double entropy = 0;       // bits, of the points' spread over the cells hit
-  double evenness = 0;      // entropy / log2(cells hit): 1 when all hit alike
-  double dimension = 0;     // box-counting dimension of the cells hit
-  double thinness = 0;      // spread across the main axis / spread along it
-  double extent = 0;        // the points' length along their main axis / the grid's shorter side
+  double coverage = 0;    // share of the cells hit
+  double offPicture = 0;  // share of the points off the picture
+  double unseen = 0;      // share of those on it in the background's colour
+  double entropy = 0;     // bits, of the points' spread over the cells hit
+  double evenness = 0;    // entropy / log2(cells hit): 1 when all hit alike
+  double dimension = 0;   // box-counting dimension of the cells hit
+  double thinness = 0;    // spread across the main axis / spread along it
+  double extent = 0;      // the points' length along their main axis / the grid's shorter side
   // The mean difference of the colours of neighbouring cells hit (the
   // channels' differences summed, over 3 x 255): near 1/3 for colours at
   // random, near 0 where they change smoothly.

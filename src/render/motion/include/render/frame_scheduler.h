@@ -19,13 +19,13 @@ namespace kresmar {
 // (frame k in slot k % inFlight), and the buffer gives back-pressure: a
 // worker starts a frame only while fewer than `inFlight` frames wait to be
 // handed on or are being drawn, so at most `inFlight` results exist at once
-// besides the one being delivered, whatever `count` is. A `render` or `deliver` that throws stops the work, and once every
-// worker has ended the first such exception is thrown here. When the
+// besides the one being delivered, whatever `count` is. A `render` or `deliver` that throws stops
+// the work, and once every worker has ended the first such exception is thrown here. When the
 // system gives fewer threads than asked for, those it gives draw every
 // frame; when it gives none, the calling thread draws them.
 template <typename Drawn, typename Render, typename Deliver>
-void RenderInOrder(std::uint32_t first, std::uint32_t count, unsigned threads,
-                   std::size_t inFlight, Render render, Deliver deliver) {
+void RenderInOrder(std::uint32_t first, std::uint32_t count, unsigned threads, std::size_t inFlight,
+                   Render render, Deliver deliver) {
   if (count == 0) return;
   if (inFlight == 0) inFlight = 1;
   if (threads == 0) threads = 1;

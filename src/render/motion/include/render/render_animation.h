@@ -29,14 +29,13 @@ RenderedFrame RenderAnimationFrame(const Recipe& base, const Animation& animatio
 
 // The recipe text a frame carries: its own recipe, which draws it alone,
 // and the animation's lines, which draw the whole animation again.
-std::string FrameRecipeText(const Recipe& drawn, const Animation& animation,
-                            std::uint32_t frame);
+std::string FrameRecipeText(const Recipe& drawn, const Animation& animation, std::uint32_t frame);
 
 struct AnimationJob {
   Recipe base;  // every setting but the swept ones, with the pass count
   Animation animation;
   MovieFormat format = MovieFormat::Frames;
-  QString output;  // a frame pattern or the video's name
+  QString output;           // a frame pattern or the video's name
   std::uint32_t first = 0;  // the frames drawn, numbered as in the whole
   std::uint32_t last = 0;
   // Threads in all: frames are drawn side by side, and when there are more

@@ -34,7 +34,7 @@ struct VideoSettings {
   std::string comment;  // the container's comment tag (the recipe)
   // An MP4's or a WebM's colours (a GIF has its palette).
   VideoColour colour = VideoColour::Subsampled;
-  int threads = 0;      // the encoder's threads; 0: as many as it likes
+  int threads = 0;  // the encoder's threads; 0: as many as it likes
   // A GIF's colours, from a GifPalette of the same frames.
   std::vector<std::uint32_t> palette;
 };

@@ -39,6 +39,7 @@ class TextBox : public QLineEdit {
   void SetText(const QString& text);  // notifies only on a real change
  signals:
   void Change();
+
  protected:
   bool event(QEvent* event) override;
 };
@@ -66,6 +67,7 @@ class ComboBox : public QComboBox {
  signals:
   void Change();
   void Click();
+
  private:
   void OnActivated();
   // Runs `change` on the list with the text and the current entry kept and
@@ -98,8 +100,10 @@ class OptionButton : public QRadioButton {
   void Select();  // selects it and deselects the others of its group
  signals:
   void Click();
+
  protected:
   void focusInEvent(QFocusEvent* event) override;
+
  private:
   QList<OptionButton*> Group() const;  // the other buttons of its group
   void MakeTabStop();
@@ -119,6 +123,7 @@ class Slider : public QSlider {
  signals:
   void Scroll();
   void Change();
+
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
@@ -141,8 +146,8 @@ class Slider : public QSlider {
 class ScrollBar : public QScrollBar {
   Q_OBJECT
  public:
-  ScrollBar(Qt::Orientation orientation, int minimum, int maximum, int value,
-            int smallStep, int largeStep, QWidget* parent = nullptr);
+  ScrollBar(Qt::Orientation orientation, int minimum, int maximum, int value, int smallStep,
+            int largeStep, QWidget* parent = nullptr);
   int Min() const { return min_; }
   int Max() const { return max_; }
   int Value() const { return value_; }
@@ -214,8 +219,10 @@ class LineControl : public QWidget {
   // longer direction, at the row or column of (x1, y1).
   void SetLine(int x1, int y1, int x2, int y2);
   QColor Colour() const { return colour_; }
+
  protected:
   void paintEvent(QPaintEvent* event) override;
+
  private:
   QColor colour_;
 };

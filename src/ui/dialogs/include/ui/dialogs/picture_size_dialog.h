@@ -29,8 +29,10 @@ class PreviewShape : public QWidget {
   PreviewShape(int clientWidth, QWidget* parent);
   PreviewGeometry Geometry() const { return geometry_; }
   void SetGeometry(PreviewGeometry geometry);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
+
  private:
   int clientWidth_;
   PreviewGeometry geometry_{25, 124};
@@ -47,11 +49,9 @@ class PictureSizeDialog : public QDialog {
   // are the sides as the user typed them, for the reason to quote.
   // `inicializace` applies the stored size in the main window. Runs the
   // load sequence from `params`.
-  using SizeCheck = std::function<Result<void, QString>(float width, float height,
-                                                        const QString& widthName,
-                                                        const QString& heightName)>;
-  PictureSizeDialog(DrawingParams& params, SizeCheck sizeCheck,
-                    std::function<void()> inicializace,
+  using SizeCheck = std::function<Result<void, QString>(
+      float width, float height, const QString& widthName, const QString& heightName)>;
+  PictureSizeDialog(DrawingParams& params, SizeCheck sizeCheck, std::function<void()> inicializace,
                     QWidget* parent = nullptr);
 
   // The width and height as last read from the boxes (at least 1 after

@@ -50,8 +50,7 @@ struct PreviewGeometry {
 inline constexpr int kPreviewTop = 128;
 inline constexpr int kPreviewHeight = 25;
 inline constexpr int kPreviewCentre = 136;
-PreviewGeometry PreviewFor(AspectMode mode, float enteredWidth,
-                           float enteredHeight);
+PreviewGeometry PreviewFor(AspectMode mode, float enteredWidth, float enteredHeight);
 
 // The part of the preview that is drawn inside a client area `clientWidth`
 // wide, in whole pixels: the width rounded (halves to even), the rectangle
@@ -72,8 +71,7 @@ struct PictureSize {
   float width;
   float height;
 };
-PictureSize AcceptedSize(std::string_view widthText,
-                         std::string_view heightText);
+PictureSize AcceptedSize(std::string_view widthText, std::string_view heightText);
 
 // The two size boxes as the dialog's UpdatePreview uses them. Writing a
 // text that differs from the one a box holds raises the box's change

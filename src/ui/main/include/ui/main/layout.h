@@ -28,8 +28,7 @@ WindowGeometry DesignGeometry();
 // The first half of the resize handler: places and sizes the elements for
 // the window's inner size. Runs only when innerHeight > 100 and
 // innerWidth > 250 (both strict); otherwise returns `current` unchanged.
-WindowGeometry LayoutElements(float innerWidth, float innerHeight,
-                              const WindowGeometry& current);
+WindowGeometry LayoutElements(float innerWidth, float innerHeight, const WindowGeometry& current);
 
 // The second half of the resize handler, run for every size: the canvas
 // back at the viewport's corner, the three bars' ranges and enabled states.

@@ -9,12 +9,12 @@
 #include <string>
 
 #include "canvas/canvas.h"
-#include "platform/system_file.h"
 #include "engine/drawing_params.h"
 #include "engine/pass_tables.h"
 #include "engine/random.h"
 #include "engine/recipe_tracker.h"
 #include "engine/render_pass.h"
+#include "platform/system_file.h"
 
 class QAction;
 class QDragEnterEvent;

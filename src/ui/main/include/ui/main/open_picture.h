@@ -7,9 +7,9 @@
 #include <QString>
 
 #include "canvas/canvas.h"
-#include "platform/system_file.h"
 #include "engine/recipe.h"
 #include "engine/result.h"
+#include "platform/system_file.h"
 
 class QMimeData;
 class QUrl;

@@ -13,7 +13,7 @@ namespace kresmar {
 // buttons and its file, colour and message dialogs speak Czech as the rest
 // of the program does. False, and Qt keeps its English, when they are not
 // there. `translator` must outlive its use.
-bool InstallCzechQtTexts(QTranslator& translator,
-                         const QString& folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+bool InstallCzechQtTexts(QTranslator& translator, const QString& folder = QLibraryInfo::path(
+                                                      QLibraryInfo::TranslationsPath));
 
 }  // namespace kresmar

@@ -14,7 +14,7 @@ struct Folder {
 // folder of the last picture saved in this run, then the user's Pictures
 // folder, then the home folder, each only where it exists (the home folder
 // is the last resort either way).
-QString SaveDialogFolder(const Folder& fractals, const Folder& lastSaved,
-                         const Folder& pictures, const QString& home);
+QString SaveDialogFolder(const Folder& fractals, const Folder& lastSaved, const Folder& pictures,
+                         const QString& home);
 
 }  // namespace kresmar

@@ -1,13 +1,12 @@
 // The temporary files of the saves under way, recorded for a signal handler
 // that ends the program: a save cut off by a signal leaves nothing behind.
 //
-// A temporary file is made and recorded, or removed (or renamed into place)
-// and forgotten, within one step: a TemporaryFileStep alive on the thread
-// that does it. Several threads may save at once, each its own files. A
-// signal that comes during a step, whichever thread handles it, ends the
-// program only when every step under way is over, so the handler never
-// finds a file that is not yet recorded nor a record being changed; a step
-// that would begin after such a signal waits for the end instead.
+// A temporary file is made and recorded, or removed (or renamed into place,
+// an atomic rename over the target) and forgotten, within one step: a TemporaryFileStep alive on
+// the thread that does it. Several threads may save at once, each its own files. A signal that
+// comes during a step, whichever thread handles it, ends the program only when every step under way
+// is over, so the handler never finds a file that is not yet recorded nor a record being changed; a
+// step that would begin after such a signal waits for the end instead.
 //
 // Plain C++. The files are removed where the system has unlink(); elsewhere
 // (Windows) the program only ends.

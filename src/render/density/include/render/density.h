@@ -5,11 +5,11 @@
 // cell its position falls in, and the colours of the points that fell on a
 // pixel are summed for their mean.
 //
-// The picture: each cell's count through a logarithmic curve, the values
-// of a pixel's cells averaged (a box filter: the pixel takes exactly its own
-// cells, so the lit pixels are exactly those of the plain render, only with
-// tones between) and put through the gamma, and the pixel's mean colour
-// laid over the background by that tone.
+// The picture, by tone mapping: each cell's count through a logarithmic
+// curve, the values of a pixel's cells averaged (a box filter: the pixel
+// takes exactly its own cells, so the lit pixels are exactly those of the
+// plain render, only with tones between) and put through the gamma, and the
+// pixel's mean colour laid over the background by that tone.
 #pragma once
 
 #include <QImage>

@@ -11,9 +11,9 @@
 // is free, else any free worker), and the points of every chunk strictly
 // in chunk order. So each pixel's last writer is the last pass that lands
 // on it, as on one thread, and no place is written by two at once, which
-// lets the writes be plain stores and adds. The chunks wait in a ring of a
-// fixed size for every band to take its points, so the memory does not
-// grow with the passes.
+// lets the writes be plain stores and adds. The chunks wait in a ring buffer
+// of a fixed size for every band to take its points, so the memory does
+// not grow with the passes.
 //
 // What the bands hold is the target's (a Target below): where a point
 // lands, as a row and a 64-bit entry, and how a run of entries is written.

@@ -1,6 +1,7 @@
 #include "engine/figure_run.h"
 
 #include "engine/pass_tables.h"
+#include "engine/recipe.h"
 
 namespace kresmar {
 
@@ -67,6 +68,15 @@ void FigureRun::EndState(DrawingParams& params, Random& random) const {
   random.Skip((passes_ - 1) * static_cast<std::uint64_t>(drawsPerPass_));
   PassTables tables;
   RenderPass(tables, params, state, inputs_, random);
+}
+
+std::uint64_t PassesToDraw(const Recipe& recipe, std::uint64_t passes) {
+  DrawingParams params;
+  RenderState state;
+  PassInputs inputs;
+  Random random;
+  StartFromRecipe(recipe, params, state, inputs, random);
+  return FigureRun(params, state, inputs, random, passes, true).PassesToDraw();
 }
 
 }  // namespace kresmar

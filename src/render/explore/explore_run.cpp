@@ -11,6 +11,7 @@
 
 #include "canvas/picture_file.h"
 #include "canvas/pixel_rules.h"
+#include "engine/figure_run.h"
 #include "platform/worker_group.h"
 #include "render/density.h"
 #include "render/explore_sample.h"

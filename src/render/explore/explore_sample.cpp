@@ -128,15 +128,6 @@ HitGrid SampleFigure(const Recipe& recipe, std::uint64_t passes, std::uint64_t b
   return grid;
 }
 
-std::uint64_t PassesToDraw(const Recipe& recipe, std::uint64_t passes) {
-  DrawingParams params;
-  RenderState state;
-  PassInputs inputs;
-  Random random;
-  StartFromRecipe(recipe, params, state, inputs, random);
-  return FigureRun(params, state, inputs, random, passes, true).PassesToDraw();
-}
-
 FigureMeasures MeasureRecipe(const Recipe& recipe, std::uint64_t passes, std::uint64_t budget) {
   std::uint64_t cycle = 0;
   std::uint64_t work = 0;

@@ -303,12 +303,7 @@ Plotted PlotFigure(const Recipe& recipe, std::uint64_t passes, const Settings& s
 }
 
 std::uint64_t PointsToPlot(const Recipe& recipe, std::uint64_t passes) {
-  DrawingParams params;
-  RenderState state;
-  PassInputs inputs;
-  Random random;
-  StartFromRecipe(recipe, params, state, inputs, random);
-  return FigureRun(params, state, inputs, random, passes, true).PassesToDraw();
+  return PassesToDraw(recipe, passes);
 }
 
 std::string WriteSettings(const Settings& s, const Page& page) {

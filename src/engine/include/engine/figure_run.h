@@ -18,6 +18,7 @@
 #include "engine/counter_orbit.h"
 #include "engine/drawing_params.h"
 #include "engine/random.h"
+#include "engine/recipe.h"
 #include "engine/render_pass.h"
 
 namespace kresmar {
@@ -93,5 +94,10 @@ class FigureRun {
   CounterOrbit orbit2_;
   std::vector<PassRange> toDraw_;
 };
+
+// The passes a whole drawing of `passes` passes of the recipe works out,
+// from the recipe's start: all of them, or for a figure that repeats its
+// tail and last cycle (FigureRun::PassesToDraw).
+std::uint64_t PassesToDraw(const Recipe& recipe, std::uint64_t passes);
 
 }  // namespace kresmar

@@ -26,10 +26,6 @@ inline constexpr int kJudgeGridHeight = 120;
 HitGrid SampleFigure(const Recipe& recipe, std::uint64_t passes, std::uint64_t budget,
                      std::uint64_t& cycle, std::uint64_t* work = nullptr);
 
-// The passes a whole drawing of `passes` passes of the recipe works out:
-// all of them, or for a figure that repeats its tail and last cycle.
-std::uint64_t PassesToDraw(const Recipe& recipe, std::uint64_t passes);
-
 // The measures of the sample.
 FigureMeasures MeasureRecipe(const Recipe& recipe, std::uint64_t passes,
                              std::uint64_t budget = kJudgePasses);

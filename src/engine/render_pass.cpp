@@ -207,11 +207,6 @@ PlottedPoint RenderPass(PassTables& tables, DrawingParams& params, RenderState& 
   return Pass(tables.Set(), CounterNeeds(inputs), params, state, inputs, random);
 }
 
-void PrepareTables(PassTables& tables, const PassInputs& inputs) {
-  tables.Set().AllocateNow(CounterNeeds(inputs) != 0,
-                           !inputs.customColours && inputs.schemeEntry == 3);
-}
-
 void RenderPasses(PassTables& tables, DrawingParams& params, RenderState& state,
                   const PassInputs& inputs, Random& random, PlottedPoint* points,
                   std::size_t count) {

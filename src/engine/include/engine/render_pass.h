@@ -75,10 +75,6 @@ struct PlottedPoint {
 PlottedPoint RenderPass(PassTables& tables, DrawingParams& params, RenderState& state,
                         const PassInputs& inputs, Random& random);
 
-// Allocates the tables that passes with these inputs use and writes them
-// (PassTableSet::AllocateNow): for tables used by one of several threads.
-void PrepareTables(PassTables& tables, const PassInputs& inputs);
-
 // `count` passes with the same inputs, their points in `points` in the
 // order of the passes: the same passes as that many calls of RenderPass,
 // with less to do for each, since what they take from the inputs is worked

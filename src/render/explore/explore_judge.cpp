@@ -106,8 +106,8 @@ std::uint64_t PerceptualHash(const HitGrid& grid) {
     const int by = y * 8 / grid.height;
     for (int x = 0; x < grid.width; ++x) {
       const std::uint32_t hits = grid.At(x, y);
-      if (hits != 0)
-        blocks[static_cast<std::size_t>(by * 8 + x * 8 / grid.width)] += std::log1p(hits);
+      const int block = by * 8 + x * 8 / grid.width;  // 0 to 63
+      if (hits != 0) blocks[static_cast<std::size_t>(block)] += std::log1p(hits);
     }
   }
   std::array<double, 64> sorted = blocks;

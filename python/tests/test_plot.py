@@ -1,5 +1,6 @@
 """plot() writes kresmar-render's SVG for pen plotters."""
 
+import os
 import subprocess
 import sys
 
@@ -43,6 +44,8 @@ def test_a_plot_too_large_for_memory_is_refused_as_the_renderer_refuses_it(tmp_p
     # Scatter keeps every point; these would take terabytes. The renderer
     # refuses them before drawing; so must plot(). Run under a cap on the
     # address space, so that a plot that goes ahead fails at once.
+    if "libasan" in os.environ.get("LD_PRELOAD", ""):
+        pytest.skip("AddressSanitizer's shadow memory does not fit a cap on the address space")
     settings = dict(scatter_x=1, passes=10**10)
     status, err = run_renderer(option_args(settings) + ["out.svg"], tmp_path)
     assert status == 2 and "potřebuje" in err

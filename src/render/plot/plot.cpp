@@ -246,7 +246,10 @@ struct CellKey {
 };
 struct CellHash {
   std::size_t operator()(const CellKey& k) const {
-    return std::hash<std::int64_t>()(k.x * 1000003 + k.y);
+    // In unsigned arithmetic, which wraps: the cells of a huge page are far
+    // apart. The same bits as before wherever no overflow came.
+    return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(k.x) * 1000003u +
+                                      static_cast<std::uint64_t>(k.y));
   }
 };
 

@@ -245,9 +245,9 @@ TEST_F(RenderCompletion, ZshTakesTheScriptForTheProgramWithEveryOption) {
             "_kresmar-render\n");
   const std::string script = ReadText(kDocs + "/_kresmar-render");
   for (const OptionRow& row : RenderOptionTable()) {
-    const std::string spec = std::string(row.repeats ? "*" : "") + std::string(row.name) +
-                             (row.value.empty() ? "[" : "=[");
-    const std::string named = row.shortName.empty() ? "'" + spec
+    const std::string described = std::string(row.repeats ? "*" : "") + std::string(row.name) +
+                                  (row.value.empty() ? "[" : "=[");
+    const std::string named = row.shortName.empty() ? "'" + described
                                                     : "{" + std::string(row.shortName) + "," +
                                                           std::string(row.name) + "}";
     EXPECT_NE(script.find(named), std::string::npos) << row.name;

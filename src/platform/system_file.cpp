@@ -127,7 +127,12 @@ void ReplacingFile::Cancel() {
 
 namespace {
 
-QString SystemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+// The system's words for an error; running short of memory is said in the
+// program's own words, as every other such failure is.
+QString SystemError(int error) {
+  if (error == ENOMEM) return QStringLiteral("není dost paměti");
+  return QString::fromLocal8Bit(std::strerror(error));
+}
 
 // The file a name leads to: symbolic links followed, a relative one from
 // the folder the link is in, as the system follows them (at most 40).

@@ -41,6 +41,7 @@
 #include "render/explore_sample.h"
 #include "render/memory_limit.h"
 #include "render/plot_figure.h"
+#include "render/plot_setup.h"
 #include "render/recipe_scale.h"
 #include "render/render_animation.h"
 #include "render/render_figure.h"
@@ -593,38 +594,18 @@ py::dict PlotSvg(const Recipe& recipe, std::optional<std::uint64_t> passes,
   Recipe plain = recipe;
   plain.densityStyle.reset();  // a plotter draws lines
   const RenderJob job = PlanJob(plain, passes, {});
-  plot::Settings settings;
-  const PlotOptions& given = options.plot;
-  settings.joinDistance = given.joinDistance.value_or(plot::kDefaultJoinDistance);
-  settings.pens = given.pens.value_or(0);
-  settings.penWidth = given.penWidth.value_or(plot::kDefaultPenWidth);
-  settings.tolerance = given.tolerance.value_or(plot::kDefaultTolerance);
-  settings.maxOverlap = given.maxOverlap.value_or(0);
-  std::optional<plot::Page> page;
-  if (options.print) {
-    page = plot::FitOnPaper(job.recipe, options.print->widthMm, options.print->heightMm,
-                            given.margin.value_or(kDefaultMargin));
-    if (!page) throw SettingRefused("Okraje --margin nenechají na stránce --print žádné místo.");
-  } else {
-    page = plot::PictureAsPage(
-        job.recipe, options.dpi.value_or(options.print ? kDefaultPrintDpi : kPictureDpi));
-  }
-  // Every point is kept until the strokes are written: refused, as the
-  // renderer refuses it, when they would take more than a render may.
-  const std::uint64_t points = plot::PointsToPlot(job.recipe, job.passes);
-  const std::optional<std::uint64_t> needed =
-      points > std::numeric_limits<std::uint64_t>::max() / plot::kPlotBytesPerPoint
-          ? std::nullopt
-          : std::optional<std::uint64_t>(points * plot::kPlotBytesPerPoint);
-  if (Result<void> fits =
-          MemoryProblem("SVG z " + std::to_string(points) + " bodů", needed, RenderMemoryLimit());
-      !fits) {
-    throw MemoryRefused(fits.error());
+  const Result<plot::Setup, plot::SetupRefusal> setup =
+      plot::SetUpPlot(options, job.recipe, job.passes);
+  if (!setup) {
+    if (setup.error().kind == plot::SetupRefusal::Kind::Memory) {
+      throw MemoryRefused(setup.error().message);
+    }
+    throw SettingRefused(setup.error().message);
   }
   plot::Plotted plotted;
   {
     py::gil_scoped_release free;
-    plotted = plot::PlotFigure(job.recipe, job.passes, settings, *page);
+    plotted = plot::PlotFigure(job.recipe, job.passes, setup->settings, setup->page);
   }
   py::dict out;
   out["svg"] = plotted.svg;

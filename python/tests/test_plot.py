@@ -32,11 +32,14 @@ def test_plot_equals_the_renderers_svg(name, tmp_path):
     assert (tmp_path / "again.svg").read_bytes() == (tmp_path / "out.svg").read_bytes()
 
 
-def test_bad_plot_options_raise_the_renderers_message(tmp_path):
-    status, err = run_renderer(["--pens", "0", "out.svg"], tmp_path)
-    assert status != 0
+@pytest.mark.parametrize("options", [dict(pens=0), dict(paper="20x20mm", margin=10)],
+                         ids=["no pens", "margins fill the page"])
+def test_bad_plot_options_raise_the_renderers_message(options, tmp_path):
+    cli = {("print" if k == "paper" else k): v for k, v in options.items()}
+    status, err = run_renderer(option_args(cli) + ["out.svg"], tmp_path)
+    assert status == 2
     with pytest.raises(ValueError) as refused:
-        kresmar.plot(kresmar.Recipe(passes=100), pens=0)
+        kresmar.plot(kresmar.Recipe(passes=100), **options)
     assert "kresmar-render: " + str(refused.value) + "\n" == err
 
 

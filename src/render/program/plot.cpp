@@ -1,17 +1,16 @@
 #include "plot.h"
 
+#include <QByteArray>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <optional>
 #include <utility>
 
-#include "draw.h"
 #include "messages.h"
 #include "platform/system_file.h"
 #include "recipe_loading.h"
-#include "render/memory_limit.h"
 #include "render/plot_figure.h"
+#include "render/plot_setup.h"
 #include "render/render_plan.h"
 
 namespace kresmar {
@@ -66,34 +65,10 @@ int VerifySvg(const RenderOptions& options, const std::string& svg) {
 }
 
 int Plot(const RenderOptions& options, const Recipe& recipe, std::uint64_t passes) {
-  plot::Settings settings;
   const PlotOptions& given = options.plot;
-  settings.joinDistance = given.joinDistance.value_or(plot::kDefaultJoinDistance);
-  settings.pens = given.pens.value_or(0);
-  settings.penWidth = given.penWidth.value_or(plot::kDefaultPenWidth);
-  settings.tolerance = given.tolerance.value_or(plot::kDefaultTolerance);
-  settings.maxOverlap = given.maxOverlap.value_or(0);
-  std::optional<plot::Page> page;
-  if (options.print) {
-    page = plot::FitOnPaper(recipe, options.print->widthMm, options.print->heightMm,
-                            given.margin.value_or(kDefaultMargin));
-    if (!page) {
-      return Fail(kExitBadUsage, "Okraje --margin nenechají na stránce --print žádné místo.");
-    }
-  } else {
-    page = plot::PictureAsPage(recipe, PrintDpi(options));
-  }
-  const std::uint64_t points = plot::PointsToPlot(recipe, passes);
-  const std::optional<std::uint64_t> needed =
-      points > std::numeric_limits<std::uint64_t>::max() / plot::kPlotBytesPerPoint
-          ? std::nullopt
-          : std::optional<std::uint64_t>(points * plot::kPlotBytesPerPoint);
-  if (Result<void> fits =
-          MemoryProblem("SVG z " + std::to_string(points) + " bodů", needed, RenderMemoryLimit());
-      !fits) {
-    return Fail(kExitBadUsage, std::move(fits).error());
-  }
-  const plot::Plotted plotted = plot::PlotFigure(recipe, passes, settings, *page);
+  const Result<plot::Setup, plot::SetupRefusal> setup = plot::SetUpPlot(options, recipe, passes);
+  if (!setup) return Fail(kExitBadUsage, setup.error().message);
+  const plot::Plotted plotted = plot::PlotFigure(recipe, passes, setup->settings, setup->page);
   const QByteArray bytes = QByteArray::fromStdString(plotted.svg);
   if (options.output == kStandardOutput) {
     std::fflush(stdout);

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -1442,6 +1443,42 @@ TEST_F(RenderProgram, PlotterSvgCoversThePlainRenderAndCarriesItsRecipe) {
   const Finished changed = Render({QStringLiteral("--verify=changed.svg")}, dir_.path());
   EXPECT_EQ(changed.status, 1);
   EXPECT_TRUE(changed.err.contains(QStringLiteral("SVG se liší"))) << changed.err.toStdString();
+}
+
+// The line an SVG ends with counts its strokes in the Czech form for the
+// number, and its lengths and speed have a decimal comma.
+TEST_F(RenderProgram, PlotterSummarySaysTheCountInCzechWithADecimalComma) {
+  struct Case {
+    QStringList args;
+    QString strokes;  // the line's start
+    QString speed;    // its end
+  };
+  // One pass of the default figure is one stroke, a dot.
+  const std::vector<Case> cases = {
+      {{QStringLiteral("--passes=1")}, QStringLiteral("1 tah,"), QStringLiteral("25 mm/s")},
+      {{QStringLiteral("--passes=2"), QStringLiteral("--plot-speed=12.5")},
+       QStringLiteral("2 tahy,"),
+       QStringLiteral("12,5 mm/s")},
+      {{QStringLiteral("--passes=3")}, QStringLiteral("3 tahy,"), QStringLiteral("25 mm/s")},
+      {{QStringLiteral("--passes=5"), QStringLiteral("--plot-speed=0.25")},
+       QStringLiteral("5 tahů,"),
+       QStringLiteral("0,25 mm/s")},
+  };
+  const QRegularExpression metres(
+      QStringLiteral("^ pero dole \\d+,\\d\\d m, nahoře \\d+,\\d\\d m "
+                     "\\(bez seřazení \\d+,\\d\\d m\\), kreslení asi "
+                     "\\d+:\\d\\d:\\d\\d při$"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+    const Finished run = Render(c.args + QStringList{QStringLiteral("a.svg")}, dir_.path());
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const QString start = QStringLiteral("kresmar-render: SVG: ") + c.strokes;
+    const QString end = QStringLiteral(" ") + c.speed + QStringLiteral("\n");
+    ASSERT_TRUE(run.err.startsWith(start)) << run.err.toStdString();
+    ASSERT_TRUE(run.err.endsWith(end)) << run.err.toStdString();
+    const QString middle = run.err.mid(start.size(), run.err.size() - start.size() - end.size());
+    EXPECT_TRUE(metres.match(middle).hasMatch()) << run.err.toStdString();
+  }
 }
 
 // An option given twice draws with its last value.

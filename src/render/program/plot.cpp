@@ -1,6 +1,8 @@
 #include "plot.h"
 
 #include <QByteArray>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -27,12 +29,22 @@ std::string PlotTime(double millimetres, double speed) {
   return text;
 }
 
-// Metres with two decimals, a point whatever the locale.
+// Metres with two decimals and a decimal comma, whatever the locale.
 std::string Metres(double millimetres) {
   const long long centimetres = std::llround(millimetres / 10);
   char text[48];
-  std::snprintf(text, sizeof text, "%lld.%02lld", centimetres / 100, centimetres % 100);
+  std::snprintf(text, sizeof text, "%lld,%02lld", centimetres / 100, centimetres % 100);
   return text;
+}
+
+// A number in as few digits as give it back, with a decimal comma: "12,5".
+std::string Decimal(double value) {
+  char text[400];
+  const std::to_chars_result end =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+  std::string written(text, end.ec == std::errc() ? end.ptr : text);
+  std::replace(written.begin(), written.end(), '.', ',');
+  return written;
 }
 
 }  // namespace
@@ -91,12 +103,13 @@ int Plot(const RenderOptions& options, const Recipe& recipe, std::uint64_t passe
   if (!options.quiet) {
     const double speed = given.plotSpeed.value_or(plot::kDefaultPlotSpeed);
     std::fprintf(stderr,
-                 "kresmar-render: SVG: %zu tahů%s, pero dole %s m, nahoře %s m (bez seřazení "
-                 "%s m), kreslení asi %s při %g mm/s\n",
-                 plotted.strokes, plotted.dots ? " (tečky: obrazec s odchylkou)" : "",
+                 "kresmar-render: SVG: %s%s, pero dole %s m, nahoře %s m (bez seřazení "
+                 "%s m), kreslení asi %s při %s mm/s\n",
+                 CountText(plotted.strokes, "tah", "tahy", "tahů").c_str(),
+                 plotted.dots ? " (tečky: obrazec s odchylkou)" : "",
                  Metres(plotted.penDown).c_str(), Metres(plotted.penUp).c_str(),
                  Metres(plotted.penUpUnordered).c_str(),
-                 PlotTime(plotted.penDown + plotted.penUp, speed).c_str(), speed);
+                 PlotTime(plotted.penDown + plotted.penUp, speed).c_str(), Decimal(speed).c_str());
   }
   return 0;
 }

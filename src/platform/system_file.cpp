@@ -38,6 +38,18 @@ FileName FileName::FromSystem(QByteArray bytes) {
 
 QString FolderOf(const FileName& name) { return QFileInfo(name.Text()).absolutePath(); }
 
+QString FileOnTheWay(const FileName& name) {
+  // The nearest of the folders on the way that is there decides.
+  QString path = FolderOf(name);
+  for (;;) {
+    const QFileInfo info(path);
+    if (info.exists()) return info.isDir() ? QString() : path;
+    const QString up = info.absolutePath();
+    if (up == path) return {};
+    path = up;
+  }
+}
+
 #if defined(_WIN32)
 
 Result<void, QString> OpenForReading(const FileName& name, QFile& file) {
@@ -58,7 +70,9 @@ TargetKind KindOfTarget(const FileName& name) {
   const QFileInfo info(name.Text());
   if (info.isDir()) return TargetKind::Folder;
   if (info.exists() && !info.isFile()) return TargetKind::Special;
-  if (!info.absoluteDir().exists()) return TargetKind::NoFolder;
+  if (!info.absoluteDir().exists()) {
+    return FileOnTheWay(name).isEmpty() ? TargetKind::NoFolder : TargetKind::ThroughFile;
+  }
   return TargetKind::NewOrRegular;
 }
 
@@ -223,12 +237,13 @@ TargetKind KindOfTarget(const FileName& name) {
     if (S_ISDIR(st.st_mode)) return TargetKind::Folder;
     return S_ISREG(st.st_mode) ? TargetKind::NewOrRegular : TargetKind::Special;
   }
-  if (errno == ENOTDIR) return TargetKind::NoFolder;
+  if (errno == ENOTDIR) return TargetKind::ThroughFile;
   if (errno != ENOENT) return TargetKind::NewOrRegular;
   struct stat folder {};
-  return stat(FolderPart(target).constData(), &folder) == 0 && S_ISDIR(folder.st_mode)
-             ? TargetKind::NewOrRegular
-             : TargetKind::NoFolder;
+  if (stat(FolderPart(target).constData(), &folder) != 0) {
+    return errno == ENOTDIR ? TargetKind::ThroughFile : TargetKind::NoFolder;
+  }
+  return S_ISDIR(folder.st_mode) ? TargetKind::NewOrRegular : TargetKind::ThroughFile;
 }
 
 Result<void, QString> ProbeFolder(const FileName& name) {

@@ -148,6 +148,7 @@ TEST_F(RenderProgram, RefusesBadInputAndWritesNothing) {
     QString message;  // part of the line
   };
   const QString out = QStringLiteral("out.png");
+  const QString file = QFileInfo(Path(QStringLiteral("text.png"))).canonicalFilePath();
   const std::vector<Case> cases = {
       {{}, 2, QStringLiteral("Chybí výstupní soubor")},
       {{QStringLiteral("out.jpg")}, 2, QStringLiteral("příponu .png, .bmp nebo .svg")},
@@ -239,6 +240,18 @@ TEST_F(RenderProgram, RefusesBadInputAndWritesNothing) {
        2,
        QStringLiteral("SVG z 100000000000 bodů")},
       {{QStringLiteral("nowhere/out.png")}, 1, QStringLiteral("neexistuje")},
+      // A file where a folder of the path should be, named as the
+      // program's folder names it.
+      {{QStringLiteral("text.png/out.png")},
+       1,
+       QStringLiteral("vede přes soubor „%1“, který není složka").arg(file)},
+      {{QStringLiteral("text.png/deeper/out.png")},
+       1,
+       QStringLiteral("vede přes soubor „%1“, který není složka").arg(file)},
+      {{QStringLiteral("--frames=2"), QStringLiteral("--animate"), QStringLiteral("zoom-x=1:9"),
+        QStringLiteral("text.png/f-%02d.png")},
+       1,
+       QStringLiteral("vede přes soubor „%1“").arg(file)},
       {{QStringLiteral("folder.png")}, 1, QStringLiteral("je složka")},
   };
   for (const Case& c : cases) {

@@ -25,6 +25,10 @@ Result<void> CheckOutput(const std::string& output) {
     case TargetKind::NoFolder:
       return Unexpected("Složka " + Quoted(QDir::toNativeSeparators(FolderOf(name))) +
                         " neexistuje.");
+    case TargetKind::ThroughFile:
+      return Unexpected("Výstup " + QuotedName(output) + " vede přes soubor " +
+                        Quoted(QDir::toNativeSeparators(FileOnTheWay(name))) +
+                        ", který není složka.");
     case TargetKind::Special:
       return {};
     case TargetKind::NewOrRegular:

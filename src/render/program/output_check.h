@@ -10,7 +10,8 @@
 namespace kresmar {
 
 // Whether the output can be written: its folder exists and takes a new file,
-// and the name itself is no folder. A success when it can, else why not. A
+// no file stands where a folder of its path should, and the name itself is
+// no folder. A success when it can, else why not. A
 // device or a pipe is written into as it is.
 Result<void> CheckOutput(const std::string& output);
 Result<void> CheckOutput(const QString& output);

@@ -57,11 +57,16 @@ enum class TargetKind {
   Special,       // an existing device, pipe or socket, written directly
   Folder,        // a folder: nothing can be saved under its name
   NoFolder,      // the folder it would go into does not exist
+  ThroughFile,   // a folder on its way is a file: nothing can be made under it
 };
 TargetKind KindOfTarget(const FileName& name);
 
 // The folder a new file of this name goes into, for messages.
 QString FolderOf(const FileName& name);
+
+// The file that stands on the name's way where a folder should be
+// (TargetKind::ThroughFile), for messages; empty when there is none.
+QString FileOnTheWay(const FileName& name);
 
 // Whether a file can be made next to where `name` would go, by making and
 // removing a temporary file there: a success when it can, else the

@@ -18,7 +18,7 @@ import os
 import shutil
 import tempfile
 
-from render_bench import run_renderer, summary
+from renderer_runs import run_renderer, summary
 
 FRAMES = 60
 

@@ -22,31 +22,13 @@ Linux only (the peak resident set and the processor time come from wait4).
 
 import argparse
 import os
-import subprocess
 import tempfile
-import time
 
-from render_bench import run_renderer, summary
+from renderer_runs import run_renderer, run_timed, summary
 
 SCATTER = ["--scatter-x", "3", "--scatter-y", "3"]
 REPEATING = ["--custom-colours", "1", "--red", "4", "--green", "7", "--blue", "2",
              "--increment-1", "0.7", "--increment-2", "0.031", "--size", "800x600"]
-
-
-def run_timed(build, args):
-    """Wall seconds and processor seconds (user and system) of one run."""
-    env = {k: v for k, v in os.environ.items()
-           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-    start = time.perf_counter()
-    child = subprocess.Popen([os.path.join(build, "bin", "kresmar-render")] + args,
-                             env=env, stderr=subprocess.PIPE)
-    _, status, usage = os.wait4(child.pid, 0)
-    seconds = time.perf_counter() - start
-    err = child.stderr.read().decode()
-    child.stderr.close()
-    if os.waitstatus_to_exitcode(status) != 0:
-        raise SystemExit("kresmar-render failed: " + err)
-    return seconds, usage.ru_utime + usage.ru_stime
 
 
 def work(build, args, passes, out):

@@ -18,16 +18,14 @@ import subprocess
 import tempfile
 import time
 
-from render_bench import summary
+from renderer_runs import renderer, renderer_environment, summary
 
 
 def explore(build, args, folder):
     """Seconds of one exploration, and its candidates and figures kept."""
-    env = {k: v for k, v in os.environ.items()
-           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
     start = time.perf_counter()
-    done = subprocess.run([os.path.join(build, "src", "render", "kresmar-render")] + args +
-                          [folder], env=env, capture_output=True, text=True)
+    done = subprocess.run([renderer(build)] + args + [folder], env=renderer_environment(),
+                          capture_output=True, text=True)
     seconds = time.perf_counter() - start
     shutil.rmtree(folder, ignore_errors=True)
     if done.returncode != 0:

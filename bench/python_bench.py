@@ -17,33 +17,20 @@ handing every point to numpy.
     bench/python_bench.py [--build build] [--rounds 5] [--passes 200000000]
                           [--point-passes 50000000] [--threads N]
 
-Linux only (the renderer's runs are timed as render_bench.py times them), with
-Debian's python3, whose numpy the module uses.
+Linux only (the renderer's runs are timed by renderer_runs.py, as all the
+renderer's benchmarks time them), with Debian's python3, whose numpy the module
+uses.
 """
 
 import argparse
 import os
-import subprocess
 import sys
 import tempfile
 import time
 
-from render_bench import summary
+from renderer_runs import run_timed, summary
 
 SCATTER = dict(colour_scheme=4, scatter_x=25, scatter_y=25)
-
-
-def run_renderer(build, args):
-    """Wall and processor seconds of one run of kresmar-render."""
-    env = {k: v for k, v in os.environ.items()
-           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-    start = time.perf_counter()
-    child = subprocess.Popen([os.path.join(build, "bin", "kresmar-render"),
-                              "--quiet"] + args, env=env)
-    _, status, usage = os.wait4(child.pid, 0)
-    if os.waitstatus_to_exitcode(status) != 0:
-        raise SystemExit("kresmar-render failed")
-    return time.perf_counter() - start, usage.ru_utime + usage.ru_stime
 
 
 def timed(draw):
@@ -76,11 +63,10 @@ def main():
         out = os.path.join(folder, "out.png")
         for threads in sorted({1, options.threads}):
             module, program, ratio, cpu_ratio = [], [], [], []
-            common = cli(SCATTER) + ["--threads", str(threads)]
+            common = ["--quiet"] + cli(SCATTER) + ["--threads", str(threads)]
             for _ in range(options.rounds):
-                t0, c0 = run_renderer(options.build, common + ["--passes", "0", out])
-                tn, cn = run_renderer(options.build,
-                                      common + ["--passes", str(options.passes), out])
+                t0, c0 = run_timed(options.build, common + ["--passes", "0", out])
+                tn, cn = run_timed(options.build, common + ["--passes", str(options.passes), out])
                 tm, cm = timed(lambda: kresmar.render(recipe, options.passes, threads=threads))
                 program.append(options.passes / (tn - t0))
                 module.append(options.passes / tm)

@@ -18,10 +18,10 @@ Linux only (the peak resident set comes from wait4).
 import argparse
 import json
 import os
-import statistics
 import subprocess
 import tempfile
-import time
+
+from renderer_runs import run_renderer, summary
 
 
 # The figure of BM_RenderPassCustomColoursScatter.
@@ -38,29 +38,6 @@ def engine_rate(build):
         check=True, capture_output=True, text=True).stdout
     rates = {b["name"]: b["passes_per_second"] for b in json.loads(out)["benchmarks"]}
     return rates["BM_RenderPassCustomColoursScatter"]
-
-
-def run_renderer(build, args):
-    """Seconds and peak resident set (bytes) of one run."""
-    env = {k: v for k, v in os.environ.items()
-           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-    start = time.perf_counter()
-    child = subprocess.Popen([os.path.join(build, "bin", "kresmar-render")] + args,
-                             env=env, stderr=subprocess.PIPE)
-    _, status, usage = os.wait4(child.pid, 0)
-    seconds = time.perf_counter() - start
-    err = child.stderr.read().decode()
-    child.stderr.close()
-    if os.waitstatus_to_exitcode(status) != 0:
-        raise SystemExit("kresmar-render failed: " + err)
-    return seconds, usage.ru_maxrss * 1024
-
-
-def summary(values, unit="", scale=1.0, digits=3):
-    values = [v * scale for v in values]
-    return "median %.*f%s, range %.*f to %.*f%s (%d rounds)" % (
-        digits, statistics.median(values), unit, digits, min(values), digits, max(values),
-        unit, len(values))
 
 
 def main():

@@ -23,8 +23,7 @@ import statistics
 import subprocess
 import tempfile
 
-from density_bench import run_timed
-from render_bench import run_renderer
+from renderer_runs import run_renderer, run_timed
 
 SCATTER = ["--colour-scheme", "4", "--scatter-x", "25", "--scatter-y", "25"]
 

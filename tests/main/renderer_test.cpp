@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -14,6 +13,7 @@
 #include "engine/recipe.h"
 #include "main_window_fixture.h"
 #include "render/render_figure.h"
+#include "support/render_program.h"
 #include "ui/controls/controls.h"
 #include "ui/main/main_window.h"
 
@@ -43,16 +43,9 @@ class RendererTest : public test::MainWindowFixture {
 
   // Runs the program in `folder` with no display; its exit status.
   static int RunRenderer(const QStringList& args, const QString& folder, std::string* err) {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(folder);
-    process.start(QStringLiteral(KRESMAR_RENDER_PROGRAM), args);
-    if (!process.waitForFinished(60000)) return -1;
-    *err = process.readAllStandardError().toStdString();
-    return process.exitCode();
+    const test::Finished run = test::Render(args, folder, 60000);
+    *err = run.err.toStdString();
+    return run.status;
   }
 
   // Pixels drawn over the black background.

@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <vector>
@@ -17,42 +16,15 @@
 #endif
 
 #include "support/file_util.h"
+#include "support/render_program.h"
 
 namespace kresmar {
 namespace {
 
-struct Finished {
-  int status = -1;
-  QString out;
-  QString err;
-};
-
-Finished Render(const QStringList& args, const QString& folder) {
-  QProcess process;
-  process.setWorkingDirectory(folder);
-  process.start(QStringLiteral(KRESMAR_RENDER_PROGRAM), args);
-  Finished run;
-  if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
-    process.kill();
-    process.waitForFinished();
-    return run;
-  }
-  run.status = process.exitCode();
-  run.out = QString::fromUtf8(process.readAllStandardOutput());
-  run.err = QString::fromUtf8(process.readAllStandardError());
-  return run;
-}
-
 QImage Pixels(const QString& path) { return QImage(path).convertToFormat(QImage::Format_RGB32); }
 
-class AnimationProgram : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-  QString Path(const QString& name) const { return dir_.filePath(name); }
-  Finished Run(QStringList args) const { return Render(args, dir_.path()); }
-
-  QTemporaryDir dir_;
-};
+using AnimationProgram = test::RenderProgramTest;
+using test::Finished;
 
 const QStringList kFigure = {
     QStringLiteral("--size"),      QStringLiteral("64x48"),

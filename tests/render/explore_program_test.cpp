@@ -6,38 +6,15 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <map>
 #include <string>
 
 #include "canvas/picture_file.h"
 #include "engine/recipe.h"
+#include "support/render_program.h"
 
 namespace kresmar {
 namespace {
-
-struct Finished {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-Finished Render(const QStringList& args, const QString& folder) {
-  QProcess process;
-  process.setWorkingDirectory(folder);
-  process.start(QStringLiteral(KRESMAR_RENDER_PROGRAM), args);
-  Finished run;
-  if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
-    process.kill();
-    process.waitForFinished();
-    return run;
-  }
-  run.status = process.exitCode();
-  run.out = process.readAllStandardOutput().toStdString();
-  run.err = process.readAllStandardError().toStdString();
-  return run;
-}
 
 // Every file of a folder by name, with its bytes.
 std::map<QString, QByteArray> FolderBytes(const QString& path) {
@@ -70,13 +47,8 @@ std::string Field(const std::string& text, const std::string& name) {
   return text.substr(start, text.find('\n', start) - start);
 }
 
-class ExploreProgram : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-  QString Path(const QString& name) const { return dir_.path() + "/" + name; }
-  Finished Run(QStringList args) { return Render(args, dir_.path()); }
-  QTemporaryDir dir_;
-};
+using ExploreProgram = test::RenderProgramTest;
+using test::Finished;
 
 const QStringList kSmall = {"--size", "160x120", "--passes", "20000"};
 
@@ -86,8 +58,8 @@ TEST_F(ExploreProgram, SameSeedSameFolderOnAnyThreadsOtherSeedOtherFolder) {
        {std::tuple{"a", "5", "1"}, std::tuple{"b", "5", "4"}, std::tuple{"c", "6", "4"}}) {
     const Finished run = Run(QStringList{"--explore", "6", "--seed", seed, "--threads", threads} +
                              kSmall + QStringList{name});
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find(std::string("Semínko průzkumu: ") + seed), std::string::npos) << run.out;
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QString("Semínko průzkumu: ") + seed)) << run.out.toStdString();
     folders[name] = FolderBytes(Path(name));
   }
   ASSERT_EQ(folders["a"].size(), 7u);  // six figures and the sheet
@@ -100,7 +72,7 @@ TEST_F(ExploreProgram, SameSeedSameFolderOnAnyThreadsOtherSeedOtherFolder) {
   for (const auto& [file, bytes] : folders["a"]) {
     if (file == "sheet.png") continue;
     const Finished verify = Run({"--verify", Path("a/" + file)});
-    EXPECT_EQ(verify.status, 0) << file.toStdString() << ": " << verify.err;
+    EXPECT_EQ(verify.status, 0) << file.toStdString() << ": " << verify.err.toStdString();
     const std::string text = RecipeText(Path("a/" + file));
     EXPECT_EQ(Field(text, "ExploreSeed"), "5");
     EXPECT_NE(Field(text, "ExploreCandidate"), "");
@@ -120,7 +92,7 @@ TEST_F(ExploreProgram, VariationsKeepTheFormulasAndNameTheirParent) {
   const Recipe parent = RecipeOf(Path("parent.png"));
   const Finished run =
       Run({"--explore", "5", "--around", "parent.png", "--seed", "3", "--strength", "0.5", "out"});
-  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(run.status, 0) << run.err.toStdString();
   int differing = 0;
   for (int i = 1; i <= 5; ++i) {
     const QString file = Path(QString("out/%1.png").arg(i, 3, 10, QChar('0')));
@@ -213,8 +185,8 @@ TEST_F(ExploreProgram, RefusesWhatDoesNotFit) {
   for (const Case& c : cases) {
     const Finished run = Run(c.args);
     EXPECT_NE(run.status, 0) << c.args.join(' ').toStdString();
-    EXPECT_NE(run.err.find(c.says), std::string::npos)
-        << c.args.join(' ').toStdString() << ": " << run.err;
+    EXPECT_TRUE(run.err.contains(QString(c.says)))
+        << c.args.join(' ').toStdString() << ": " << run.err.toStdString();
   }
   EXPECT_TRUE(QDir(Path("full/x")).exists());
 }

@@ -27,6 +27,7 @@
 #include "render/memory_limit.h"
 #include "render/render_figure.h"
 #include "support/file_util.h"
+#include "support/render_program.h"
 #include "support/sanitizers.h"
 
 #if defined(__linux__)
@@ -40,43 +41,8 @@
 namespace kresmar {
 namespace {
 
-struct Finished {
-  int status = -1;
-  QString out;
-  QString err;
-  QByteArray outBytes;
-  QByteArray errBytes;
-};
-
-// Runs `program` in `folder` with no display at all; a status of -1 when it
-// does not end in time or ends by a signal.
-Finished Run(const QString& program, const QStringList& args, const QString& folder,
-             int timeoutMs = 120000) {
-  QProcess process;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-    environment.remove(QString::fromLatin1(name));
-  }
-  process.setProcessEnvironment(environment);
-  process.setWorkingDirectory(folder);
-  process.start(program, args);
-  Finished run;
-  if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit) {
-    process.kill();
-    process.waitForFinished();
-    return run;
-  }
-  run.status = process.exitCode();
-  run.outBytes = process.readAllStandardOutput();
-  run.out = QString::fromUtf8(run.outBytes);
-  run.errBytes = process.readAllStandardError();
-  run.err = QString::fromUtf8(run.errBytes);
-  return run;
-}
-
-Finished Render(const QStringList& args, const QString& folder, int timeoutMs = 120000) {
-  return Run(QStringLiteral(KRESMAR_RENDER_PROGRAM), args, folder, timeoutMs);
-}
+using test::Finished;
+using test::Render;
 
 std::optional<Recipe> RecipeOf(const QString& png) {
   const kresmar::RecipeReadResult read = ReadPictureRecipe(png);
@@ -87,13 +53,7 @@ std::optional<Recipe> RecipeOf(const QString& png) {
   return *parsed;
 }
 
-class RenderProgram : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-  QString Path(const QString& name) const { return dir_.filePath(name); }
-
-  QTemporaryDir dir_;
-};
+using RenderProgram = test::RenderProgramTest;
 
 TEST_F(RenderProgram, HelpAndVersionPrintAndSucceed) {
   const Finished help = Render({QStringLiteral("--help")}, dir_.path());
@@ -651,10 +611,10 @@ TEST_F(RenderProgram, RecipesAsTextAndPicturesOnStandardOutput) {
 #if defined(__linux__)
 // Runs a shell command line with the renderer as "$R", in `folder`.
 Finished Shell(const QString& command, const QString& folder) {
-  return Run(QStringLiteral("/bin/sh"),
-             {QStringLiteral("-c"), QStringLiteral("R=\"$0\"; ") + command,
-              QStringLiteral(KRESMAR_RENDER_PROGRAM)},
-             folder);
+  return test::RunProgram(QStringLiteral("/bin/sh"),
+                          {QStringLiteral("-c"), QStringLiteral("R=\"$0\"; ") + command,
+                           QStringLiteral(KRESMAR_RENDER_PROGRAM)},
+                          folder);
 }
 
 // Names as the system gives them, UTF-8 or not; outputs that are no

@@ -218,5 +218,41 @@ TEST(RenderPlan, VerifyTakesThePicturesRecipeAndItsStrictness) {
   EXPECT_EQ(tooMuch.error().status, kExitBadUsage);
 }
 
+// A recipe drawn smaller already and made smaller again: a Scale that would
+// round to 0 is refused, naming the option; any other reads back.
+TEST(RenderPlan, RefusesAScaleThatRoundsToNothing) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    float recipeScale;
+    const char* option;  // the option named, or none: planned
+  };
+  const std::vector<Case> cases = {
+      {"--scale, to 0", {"--scale", "1e-30", "o.png"}, 1e-30f, "--scale"},
+      {"--scale, to the least float", {"--scale", "1e-15", "o.png"}, 1e-30f, nullptr},
+      {"--scale of a recipe as drawn", {"--scale", "1e-30", "o.png"}, 1.0f, nullptr},
+      {"--print, to 0", {"--print", "1x1mm", "--dpi", "1", "o.png"}, 1e-44f, "--print"},
+      {"--print, small", {"--print", "1x1mm", "--dpi", "1", "o.png"}, 1e-30f, nullptr},
+  };
+  for (const Case& c : cases) {
+    RecipeSource source = Drawn(1000);
+    source.recipe.scaled = RecipeScale{c.recipeScale, 640, 480};
+    const Result<RenderPlan, PlanRefusal> plan = PlanRender(Options(c.args), source);
+    if (c.option != nullptr) {
+      ASSERT_FALSE(plan.has_value()) << c.what;
+      EXPECT_EQ(plan.error().status, kExitBadUsage) << c.what;
+      EXPECT_EQ(plan.error().message.find(std::string("Volba ") + c.option + ":"), 0u)
+          << plan.error().message;
+      continue;
+    }
+    ASSERT_TRUE(plan.has_value()) << c.what << ": " << plan.error().message;
+    const Recipe& planned = plan->picture.recipe;
+    ASSERT_TRUE(planned.scaled.has_value()) << c.what;
+    EXPECT_GT(planned.scaled->scale, 0.0f) << c.what;
+    const RecipeParseResult again = ReadRecipe(WriteRecipe(planned));
+    EXPECT_TRUE(again.has_value()) << c.what << ": " << again.error_or("");
+  }
+}
+
 }  // namespace
 }  // namespace kresmar

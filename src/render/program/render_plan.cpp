@@ -1,6 +1,7 @@
 #include "render/render_plan.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <limits>
 
@@ -230,11 +231,22 @@ Result<RenderPlan, PlanRefusal> PlanRender(const RenderOptions& options,
   if (!RenderSizeWithinLimits(recipe.pictureWidth, recipe.pictureHeight)) {
     return Refuse(kExitFailed, RecipeTooLarge() + "; jinou velikost zadejte volbou --size.");
   }
+  const float recipeScale = recipe.scaled ? recipe.scaled->scale : 1.0f;
   if (options.scale) ScaleRecipeBy(recipe, *options.scale);
   const bool svg = options.format == OutputFormat::Svg;
   // An SVG's page is in millimetres, not pixels; its figure has one style.
   if (options.print && !svg) {
     FitRecipeOnPage(recipe, *options.print, options.dpi.value_or(kDefaultPrintDpi));
+  }
+  // A recipe drawn smaller already, made smaller again: its Scale may
+  // round to 0, which no recipe holds.
+  if (recipe.scaled && !(recipe.scaled->scale > 0)) {
+    char scale[32];
+    const std::to_chars_result end = std::to_chars(scale, scale + sizeof scale, recipeScale);
+    return Refuse(kExitBadUsage, std::string("Volba ") + (options.scale ? "--scale" : "--print") +
+                                     ": obrazec receptu se Scale " + std::string(scale, end.ptr) +
+                                     " by byl zmenšen na Scale 0; tak malý obrazec nelze "
+                                     "nakreslit.");
   }
   if (svg) recipe.densityStyle.reset();
   if ((options.scale || options.print) &&

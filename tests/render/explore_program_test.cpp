@@ -191,5 +191,23 @@ TEST_F(ExploreProgram, RefusesWhatDoesNotFit) {
   EXPECT_TRUE(QDir(Path("full/x")).exists());
 }
 
+// With no figure worth keeping (one pass of each is at most a dot), the
+// exploration fails with one line and writes nothing, not even an empty
+// sheet; a folder it made is gone again, one it was given stays.
+TEST_F(ExploreProgram, KeepingNoFigureFailsAndWritesNothing) {
+  ASSERT_TRUE(QDir(dir_.path()).mkdir("given"));
+  for (const char* folder : {"given", "new/deeper"}) {
+    const Finished run = Run({"--explore", "2", "--passes", "1", "--seed", "5", folder});
+    EXPECT_EQ(run.status, 1) << folder;
+    EXPECT_TRUE(run.err.startsWith("kresmar-render: Z 200 kandidátů se nehodí žádný obrazec"))
+        << run.err.toStdString();
+    EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+    EXPECT_EQ(run.out, "Semínko průzkumu: 5\n");
+  }
+  EXPECT_TRUE(QDir(Path("given")).isEmpty());
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            QStringList{"given"});
+}
+
 }  // namespace
 }  // namespace kresmar

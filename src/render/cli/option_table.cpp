@@ -1246,7 +1246,8 @@ The video's comment is the first frame's recipe.)",
                "zvětšení, střed, přírůstky, odchylka, pozadí), nudné vyřadí\n"
                "(prázdné, tečka, přímka, šum, už viděné) a zapíše je do\n"
                "prázdné nebo nové SLOŽKY jako 001.png, 002.png, ... s recepty\n"
-               "a přehled sheet.png s čísly. Zadaná nastavení platí pro\n"
+               "a přehled sheet.png s čísly (když se žádný nehodí, nezapíše\n"
+               "nic a skončí kódem 1). Zadaná nastavení platí pro\n"
                "všechny obrazce; --seed je semínko průzkumu (bez volby nové,\n"
                "vypíše se), --passes průchody každého obrazce (bez volby\n" +
                Text(kDefaultExplorePasses) +
@@ -1260,6 +1261,8 @@ them into the empty or new folder
 .I OUTPUT
 as 001.png, 002.png, ... with their recipes, and a contact sheet sheet.png
 with their numbers.
+When no figure is worth keeping, nothing is written (a folder made for it is
+removed again) and the exit status is 1.
 The settings given hold for every figure;
 .B \-\-seed
 is the seed of the exploration (without it a new one, which is printed),
@@ -1511,8 +1514,8 @@ std::string RenderHelpFooter() {
 nenahrazuje se; jiný soubor nahradí nový, až když je celý.
 
 Návratový kód: 0 obrázek uložen (s --verify: shodný), 2 chybné volby nebo obrázek,
-na který nestačí paměť, 1 kreslení, uložení nebo kontrola selhaly, 128 + číslo
-signálu po SIGINT, SIGTERM nebo SIGHUP.
+na který nestačí paměť, 1 kreslení, uložení nebo kontrola selhaly (s --explore:
+žádný obrazec se nehodí), 128 + číslo signálu po SIGINT, SIGTERM nebo SIGHUP.
 )";
 }
 

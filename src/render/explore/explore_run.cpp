@@ -233,7 +233,17 @@ Result<ExploreOutcome> RunExplore(const ExploreJob& job) {
       return Unexpected("Složka „" + job.folder +
                         "“ není prázdná; průzkum se zapisuje do prázdné nebo nové složky.");
     }
-  } else if (QFileInfo::exists(folder) || !QDir().mkpath(folder)) {
+  }
+  // The folders made for it, the deepest first: gone again when no figure
+  // is kept.
+  QStringList made;
+  for (QString path = QFileInfo(folder).absoluteFilePath(); !QFileInfo::exists(path);) {
+    made.push_back(path);
+    const QString up = QFileInfo(path).absolutePath();
+    if (up == path) break;
+    path = up;
+  }
+  if (!dir.exists() && (QFileInfo::exists(folder) || !QDir().mkpath(folder))) {
     return Unexpected("Složku „" + job.folder + "“ nelze vytvořit.");
   }
 
@@ -290,6 +300,11 @@ Result<ExploreOutcome> RunExplore(const ExploreJob& job) {
         keptWork.push_back(measures[i].work);
       }
     }
+  }
+
+  if (kept.empty()) {
+    for (const QString& path : made) QDir().rmdir(path);
+    return outcome;
   }
 
   // The kept figures drawn and written, each on one thread.

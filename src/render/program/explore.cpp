@@ -66,22 +66,29 @@ int Explore(const RenderOptions& options) {
   }
   const Result<ExploreOutcome> outcome = RunExplore(job);
   if (!outcome) return Fail(kExitFailed, outcome.error());
+  std::string dropped;
+  for (std::size_t v = 1; v < outcome->dropped.size(); ++v) {
+    if (outcome->dropped[v] == 0) continue;
+    dropped += (dropped.empty() ? "" : ", ") + std::string(VerdictName(static_cast<Verdict>(v))) +
+               " " + std::to_string(outcome->dropped[v]);
+  }
+  if (!dropped.empty()) dropped = " (vyřazeno: " + dropped + ")";
+  const std::string candidates =
+      CountText(outcome->candidates, "kandidáta", "kandidátů", "kandidátů");
+  if (outcome->kept == 0) {
+    return Fail(kExitFailed, "Z " + candidates + " se nehodí žádný obrazec" + dropped +
+                                 "; do složky " + QuotedName(options.output) +
+                                 " se nic nezapsalo.");
+  }
   if (outcome->kept < job.figures && job.grid.empty()) {
-    Warn(options, "Z " + std::to_string(outcome->candidates) + " kandidátů se hodí jen " +
-                      std::to_string(outcome->kept) + " obrazců z " + std::to_string(job.figures) +
-                      ".");
+    Warn(options, "Z " + candidates + " se hodí jen " +
+                      CountText(outcome->kept, "obrazec", "obrazce", "obrazců") + " z " +
+                      std::to_string(job.figures) + ".");
   }
   if (!options.quiet) {
-    std::string dropped;
-    for (std::size_t v = 1; v < outcome->dropped.size(); ++v) {
-      if (outcome->dropped[v] == 0) continue;
-      dropped += (dropped.empty() ? "" : ", ") + std::string(VerdictName(static_cast<Verdict>(v))) +
-                 " " + std::to_string(outcome->dropped[v]);
-    }
-    std::printf("Do složky %s: %s obrazců z %s kandidátů a sheet.png%s.\n",
-                QuotedName(options.output).c_str(), std::to_string(outcome->kept).c_str(),
-                std::to_string(outcome->candidates).c_str(),
-                dropped.empty() ? "" : (" (vyřazeno: " + dropped + ")").c_str());
+    std::printf("Do složky %s: %s z %s a sheet.png%s.\n", QuotedName(options.output).c_str(),
+                CountText(outcome->kept, "obrazec", "obrazce", "obrazců").c_str(),
+                candidates.c_str(), dropped.c_str());
   }
   return 0;
 }

@@ -67,7 +67,9 @@ QImage ContactSheet(const std::vector<QImage>& thumbnails, const std::vector<std
 // the square furthest from the background, so that thin lines stay seen.
 QImage Thumbnail(const QImage& picture, std::int32_t background, int maxWidth = 160);
 
-// Runs the job into its folder, which must be empty or not there yet.
+// Runs the job into its folder, which must be empty or not there yet. When
+// no figure is kept nothing is written, and the folder is left as it was
+// found.
 Result<ExploreOutcome> RunExplore(const ExploreJob& job);
 
 }  // namespace kresmar

@@ -487,13 +487,8 @@ class PointStream {
  public:
   PointStream(const Recipe& recipe, std::uint64_t start, std::uint64_t count)
       : random_(0), left_(count), next_(start) {
-    DrawingParams params;
-    RenderState state;
-    PassInputs inputs;
-    Random random(0);
-    StartFromRecipe(recipe, params, state, inputs, random);
     if (start > ~std::uint64_t{0} - count) throw SettingRefused("Příliš mnoho průchodů.");
-    const FigureRun run(params, state, inputs, random, start + count, false);
+    const FigureRun run = FigureRunOf(recipe, start + count, false);
     run.StartAt(start, params_, state_, random_);
     inputs_ = run.Inputs();
   }

@@ -70,13 +70,17 @@ void FigureRun::EndState(DrawingParams& params, Random& random) const {
   RenderPass(tables, params, state, inputs_, random);
 }
 
-std::uint64_t PassesToDraw(const Recipe& recipe, std::uint64_t passes) {
+FigureRun FigureRunOf(const Recipe& recipe, std::uint64_t passes, bool repeatShortcut) {
   DrawingParams params;
   RenderState state;
   PassInputs inputs;
   Random random;
   StartFromRecipe(recipe, params, state, inputs, random);
-  return FigureRun(params, state, inputs, random, passes, true).PassesToDraw();
+  return FigureRun(params, state, inputs, random, passes, repeatShortcut);
+}
+
+std::uint64_t PassesToDraw(const Recipe& recipe, std::uint64_t passes) {
+  return FigureRunOf(recipe, passes).PassesToDraw();
 }
 
 }  // namespace kresmar

@@ -68,12 +68,8 @@ HitGrid SampleFigure(const Recipe& recipe, std::uint64_t passes, std::uint64_t b
   Counter counter{grid, static_cast<float>(width), static_cast<float>(height), cell,
                   recipe.background};
 
-  DrawingParams params;
-  RenderState state;
-  PassInputs inputs;
-  Random random;
-  StartFromRecipe(recipe, params, state, inputs, random);
-  const FigureRun run(params, state, inputs, random, passes, true);
+  const FigureRun run = FigureRunOf(recipe, passes);
+  const Random& random = run.StartRandom();
   const std::optional<JointRepeat> repeat = JointRepeatOf(run.Orbit1(), run.Orbit2());
   cycle = repeat && repeat->cycle <= passes ? repeat->cycle : passes;
 

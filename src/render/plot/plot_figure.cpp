@@ -234,12 +234,7 @@ std::optional<Page> FitOnPaper(const Recipe& recipe, double width, double height
 
 Plotted PlotFigure(const Recipe& recipe, std::uint64_t passes, const Settings& settings,
                    const Page& page) {
-  DrawingParams params;
-  RenderState state;
-  PassInputs inputs;
-  Random random;
-  StartFromRecipe(recipe, params, state, inputs, random);
-  const FigureRun run(params, state, inputs, random, passes, true);
+  const FigureRun run = FigureRunOf(recipe, passes);
   Plotted result;
   result.dots = settings.dots || !(run.Inputs().deviationX == 0) || !(run.Inputs().deviationY == 0);
 

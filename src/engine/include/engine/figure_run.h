@@ -82,6 +82,8 @@ class FigureRun {
 
   const CounterOrbit& Orbit1() const { return orbit1_; }
   const CounterOrbit& Orbit2() const { return orbit2_; }
+  // The random sequence before the first pass.
+  const Random& StartRandom() const { return random_; }
 
  private:
   DrawingParams params_;
@@ -94,6 +96,10 @@ class FigureRun {
   CounterOrbit orbit2_;
   std::vector<PassRange> toDraw_;
 };
+
+// The run of `passes` passes of the recipe's figure from the recipe's start
+// (StartFromRecipe).
+FigureRun FigureRunOf(const Recipe& recipe, std::uint64_t passes, bool repeatShortcut = true);
 
 // The passes a whole drawing of `passes` passes of the recipe works out,
 // from the recipe's start: all of them, or for a figure that repeats its

@@ -64,6 +64,43 @@ inline void AddTimes(DensityBuffer::Sum& sum, DensityBuffer::Sum value, std::uin
   sum = times > (kSumMax - sum) / value ? kSumMax : sum + value * times;
 }
 
+// A point counted `weight` times into its pixel's record: the parts of its
+// colour (red in the low byte; the top byte is not read) into the sums, and
+// the point into the count of its cell.
+inline void AddPoint(unsigned char* record, unsigned cell, std::uint32_t colour,
+                     std::uint64_t weight) {
+  DensityBuffer::Sum* sums = SumsOf(record);
+  DensityBuffer::Count& count = CountsOf(record)[cell];
+  if (weight == 1) {
+    AddOnce(sums[0], colour & 0xFFu);
+    AddOnce(sums[1], (colour >> 8) & 0xFFu);
+    AddOnce(sums[2], (colour >> 16) & 0xFFu);
+    AddOnce(count);
+  } else {
+    AddTimes(sums[0], colour & 0xFFu, weight);
+    AddTimes(sums[1], (colour >> 8) & 0xFFu, weight);
+    AddTimes(sums[2], (colour >> 16) & 0xFFu, weight);
+    AddTimes(count, weight);
+  }
+}
+
+// The pixel of a point on the picture, the plain render's (the coordinates
+// floored), and the point's cell among the k x k of that pixel, row by row:
+// floor(x * k) less the pixel's first cell, which is exact, since a float
+// times at most 4 is a double without rounding.
+struct PixelCell {
+  int x = 0;
+  int y = 0;
+  int cell = 0;
+};
+inline PixelCell PixelCellOf(const PlottedPoint& point, int k) {
+  const int x = static_cast<int>(point.x);
+  const int y = static_cast<int>(point.y);
+  const int cx = static_cast<int>(std::floor(static_cast<double>(point.x) * k)) - x * k;
+  const int cy = static_cast<int>(std::floor(static_cast<double>(point.y) * k)) - y * k;
+  return {x, y, cy * k + cx};
+}
+
 using bands::kBlockPasses;
 using bands::kPrefetchAhead;
 
@@ -143,14 +180,8 @@ void DensityBuffer::Add(const PlottedPoint* points, std::size_t count, std::uint
       const PlottedPoint& point = points[first + i];
       targets[i] = {offPicture, 0};
       if (CanvasPointInside(point.x, point.y, width, height)) {
-        // The pixel is the plain render's (the coordinates floored); the
-        // cell within it, floor(x * K) less the pixel's first cell, is
-        // exact: a float times at most 4 is a double without rounding.
-        const int x = static_cast<int>(point.x);
-        const int y = static_cast<int>(point.y);
-        const int cx = static_cast<int>(std::floor(static_cast<double>(point.x) * k)) - x * k;
-        const int cy = static_cast<int>(std::floor(static_cast<double>(point.y) * k)) - y * k;
-        targets[i] = {Record(x, y), static_cast<unsigned>(cy * k + cx)};
+        const PixelCell at = PixelCellOf(point, k);
+        targets[i] = {Record(at.x, at.y), static_cast<unsigned>(at.cell)};
       }
     }
     for (std::size_t i = n; i < n + kAhead; ++i) targets[i] = {offPicture, 0};
@@ -164,20 +195,8 @@ void DensityBuffer::Add(const PlottedPoint* points, std::size_t count, std::uint
       PrefetchForWriting(targets[i + kAhead].record);
       PrefetchForWriting(targets[i + kAhead].record + last);
       // The colour's parts as the plain render's pixel shows them.
-      const auto colour = static_cast<std::uint32_t>(points[first + i].colour);
-      Sum* sums = SumsOf(targets[i].record);
-      Count& cell = CountsOf(targets[i].record)[targets[i].cell];
-      if (weight == 1) {
-        AddOnce(sums[0], colour & 0xFFu);
-        AddOnce(sums[1], (colour >> 8) & 0xFFu);
-        AddOnce(sums[2], (colour >> 16) & 0xFFu);
-        AddOnce(cell);
-      } else {
-        AddTimes(sums[0], colour & 0xFFu, weight);
-        AddTimes(sums[1], (colour >> 8) & 0xFFu, weight);
-        AddTimes(sums[2], (colour >> 16) & 0xFFu, weight);
-        AddTimes(cell, weight);
-      }
+      AddPoint(targets[i].record, targets[i].cell,
+               static_cast<std::uint32_t>(points[first + i].colour), weight);
     }
   }
 }
@@ -493,16 +512,12 @@ class DensityBands {
 
   bool Place(const PlottedPoint& point, std::uint32_t& row, std::uint64_t& entry) const {
     if (!CanvasPointInside(point.x, point.y, width_, height_)) return false;
-    const int k = buffer_.supersample_;
     // As DensityBuffer::Add finds the pixel and the cell.
-    const int x = static_cast<int>(point.x);
-    const int y = static_cast<int>(point.y);
-    const int cx = static_cast<int>(std::floor(static_cast<double>(point.x) * k)) - x * k;
-    const int cy = static_cast<int>(std::floor(static_cast<double>(point.y) * k)) - y * k;
-    row = static_cast<std::uint32_t>(y);
+    const PixelCell at = PixelCellOf(point, buffer_.supersample_);
+    row = static_cast<std::uint32_t>(at.y);
     const std::uint64_t index = std::uint64_t{row} * static_cast<std::uint64_t>(buffer_.width_) +
-                                static_cast<std::uint64_t>(x);
-    entry = index << 32 | static_cast<std::uint64_t>(cy * k + cx) << 24 |
+                                static_cast<std::uint64_t>(at.x);
+    entry = index << 32 | static_cast<std::uint64_t>(at.cell) << 24 |
             (static_cast<std::uint32_t>(point.colour) & 0xFFFFFFu);
     return true;
   }
@@ -524,21 +539,8 @@ class DensityBands {
     for (std::uint32_t i = begin; i < end && i < begin + kPrefetchAhead; ++i) ask(i);
     for (std::uint32_t i = begin; i < end; ++i) {
       if (i + kPrefetchAhead < end) ask(i + static_cast<std::uint32_t>(kPrefetchAhead));
-      unsigned char* at = record(i);
       const auto entry = static_cast<std::uint32_t>(entries[i]);
-      DensityBuffer::Sum* sums = SumsOf(at);
-      DensityBuffer::Count& cell = CountsOf(at)[entry >> 24];
-      if (weight == 1) {
-        AddOnce(sums[0], entry & 0xFFu);
-        AddOnce(sums[1], (entry >> 8) & 0xFFu);
-        AddOnce(sums[2], (entry >> 16) & 0xFFu);
-        AddOnce(cell);
-      } else {
-        AddTimes(sums[0], entry & 0xFFu, weight);
-        AddTimes(sums[1], (entry >> 8) & 0xFFu, weight);
-        AddTimes(sums[2], (entry >> 16) & 0xFFu, weight);
-        AddTimes(cell, weight);
-      }
+      AddPoint(record(i), entry >> 24, entry, weight);
     }
   }
 

@@ -204,18 +204,22 @@ Result<void, StripPngError> WriteStripPng(QIODevice& out, const QImage& image, i
     int next = 0;     // the next strip to encode
     int written = 0;  // strips written
     bool failed = false;
+    // Encodes a strip taken from `next`, with the lock let go meanwhile,
+    // and says that it is finished.
+    const auto encode = [&](std::unique_lock<std::mutex>& lock, int strip) {
+      lock.unlock();
+      EncodeStrip(image, strip * kStripRows, strip == strips - 1, level,
+                  done[static_cast<std::size_t>(strip)]);
+      lock.lock();
+      done[static_cast<std::size_t>(strip)].finished = true;
+      changed.notify_all();
+    };
     const auto work = [&] {
       std::unique_lock<std::mutex> lock(mutex);
       for (;;) {
         changed.wait(lock, [&] { return failed || next >= strips || next < written + ahead; });
         if (failed || next >= strips) return;
-        const int strip = next++;
-        lock.unlock();
-        EncodeStrip(image, strip * kStripRows, strip == strips - 1, level,
-                    done[static_cast<std::size_t>(strip)]);
-        lock.lock();
-        done[static_cast<std::size_t>(strip)].finished = true;
-        changed.notify_all();
+        encode(lock, next++);
       }
     };
     // A worker that fails leaves its strip unfinished: the writer stops
@@ -246,13 +250,7 @@ Result<void, StripPngError> WriteStripPng(QIODevice& out, const QImage& image, i
         Strip& strip = done[static_cast<std::size_t>(written)];
         if (!strip.finished && next <= written) {
           // Nobody has it yet: encode it here.
-          const int mine = next++;
-          lock.unlock();
-          EncodeStrip(image, mine * kStripRows, mine == strips - 1, level,
-                      done[static_cast<std::size_t>(mine)]);
-          lock.lock();
-          done[static_cast<std::size_t>(mine)].finished = true;
-          changed.notify_all();
+          encode(lock, next++);
           continue;
         }
         if (!strip.finished) {

@@ -178,21 +178,18 @@ AspectMode PictureSizeDialog::Mode() const {
   return AspectMode::Off;
 }
 
-void PictureSizeDialog::Select(AspectMode mode) {
+OptionButton* PictureSizeDialog::OptionOf(AspectMode mode) const {
   switch (mode) {
     case AspectMode::Off:
-      option1_->Select();
-      break;
+      return option1_;
     case AspectMode::Square:
-      option2_->Select();
-      break;
+      return option2_;
     case AspectMode::FourThree:
-      option3_->Select();
-      break;
+      return option3_;
     case AspectMode::SixteenNine:
-      option4_->Select();
-      break;
+      return option4_;
   }
+  return option1_;
 }
 
 void PictureSizeDialog::Load() {
@@ -206,22 +203,9 @@ void PictureSizeDialog::Load() {
   // A long size moves the caption left rather than out of the dialog.
   label4_->move(std::max(4, std::min(112, kClientWidth - 4 - label4_->width())), 104);
   const AspectMode mode = AspectForSize(params_.PictureWidth, params_.PictureHeight);
-  if (mode != AspectMode::Off) Select(mode);
+  if (mode != AspectMode::Off) OptionOf(mode)->Select();
   // Keyboard focus starts on the option group.
-  switch (Mode()) {
-    case AspectMode::Off:
-      option1_->setFocus();
-      break;
-    case AspectMode::Square:
-      option2_->setFocus();
-      break;
-    case AspectMode::FourThree:
-      option3_->setFocus();
-      break;
-    case AspectMode::SixteenNine:
-      option4_->setFocus();
-      break;
-  }
+  OptionOf(Mode())->setFocus();
 }
 
 void PictureSizeDialog::UpdateAspect() {

@@ -71,7 +71,8 @@ class PictureSizeDialog : public QDialog {
   // OK's Click, by the dialog's own name; QDialog::accept is not overridden.
   void Accept();  // NOLINT(bugprone-virtual-near-miss)
   AspectMode Mode() const;
-  void Select(AspectMode mode);
+  // The option of an aspect.
+  OptionButton* OptionOf(AspectMode mode) const;
 
   DrawingParams& params_;
   SizeCheck sizeCheck_;

@@ -57,6 +57,18 @@ std::optional<T> ReadWhole(std::string_view text, T low, T high) {
   return number;
 }
 
+// A whole number of type T from low to high, into the field of the options
+// that `field` points to.
+template <typename T, typename Field>
+OptionReader WholeOption(T low, T high, Field field) {
+  return [=](std::string_view value, RenderOptions& o) -> Result<void> {
+    const std::optional<T> number = ReadWhole<T>(value, low, high);
+    if (!number) return Expected(WholeNumberExpected(low, high));
+    *field(o) = *number;
+    return {};
+  };
+}
+
 // A decimal number such as 12, -0.5 or 1e3 and nothing else; it must be
 // finite. The value is what the window's box would read from the same text.
 std::optional<double> ReadDecimal(std::string_view text) {
@@ -223,12 +235,7 @@ OptionReader PlotLength(std::optional<double> PlotOptions::*field, double low, b
 }
 
 OptionReader PlotCount(std::optional<int> PlotOptions::*field, int low, int high) {
-  return [=](std::string_view value, RenderOptions& o) -> Result<void> {
-    const auto number = ReadWhole<int>(value, low, high);
-    if (!number) return Expected(WholeNumberExpected(low, high));
-    o.plot.*field = *number;
-    return {};
-  };
+  return WholeOption<int>(low, high, [field](RenderOptions& o) { return &(o.plot.*field); });
 }
 
 // --help and --version are taken before any other option is read.
@@ -634,12 +641,8 @@ The picture is the same, byte for byte, with any number of threads; a small
 render uses fewer threads than asked for.)",
        .group = G::Drawing,
        .use = U::Any,
-       .read = [](std::string_view value, RenderOptions& o) -> Result<void> {
-         const auto threads = ReadWhole<unsigned>(value, 1, kMaxRenderThreads);
-         if (!threads) return Expected(WholeNumberExpected(1, kMaxRenderThreads));
-         o.threads = *threads;
-         return {};
-       }},
+       .read = WholeOption<unsigned>(1, kMaxRenderThreads,
+                                     [](RenderOptions& o) { return &o.threads; })},
 
       // Style.
       {.name = "--style",
@@ -702,12 +705,8 @@ and the picture 12 more.)",
        .group = G::Style,
        .output = OptionOutput::Pixels,
        .choices = WholeChoices(kMinSupersample, kMaxSupersample),
-       .read = [](std::string_view value, RenderOptions& o) -> Result<void> {
-         const auto k = ReadWhole<int>(value, kMinSupersample, kMaxSupersample);
-         if (!k) return Expected(WholeNumberExpected(kMinSupersample, kMaxSupersample));
-         o.style.supersample = *k;
-         return {};
-       }},
+       .read = WholeOption<int>(kMinSupersample, kMaxSupersample,
+                                [](RenderOptions& o) { return &o.style.supersample; })},
       {.name = "--gamma",
        .value = "G",
        .help = "u density gama tónové křivky (větší než 0, nejvýše " + Text(kMaxGamma) +
@@ -859,12 +858,7 @@ its page is in millimetres, and this option is refused.)",
        .group = G::Output,
        .use = U::Output,
        .fit = OptionFit::Picture,
-       .read = [](std::string_view value, RenderOptions& o) -> Result<void> {
-         const auto dpi = ReadWhole<int>(value, 1, kMaxDpi);
-         if (!dpi) return Expected(WholeNumberExpected(1, kMaxDpi));
-         o.dpi = *dpi;
-         return {};
-       }},
+       .read = WholeOption<int>(1, kMaxDpi, [](RenderOptions& o) { return &o.dpi; })},
       {.name = "--compression",
        .value = "N",
        .help = "komprese PNG od " + Text(kMinPngCompression) +
@@ -891,12 +885,8 @@ of threads.)",
        .fit = OptionFit::Picture,
        .output = OptionOutput::Pixels,
        .choices = WholeChoices(kMinPngCompression, kMaxPngCompression),
-       .read = [](std::string_view value, RenderOptions& o) -> Result<void> {
-         const auto level = ReadWhole<int>(value, kMinPngCompression, kMaxPngCompression);
-         if (!level) return Expected(WholeNumberExpected(kMinPngCompression, kMaxPngCompression));
-         o.compression = *level;
-         return {};
-       }},
+       .read = WholeOption<int>(kMinPngCompression, kMaxPngCompression,
+                                [](RenderOptions& o) { return &o.compression; })},
       {.name = "--format",
        .value = "png|bmp|svg",
        .help = "formát výstupu: pro VÝSTUP - a pro soubor bez přípony\n"
@@ -1086,12 +1076,8 @@ not also be given by its own option.)",
        .group = G::Animation,
        .use = U::Output,
        .fit = OptionFit::Animation,
-       .read = [](std::string_view value, RenderOptions& o) -> Result<void> {
-         const auto frames = ReadWhole<std::uint32_t>(value, 1, kMaxFrames);
-         if (!frames) return Expected(WholeNumberExpected(1, kMaxFrames));
-         o.animation.frames = *frames;
-         return {};
-       }},
+       .read = WholeOption<std::uint32_t>(1, kMaxFrames,
+                                          [](RenderOptions& o) { return &o.animation.frames; })},
       {.name = "--loop",
        .help = "smyčka: krok je (DO − OD) / N, snímek po posledním by byl\n"
                "opět první; start-c1 nebo start-c2 od 0 do 360 se uzavře\n"
@@ -1135,12 +1121,7 @@ the loop closes exactly.)",
        .use = U::Output,
        .fit = OptionFit::Animation,
        .withEncode = true,
-       .read = [](std::string_view value, RenderOptions& o) -> Result<void> {
-         const auto fps = ReadWhole<int>(value, 1, kMaxFps);
-         if (!fps) return Expected(WholeNumberExpected(1, kMaxFps));
-         o.animation.fps = *fps;
-         return {};
-       }},
+       .read = WholeOption<int>(1, kMaxFps, [](RenderOptions& o) { return &o.animation.fps; })},
       {.name = "--quality",
        .value = "Q",
        .help = "kvalita videa " + Text(kMinQuality) + " až " + Text(kMaxQuality) + " (výchozí " +
@@ -1151,12 +1132,8 @@ the loop closes exactly.)",
        .use = U::Output,
        .fit = OptionFit::Animation,
        .withEncode = true,
-       .read = [](std::string_view value, RenderOptions& o) -> Result<void> {
-         const auto quality = ReadWhole<int>(value, kMinQuality, kMaxQuality);
-         if (!quality) return Expected(WholeNumberExpected(kMinQuality, kMaxQuality));
-         o.animation.quality = *quality;
-         return {};
-       }},
+       .read = WholeOption<int>(kMinQuality, kMaxQuality,
+                                [](RenderOptions& o) { return &o.animation.quality; })},
       {.name = "--chroma",
        .value = "420|444|lossless",
        .help = "barvy videa MP4 a WebM: v polovině rozlišení (420, výchozí,\n"
@@ -1273,12 +1250,8 @@ the passes of each figure (without it )" +
 those of the picture).)",
        .group = G::Explore,
        .use = U::Output,
-       .read = [](std::string_view value, RenderOptions& o) -> Result<void> {
-         const auto figures = ReadWhole<std::uint64_t>(value, 1, kMaxExploreFigures);
-         if (!figures) return Expected(WholeNumberExpected(1, kMaxExploreFigures));
-         o.explore.figures = *figures;
-         return {};
-       }},
+       .read = WholeOption<std::uint64_t>(1, kMaxExploreFigures,
+                                          [](RenderOptions& o) { return &o.explore.figures; })},
       {.name = "--around",
        .value = "OBRÁZEK.png",
        .help = "obměny obrazce z obrázku: vzorce os zůstávají",

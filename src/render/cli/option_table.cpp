@@ -69,6 +69,18 @@ OptionReader WholeOption(T low, T high, Field field) {
   };
 }
 
+// A 64-bit count, any from 0, into the field of the options that `field`
+// points to.
+template <typename Field>
+OptionReader CountOption(Field field) {
+  return [=](std::string_view value, RenderOptions& o) -> Result<void> {
+    const std::optional<std::uint64_t> count = ParseExact<std::uint64_t>(value);
+    if (!count) return Expected(CountExpected());
+    *field(o) = *count;
+    return {};
+  };
+}
+
 // A decimal number such as 12, -0.5 or 1e3 and nothing else; it must be
 // finite. The value is what the window's box would read from the same text.
 std::optional<double> ReadDecimal(std::string_view text) {
@@ -573,12 +585,7 @@ scheme 4) would not fit 64 bits is refused with exit status 2 before
 anything is drawn.)",
        .group = G::Drawing,
        .swept = AnimatedSetting::Passes,
-       .read = [](std::string_view value, RenderOptions& o) -> Result<void> {
-         const auto passes = ParseExact<std::uint64_t>(value);
-         if (!passes) return Expected(CountExpected());
-         o.passes = *passes;
-         return {};
-       }},
+       .read = CountOption([](RenderOptions& o) { return &o.passes; })},
       {.name = "--work-limit",
        .value = "N",
        .help = "nejvýše N průchodů spočítaných jeden po druhém u obrázku\n"
@@ -604,12 +611,7 @@ a work beyond )" +
               Text(kCycleLimit) + R"( passes is noted on the progress bar.)",
        .group = G::Drawing,
        .use = U::Any,
-       .read = [](std::string_view value, RenderOptions& o) -> Result<void> {
-         const auto limit = ParseExact<std::uint64_t>(value);
-         if (!limit) return Expected(CountExpected());
-         o.workLimit = *limit;
-         return {};
-       }},
+       .read = CountOption([](RenderOptions& o) { return &o.workLimit; })},
       {.name = "--seed",
        .value = "N",
        .help = "semínko náhodné posloupnosti (odchylka, barvy 4); bez volby\n"
@@ -623,12 +625,7 @@ Without it the recipe's seed, or )" +
 The seed used is written into the recipe, so the same recipe gives the same
 picture on every machine.)",
        .group = G::Drawing,
-       .read = [](std::string_view value, RenderOptions& o) -> Result<void> {
-         const auto seed = ParseExact<std::uint64_t>(value);
-         if (!seed) return Expected(CountExpected());
-         o.settings.seed = *seed;
-         return {};
-       }},
+       .read = CountOption([](RenderOptions& o) { return &o.settings.seed; })},
       {.name = "--threads",
        .value = "N",
        .help = "počet vláken, od 1 do " + Text(kMaxRenderThreads) +

@@ -17,6 +17,7 @@
 #include "engine/random.h"
 #include "engine/recipe.h"
 #include "engine/render_pass.h"
+#include "support/segment_distance.h"
 
 namespace kresmar::plot {
 namespace {
@@ -73,14 +74,7 @@ std::vector<Path> PathsOf(const std::string& svg) {
   return paths;
 }
 
-double SegmentDistance(const Vertex& p, const Vertex& a, const Vertex& b) {
-  const double dx = b.x - a.x;
-  const double dy = b.y - a.y;
-  const double length = dx * dx + dy * dy;
-  double t = length == 0 ? 0 : ((p.x - a.x) * dx + (p.y - a.y) * dy) / length;
-  t = std::clamp(t, 0.0, 1.0);
-  return std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y);
-}
+using test::SegmentDistance;
 
 // The distance from each point to the nearest segment of the paths, through
 // a grid of the segments.

@@ -10,19 +10,14 @@
 #include <set>
 #include <vector>
 
+#include "support/segment_distance.h"
+
 namespace kresmar::plot {
 namespace {
 
 std::int32_t Rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
 
-double SegmentDistance(const Vertex& p, const Vertex& a, const Vertex& b) {
-  const double dx = b.x - a.x;
-  const double dy = b.y - a.y;
-  const double length = dx * dx + dy * dy;
-  double t = length == 0 ? 0 : ((p.x - a.x) * dx + (p.y - a.y) * dy) / length;
-  t = std::clamp(t, 0.0, 1.0);
-  return std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y);
-}
+using test::SegmentDistance;
 
 double LineDistance(const Vertex& p, const std::vector<Vertex>& line) {
   if (line.size() == 1) return std::hypot(p.x - line[0].x, p.y - line[0].y);

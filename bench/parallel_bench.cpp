@@ -28,6 +28,7 @@
 #include <sys/resource.h>
 #endif
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -185,8 +186,10 @@ bool PlainFigures(std::uint64_t passes, int rounds, unsigned threads, const std:
   return true;
 }
 
-// The passes alone on `threads` threads, each a share of them; the sum of
-// the points' coordinates keeps the work from being left out.
+// The passes alone on `threads` threads, which take chunks of 65 536
+// passes one after the other as the drawing's workers do (so that a thread
+// the system holds up holds up no other); the sum of the points'
+// coordinates keeps the work from being left out.
 Timed PassesAlone(const Recipe& recipe, std::uint64_t passes, unsigned threads, bool shortcut,
                   double& sum) {
   DrawingParams params;
@@ -195,30 +198,37 @@ Timed PassesAlone(const Recipe& recipe, std::uint64_t passes, unsigned threads, 
   StartFromRecipe(recipe, params, state, random);
   const FigureRun run(params, state, PassInputsOf(recipe), random, passes, shortcut);
   constexpr std::size_t kBlock = 4096;
+  constexpr std::uint64_t kChunk = 65536;
+  std::atomic<std::uint64_t> nextChunk{0};
   std::vector<double> sums(threads, 0.0);
-  const auto share = [&](unsigned t, auto& tables, auto&& render) {
-    const std::uint64_t first = passes * t / threads;
-    const std::uint64_t end = passes * (t + 1) / threads;
-    DrawingParams p;
-    RenderState s;
-    Random r;
-    run.StartAt(first, p, s, r);
+  const auto work = [&](unsigned t, auto&& render) {
     std::vector<PlottedPoint> points(kBlock);
     double total = 0;
-    for (std::uint64_t at = first; at < end;) {
-      const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, end - at));
-      render(tables, p, s, r, points.data(), count);
-      for (std::size_t i = 0; i < count; ++i) total += points[i].x + points[i].y;
-      at += count;
+    for (;;) {
+      const std::uint64_t first = nextChunk.fetch_add(1) * kChunk;
+      if (first >= passes) break;
+      const std::uint64_t end = std::min(passes, first + kChunk);
+      DrawingParams p;
+      RenderState s;
+      Random r;
+      // The random sequence is not moved on: its numbers cost the same
+      // wherever it stands.
+      run.StartAt(first, p, s);
+      for (std::uint64_t at = first; at < end;) {
+        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, end - at));
+        render(p, s, r, points.data(), count);
+        for (std::size_t i = 0; i < count; ++i) total += points[i].x + points[i].y;
+        at += count;
+      }
     }
     sums[t] = total;
   };
   const Timed timed = Time([&] {
     if (threads == 1) {
       PassTables tables;
-      share(0, tables,
-            [&](PassTables& t, DrawingParams& p, RenderState& s, Random& r, PlottedPoint* out,
-                std::size_t n) { RenderPasses(t, p, s, run.Inputs(), r, out, n); });
+      work(0, [&](DrawingParams& p, RenderState& s, Random& r, PlottedPoint* out, std::size_t n) {
+        RenderPasses(tables, p, s, run.Inputs(), r, out, n);
+      });
       return;
     }
     DrawingParams p0;
@@ -229,10 +239,9 @@ Timed PassesAlone(const Recipe& recipe, std::uint64_t passes, unsigned threads, 
     for (unsigned t = 0; t < threads; ++t) {
       workers.emplace_back([&, t] {
         TableCursor cursor;
-        share(t, tables,
-              [&](const SharedPassTables& shared, DrawingParams& p, RenderState& s, Random& r,
-                  PlottedPoint* out,
-                  std::size_t n) { RenderPasses(shared, cursor, p, s, run.Inputs(), r, out, n); });
+        work(t, [&](DrawingParams& p, RenderState& s, Random& r, PlottedPoint* out, std::size_t n) {
+          RenderPasses(tables, cursor, p, s, run.Inputs(), r, out, n);
+        });
       });
     }
     for (std::thread& worker : workers) worker.join();

@@ -493,11 +493,23 @@ class PointStream {
     inputs_ = run.Inputs();
   }
 
-  // The next block of at most `most` points, or none at the end.
+  // The next block of at most `most` points, or none at the end. A block
+  // takes at most the memory a render may take.
   std::optional<py::array_t<PlottedPoint>> Next(std::uint64_t most) {
     if (most == 0) throw SettingRefused("Blok musí mít aspoň jeden bod.");
     if (left_ == 0) return std::nullopt;
-    const auto n = static_cast<py::ssize_t>(std::min(most, left_));
+    const std::uint64_t points = std::min(most, left_);
+    constexpr std::uint64_t kBytes = sizeof(PlottedPoint);
+    if (Result<void> fits =
+            MemoryProblem("Blok z " + std::to_string(points) + " bodů",
+                          points > std::numeric_limits<std::uint64_t>::max() / kBytes
+                              ? std::nullopt
+                              : std::optional<std::uint64_t>(points * kBytes),
+                          RenderMemoryLimit());
+        !fits) {
+      throw MemoryRefused(fits.error());
+    }
+    const auto n = static_cast<py::ssize_t>(points);
     py::array_t<PlottedPoint> block(n);
     PlottedPoint* out = block.mutable_data();
     {

@@ -265,7 +265,8 @@ def _points_of(block, first):
 def points(recipe, start=0, count=None, *, chunk=1_000_000) -> Iterator[Points]:
     """The points of passes start + 1 to start + count of the recipe's
     figure, exactly as the plain render plots them, in blocks of at most
-    `chunk` points (so that any number of passes fits in memory). count:
+    `chunk` points (so that any number of passes fits in memory; a block
+    of more than the memory a render may take raises MemoryError). count:
     by default the passes render() would draw."""
     native = _native(recipe, "points")
     start = _count(start, "start")

@@ -1,5 +1,9 @@
 """points() gives the points the plain render plots, in any blocks."""
 
+import os
+import subprocess
+import sys
+
 import numpy
 import pytest
 
@@ -43,3 +47,28 @@ def test_a_later_start_gives_the_same_points_as_from_the_first():
     assert list(kresmar.points(recipe, start=7, count=0)) == []
     with pytest.raises(ValueError):
         next(kresmar.points(recipe, chunk=0))
+
+
+def test_a_block_beyond_the_memory_a_render_may_take_is_refused():
+    # A block is the points asked for or the passes left, whichever is
+    # fewer. Run under a cap on the address space, so that a block that
+    # goes ahead fails at once.
+    if "libasan" in os.environ.get("LD_PRELOAD", ""):
+        pytest.skip("AddressSanitizer's shadow memory does not fit a cap on the address space")
+    script = ("import resource, kresmar\n"
+              "resource.setrlimit(resource.RLIMIT_AS, (3 << 30, 3 << 30))\n"
+              "recipe = kresmar.Recipe(scatter_x=1)\n"
+              "for count, chunk in ((10**11, 10**11), (2**64 - 1, 2**64 - 1), (10, 10**12)):\n"
+              "    try:\n"
+              "        print(len(next(kresmar.points(recipe, count=count, chunk=chunk)).x))\n"
+              "    except MemoryError as error:\n"
+              "        print(error)\n")
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                          timeout=300)
+    assert done.returncode == 0, done.stderr
+    lines = done.stdout.splitlines()
+    assert len(lines) == 3, done.stdout
+    assert lines[0].startswith("Blok z 100000000000 bodů potřebuje 1117,6 GiB paměti; "
+                               "kreslení smí zabrat nejvýše "), lines[0]
+    assert lines[1] == f"Blok z {2**64 - 1} bodů potřebuje víc paměti, než lze adresovat.", lines[1]
+    assert lines[2] == "10"

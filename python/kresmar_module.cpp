@@ -609,11 +609,21 @@ py::dict PlotSvg(const Recipe& recipe, std::optional<std::uint64_t> passes,
     }
     throw SettingRefused(setup.error().message);
   }
+  // Long plots stop at Ctrl+C as drawings do.
+  Watch watch{py::none()};
+  const std::function<void(std::uint64_t)> progress = watch.Progress();
   plot::Plotted plotted;
+  bool stopped = false;
   {
     py::gil_scoped_release free;
-    plotted = plot::PlotFigure(job.recipe, job.passes, setup->settings, setup->page);
+    try {
+      plotted = plot::PlotFigure(job.recipe, job.passes, setup->settings, setup->page,
+                                 [&progress] { progress(0); });
+    } catch (const Stopped&) {
+      stopped = true;
+    }
   }
+  if (stopped) watch.Raise();
   py::dict out;
   out["svg"] = plotted.svg;
   out["recipe"] = plotted.drawn;

@@ -325,7 +325,8 @@ def plot(recipe, passes=None, *, paper=None, margin=None, dpi=None, join_distanc
     draws an .svg output: paper ("210x297mm", "8.5x11in") fits the figure
     on a page within `margin` mm, else the picture is the page at `dpi`;
     join_distance, pens, pen_width, tolerance and max_overlap as the
-    renderer's options of those names."""
+    renderer's options of those names. Ctrl+C stops a long plot
+    (KeyboardInterrupt)."""
     args = _options({"print": paper, "margin": margin, "dpi": dpi,
                      "join_distance": join_distance, "pens": pens, "pen_width": pen_width,
                      "tolerance": tolerance, "max_overlap": max_overlap},

@@ -26,6 +26,21 @@ def test_ctrl_c_stops_a_long_render(threads, style):
     timer.join()
 
 
+@pytest.mark.parametrize("after", [0.3, 3])
+def test_ctrl_c_stops_a_long_plot(after):
+    # Millions of dots, each a stroke: a minute's plot here. Stopped wherever
+    # it is, within a second or two (a tree of the strokes' ends, a sort of
+    # the colours and the strokes let go of are not stopped halfway).
+    figure = kresmar.Recipe(colour_scheme=4, scatter_x=1)
+    timer = threading.Timer(after, _thread.interrupt_main)
+    timer.start()
+    started = time.monotonic()
+    with pytest.raises(KeyboardInterrupt):
+        kresmar.plot(figure, 8_000_000)
+    assert time.monotonic() - started < after + 20
+    timer.join()
+
+
 def test_a_render_in_a_thread_stops_when_cancelled():
     cancel = threading.Event()
     outcome = []

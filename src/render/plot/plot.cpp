@@ -25,6 +25,12 @@ int Green(std::int32_t colour) { return (colour >> 8) & 0xFF; }
 int Blue(std::int32_t colour) { return (colour >> 16) & 0xFF; }
 int Channel(std::int32_t colour, int channel) { return (colour >> (8 * channel)) & 0xFF; }
 
+// The look every so many steps of a long loop, at its step `i`.
+void LookAt(const Look& look, std::size_t i) {
+  constexpr std::size_t kSteps = 4096;
+  if (look && i % kSteps == 0) look();
+}
+
 double Luma(std::int32_t colour) {
   return 0.2126 * Red(colour) + 0.7152 * Green(colour) + 0.0722 * Blue(colour);
 }
@@ -42,9 +48,12 @@ struct ColourCount {
 };
 
 // The colours of the points and how many points have each, by colour number.
-std::vector<ColourCount> CountColours(const std::vector<Point>& points) {
+std::vector<ColourCount> CountColours(const std::vector<Point>& points, const Look& look) {
   std::unordered_map<std::int32_t, std::uint64_t> counts;
-  for (const Point& p : points) ++counts[p.colour & 0xFFFFFF];
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    LookAt(look, i);
+    ++counts[points[i].colour & 0xFFFFFF];
+  }
   std::vector<ColourCount> colours;
   colours.reserve(counts.size());
   for (const auto& [colour, count] : counts) colours.push_back({colour, count});
@@ -91,8 +100,8 @@ std::int32_t MeanColour(const std::vector<ColourCount>& box) {
 
 }  // namespace
 
-std::vector<std::int32_t> ChoosePens(const std::vector<Point>& points, int pens) {
-  std::vector<ColourCount> colours = CountColours(points);
+std::vector<std::int32_t> ChoosePens(const std::vector<Point>& points, int pens, const Look& look) {
+  std::vector<ColourCount> colours = CountColours(points, look);
   std::vector<std::int32_t> result;
   if (colours.empty()) return result;
   if (colours.size() <= static_cast<std::size_t>(pens)) {
@@ -100,6 +109,7 @@ std::vector<std::int32_t> ChoosePens(const std::vector<Point>& points, int pens)
   } else {
     std::vector<std::vector<ColourCount>> boxes{std::move(colours)};
     while (boxes.size() < static_cast<std::size_t>(pens)) {
+      if (look) look();
       // The box with the widest channel is cut; the first of equals.
       std::size_t widest = 0;
       int widestWidth = -1;
@@ -165,10 +175,12 @@ int NearestPen(const std::vector<std::int32_t>& pens, std::int32_t colour) {
 
 std::vector<Stroke> MakeStrokes(const std::vector<Point>& points,
                                 const std::vector<std::int32_t>& pens, double joinDistance,
-                                bool dots) {
+                                bool dots, const Look& look) {
   std::vector<Stroke> strokes;
   std::unordered_map<std::int32_t, int> penOf;
-  for (const Point& p : points) {
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    LookAt(look, i);
+    const Point& p = points[i];
     const std::int32_t colour = p.colour & 0xFFFFFF;
     auto found = penOf.find(colour);
     if (found == penOf.end()) found = penOf.emplace(colour, NearestPen(pens, colour)).first;
@@ -185,11 +197,13 @@ std::vector<Stroke> MakeStrokes(const std::vector<Point>& points,
   return strokes;
 }
 
-void Simplify(std::vector<Stroke>& strokes, double tolerance) {
+void Simplify(std::vector<Stroke>& strokes, double tolerance, const Look& look) {
   if (!(tolerance > 0)) return;
   BoostLine line;
   BoostLine simple;
-  for (Stroke& stroke : strokes) {
+  for (std::size_t i = 0; i < strokes.size(); ++i) {
+    LookAt(look, i);
+    Stroke& stroke = strokes[i];
     if (stroke.points.size() < 3) continue;
     line.clear();
     simple.clear();
@@ -255,7 +269,7 @@ struct CellHash {
 
 }  // namespace
 
-void GuardInk(std::vector<Stroke>& strokes, int maxOverlap) {
+void GuardInk(std::vector<Stroke>& strokes, int maxOverlap, const Look& look) {
   if (maxOverlap <= 0) return;
   struct Cell {
     int strokes = 0;
@@ -274,6 +288,7 @@ void GuardInk(std::vector<Stroke>& strokes, int maxOverlap) {
   std::vector<Stroke> kept;
   kept.reserve(strokes.size());
   for (std::size_t id = 0; id < strokes.size(); ++id) {
+    LookAt(look, id);
     const Stroke& stroke = strokes[id];
     if (stroke.points.size() == 1) {
       const Vertex& v = stroke.points[0];
@@ -320,7 +335,7 @@ void GuardInk(std::vector<Stroke>& strokes, int maxOverlap) {
 namespace {
 
 // One pen's strokes, nearest end first from (0, 0).
-void NearestFirst(std::vector<Stroke>& strokes, std::vector<bool>& reversed) {
+void NearestFirst(std::vector<Stroke>& strokes, std::vector<bool>& reversed, const Look& look) {
   using Entry = std::pair<BoostPoint, std::size_t>;  // end 2 i: start of i, 2 i + 1: its end
   std::vector<Entry> ends;
   ends.reserve(strokes.size() * 2);
@@ -339,6 +354,7 @@ void NearestFirst(std::vector<Stroke>& strokes, std::vector<bool>& reversed) {
   BoostPoint here(0, 0);
   std::vector<Entry> found;
   while (!tree.empty()) {
+    LookAt(look, ordered.size());
     found.clear();
     tree.query(bgi::nearest(here, 1), std::back_inserter(found));
     const std::size_t id = found[0].second / 2;
@@ -357,7 +373,7 @@ void NearestFirst(std::vector<Stroke>& strokes, std::vector<bool>& reversed) {
 // 2-opt over runs of at most kWindow strokes, until a round finds nothing
 // to gain or after kRounds rounds.
 void TwoOpt(const std::vector<Stroke>& strokes, std::vector<std::size_t>& order,
-            std::vector<bool>& reversed) {
+            std::vector<bool>& reversed, const Look& look) {
   constexpr std::size_t kWindow = 48;
   constexpr int kRounds = 8;
   const Vertex home{0, 0};
@@ -373,6 +389,7 @@ void TwoOpt(const std::vector<Stroke>& strokes, std::vector<std::size_t>& order,
   for (int round = 0; round < kRounds; ++round) {
     bool improved = false;
     for (std::size_t i = 0; i < n; ++i) {
+      LookAt(look, i);
       const Vertex before = i == 0 ? home : endOf(i - 1);
       for (std::size_t j = i; j < n && j < i + kWindow; ++j) {
         const Vertex after = j + 1 == n ? home : startOf(j + 1);
@@ -394,7 +411,7 @@ void TwoOpt(const std::vector<Stroke>& strokes, std::vector<std::size_t>& order,
 
 }  // namespace
 
-void OrderStrokes(std::vector<Stroke>& strokes) {
+void OrderStrokes(std::vector<Stroke>& strokes, const Look& look) {
   std::vector<Stroke> result;
   result.reserve(strokes.size());
   int pens = 0;
@@ -406,10 +423,10 @@ void OrderStrokes(std::vector<Stroke>& strokes) {
     }
     if (own.empty()) continue;
     std::vector<bool> reversed;
-    NearestFirst(own, reversed);
+    NearestFirst(own, reversed, look);
     std::vector<std::size_t> order(own.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    TwoOpt(own, order, reversed);
+    TwoOpt(own, order, reversed, look);
     for (std::size_t i = 0; i < order.size(); ++i) {
       Stroke s = std::move(own[order[i]]);
       if (reversed[i]) std::reverse(s.points.begin(), s.points.end());

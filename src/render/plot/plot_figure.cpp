@@ -141,7 +141,8 @@ std::string Hex(std::int32_t colour) {
 }
 
 std::string WriteSvg(const std::vector<Stroke>& strokes, const std::vector<std::int32_t>& pens,
-                     const Settings& settings, const Page& page, const std::string& recipe) {
+                     const Settings& settings, const Page& page, const std::string& recipe,
+                     const Look& look) {
   std::string out;
   out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   out +=
@@ -175,7 +176,9 @@ std::string WriteSvg(const std::vector<Stroke>& strokes, const std::vector<std::
            "\" style=\"fill:none;stroke:" + colour + ";stroke-width:";
     Append(out, settings.penWidth);
     out += ";stroke-linecap:round;stroke-linejoin:round\">\n";
-    for (const Stroke& stroke : strokes) {
+    for (std::size_t at = 0; at < strokes.size(); ++at) {
+      if (look && at % 4096 == 0) look();
+      const Stroke& stroke = strokes[at];
       if (stroke.pen != static_cast<int>(pen)) continue;
       out += "<path d=\"M";
       const Vertex& first = stroke.points.front();
@@ -233,7 +236,10 @@ std::optional<Page> FitOnPaper(const Recipe& recipe, double width, double height
 }
 
 Plotted PlotFigure(const Recipe& recipe, std::uint64_t passes, const Settings& settings,
-                   const Page& page) {
+                   const Page& page, const Look& look) {
+  const auto lookNow = [&look] {
+    if (look) look();
+  };
   const FigureRun run = FigureRunOf(recipe, passes);
   Plotted result;
   result.dots = settings.dots || !(run.Inputs().deviationX == 0) || !(run.Inputs().deviationY == 0);
@@ -253,6 +259,7 @@ Plotted PlotFigure(const Recipe& recipe, std::uint64_t passes, const Settings& s
     for (std::uint64_t done = 0; done < range.count;) {
       const std::size_t n =
           static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, range.count - done));
+      lookNow();
       RenderPasses(tables, p, s, run.Inputs(), r, block.data(), n);
       for (std::size_t i = 0; i < n; ++i) {
         const PlottedPoint& q = block[i];
@@ -276,16 +283,21 @@ Plotted PlotFigure(const Recipe& recipe, std::uint64_t passes, const Settings& s
 
   int pens = settings.pens;
   if (pens == 0) pens = kDefaultPens;
-  const std::vector<std::int32_t> penColours = ChoosePens(points, pens);
-  std::vector<Stroke> strokes = MakeStrokes(points, penColours, settings.joinDistance, result.dots);
+  lookNow();
+  const std::vector<std::int32_t> penColours = ChoosePens(points, pens, look);
+  lookNow();
+  std::vector<Stroke> strokes =
+      MakeStrokes(points, penColours, settings.joinDistance, result.dots, look);
   points = {};
-  Simplify(strokes, settings.tolerance);
-  GuardInk(strokes, settings.maxOverlap);
+  Simplify(strokes, settings.tolerance, look);
+  GuardInk(strokes, settings.maxOverlap, look);
+  lookNow();
   // The pens' layers in their order, each stroke after the one before it.
   std::stable_sort(strokes.begin(), strokes.end(),
                    [](const Stroke& a, const Stroke& b) { return a.pen < b.pen; });
   result.penUpUnordered = PenUpLength(strokes);
-  OrderStrokes(strokes);
+  OrderStrokes(strokes, look);
+  lookNow();
   result.penUp = PenUpLength(strokes);
   result.penDown = PenDownLength(strokes);
   // A dot is drawn as a dash half a pen wide.
@@ -293,7 +305,7 @@ Plotted PlotFigure(const Recipe& recipe, std::uint64_t passes, const Settings& s
     if (s.points.size() == 1) result.penDown += settings.penWidth / 2;
   }
   result.strokes = strokes.size();
-  result.svg = WriteSvg(strokes, penColours, settings, page, WriteRecipe(result.drawn));
+  result.svg = WriteSvg(strokes, penColours, settings, page, WriteRecipe(result.drawn), look);
   return result;
 }
 

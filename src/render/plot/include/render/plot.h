@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace kresmar::plot {
@@ -39,6 +40,11 @@ inline constexpr double kInkCell = 1;                // mm, the side of a cell t
 inline constexpr int kDefaultPens = 6;
 inline constexpr int kMaxPens = 64;
 
+// Told now and then, on the plot's own thread, while a long plot is made:
+// it may throw to end the plot, and what it throws comes out of the call
+// with nothing left behind.
+using Look = std::function<void()>;
+
 struct Settings {
   double joinDistance = kDefaultJoinDistance;
   int pens = 0;  // 0: the distinct colours when there are at most kDefaultPens, else as many
@@ -53,7 +59,8 @@ struct Settings {
 // colours' box at its median along its longest side until there are as
 // many boxes, each box's pen the mean of its points' colours. Ordered light
 // to dark (by luma, then by colour number). `pens` is 1 to kMaxPens.
-std::vector<std::int32_t> ChoosePens(const std::vector<Point>& points, int pens);
+std::vector<std::int32_t> ChoosePens(const std::vector<Point>& points, int pens,
+                                     const Look& look = {});
 
 // The pen nearest to a colour (squared distance in RGB, the first of equals).
 int NearestPen(const std::vector<std::int32_t>& pens, std::int32_t colour);
@@ -63,17 +70,17 @@ int NearestPen(const std::vector<std::int32_t>& pens, std::int32_t colour);
 // one starts. With `dots`, every point is a stroke of its own.
 std::vector<Stroke> MakeStrokes(const std::vector<Point>& points,
                                 const std::vector<std::int32_t>& pens, double joinDistance,
-                                bool dots);
+                                bool dots, const Look& look = {});
 
 // Each stroke simplified (Douglas-Peucker): no point of the stroke drawn is
 // farther than `tolerance` from the stroke as it was, and back.
-void Simplify(std::vector<Stroke>& strokes, double tolerance);
+void Simplify(std::vector<Stroke>& strokes, double tolerance, const Look& look = {});
 
 // The ink guard: a square cell of kInkCell mm that `maxOverlap` strokes
 // have crossed (in the strokes' order) takes no more; a stroke that comes
 // to it is lifted over it and goes on after it. A stroke counts once per
 // cell, however often it comes back to it.
-void GuardInk(std::vector<Stroke>& strokes, int maxOverlap);
+void GuardInk(std::vector<Stroke>& strokes, int maxOverlap, const Look& look = {});
 
 // The strokes of each pen ordered to shorten the travel with the pen up,
 // from the paper's corner (0, 0) and back there after each pen: nearest
@@ -81,7 +88,7 @@ void GuardInk(std::vector<Stroke>& strokes, int maxOverlap);
 // then 2-opt (a run of strokes taken in the opposite order and each
 // reversed, when that shortens the travel). Pens keep their order. The
 // same strokes in the same order give the same result.
-void OrderStrokes(std::vector<Stroke>& strokes);
+void OrderStrokes(std::vector<Stroke>& strokes, const Look& look = {});
 
 // The travel in the air: from (0, 0) to each pen's first stroke, between
 // its strokes and back to (0, 0) after its last.

@@ -43,9 +43,10 @@ struct Plotted {
 // repeats itself is drawn once round its cycle (the passes that give its
 // picture); a figure with scatter is drawn as dots, one for each point.
 // Points off the picture, which the plain render does not plot, are left
-// out. `settingsText` goes into the file beside the recipe.
+// out. `settingsText` goes into the file beside the recipe. `look` is told
+// every few thousand passes, points or strokes (plot.h).
 Plotted PlotFigure(const Recipe& recipe, std::uint64_t passes, const Settings& settings,
-                   const Page& page);
+                   const Page& page, const Look& look = {});
 
 // The points PlotFigure works out for `passes` passes of the recipe: all
 // of them, or for a figure that repeats the passes that give its picture.

@@ -11,6 +11,7 @@
 
 #include "canvas/picture_file.h"
 #include "engine/recipe.h"
+#include "support/file_util.h"
 #include "support/render_program.h"
 
 namespace kresmar {
@@ -160,6 +161,7 @@ TEST_F(ExploreProgram, GridHasTheOriginalInTheMiddle) {
 
 TEST_F(ExploreProgram, RefusesWhatDoesNotFit) {
   ASSERT_TRUE(QDir(dir_.path()).mkpath("full/x"));
+  ASSERT_TRUE(test::WriteAll(Path("a-file"), "not a folder"));
   struct Case {
     QStringList args;
     const char* says;
@@ -180,6 +182,8 @@ TEST_F(ExploreProgram, RefusesWhatDoesNotFit) {
       {{"--explore", "1", "--passes", "100", ""}, "prázdný"},
       {{"--around", "p.png", "out.png"}, "patří k průzkumu"},
       {{"--explore", "2", "full"}, "není prázdná"},
+      {{"--explore", "2", "a-file"}, "„a-file“ je soubor, ne složka"},
+      {{"--explore", "2", "a-file/sub"}, "vede přes soubor"},
       {{"--explore", "2", "--around", "missing.png", "out"}, "missing.png"},
   };
   for (const Case& c : cases) {

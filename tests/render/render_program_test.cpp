@@ -1050,6 +1050,29 @@ TEST_F(RenderProgram, WritesNamesUpToTheLongestAFolderTakes) {
 
 // --verify of a PNG whose header or image data are damaged behind right
 // checksums: one line of the program's own, none of libpng's.
+// The verdict counts the points in Czech, down to a picture of one point.
+TEST_F(RenderProgram, VerifySaysHowManyPointsMatchInCzech) {
+  const struct {
+    const char* size;
+    const char* verdict;
+  } cases[] = {
+      {"1x1", "„p.png“: shodný, jediný bod odpovídá receptu.\n"},
+      {"2x2", "„p.png“: shodný, všechny 4 body odpovídají receptu.\n"},
+      {"5x1", "„p.png“: shodný, všech 5 bodů odpovídá receptu.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    ASSERT_EQ(Render({QStringLiteral("--size=%1").arg(QLatin1String(c.size)),
+                      QStringLiteral("--passes=100"), QStringLiteral("p.png")},
+                     dir_.path())
+                  .status,
+              0);
+    const Finished run = Render({QStringLiteral("--verify=p.png")}, dir_.path());
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.toStdString(), c.verdict);
+  }
+}
+
 TEST_F(RenderProgram, VerifyOfADamagedPictureIsOneLine) {
   ASSERT_EQ(Render({QStringLiteral("--passes=3000"), QStringLiteral("a.png")}, dir_.path()).status,
             0);

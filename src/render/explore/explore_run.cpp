@@ -237,14 +237,25 @@ Result<ExploreOutcome> RunExplore(const ExploreJob& job) {
   // The folders made for it, the deepest first: gone again when no figure
   // is kept.
   QStringList made;
-  for (QString path = QFileInfo(folder).absoluteFilePath(); !QFileInfo::exists(path);) {
-    made.push_back(path);
-    const QString up = QFileInfo(path).absolutePath();
-    if (up == path) break;
-    path = up;
+  QString existing = QFileInfo(folder).absoluteFilePath();
+  while (!QFileInfo::exists(existing)) {
+    made.push_back(existing);
+    const QString up = QFileInfo(existing).absolutePath();
+    if (up == existing) break;
+    existing = up;
   }
-  if (!dir.exists() && (QFileInfo::exists(folder) || !QDir().mkpath(folder))) {
-    return Unexpected("Složku „" + job.folder + "“ nelze vytvořit.");
+  if (!dir.exists()) {
+    // A file where the folder or one on its way should be.
+    if (QFileInfo::exists(existing) && !QFileInfo(existing).isDir()) {
+      const std::string file = QDir::toNativeSeparators(existing).toStdString();
+      return Unexpected(made.isEmpty()
+                            ? "„" + job.folder +
+                                  "“ je soubor, ne složka; průzkum se zapisuje "
+                                  "do prázdné nebo nové složky."
+                            : "Složku „" + job.folder + "“ nelze vytvořit: vede přes soubor „" +
+                                  file + "“, který není složka.");
+    }
+    if (!QDir().mkpath(folder)) return Unexpected("Složku „" + job.folder + "“ nelze vytvořit.");
   }
 
   ExploreOutcome outcome;

@@ -91,8 +91,12 @@ int Verify(const RenderOptions& options) {
     return Fail(kExitFailed, path + ": " + std::to_string(differing) + " z " + std::to_string(all) +
                                  " bodů se liší od receptu.");
   }
-  std::printf("%s: shodný, všech %s bodů odpovídá receptu.\n", path.c_str(),
-              std::to_string(all).c_str());
+  // "1 bod odpovídá", "4 body odpovídají", "5 bodů odpovídá".
+  const std::string points =
+      all == 1   ? std::string("jediný bod odpovídá")
+      : all <= 4 ? "všechny " + CountText(all, "bod", "body", "bodů") + " odpovídají"
+                 : "všech " + CountText(all, "bod", "body", "bodů") + " odpovídá";
+  std::printf("%s: shodný, %s receptu.\n", path.c_str(), points.c_str());
   return 0;
 }
 

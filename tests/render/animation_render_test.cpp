@@ -403,11 +403,15 @@ TEST_F(AnimationRender, FullAndExactColoursKeepThePointsColours) {
     double distance = 0;
     for (std::size_t k = 0; k < decoded.size(); ++k) {
       const QImage picture = decoded[k].copy(0, 0, 65, 48);
-      if (c.colour == VideoColour::Lossless) EXPECT_EQ(picture, drawn[k]) << k;
+      if (c.colour == VideoColour::Lossless) {
+        EXPECT_EQ(picture, drawn[k]) << k;
+      }
       distance += Distance(picture, drawn[k]);
     }
     if (c.colour == VideoColour::Subsampled) subsampled = distance;
-    if (c.colour == VideoColour::Full) EXPECT_LT(distance, subsampled);
+    if (c.colour == VideoColour::Full) {
+      EXPECT_LT(distance, subsampled);
+    }
   }
 }
 

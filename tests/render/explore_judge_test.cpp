@@ -98,7 +98,7 @@ struct Figure {
   float height = 480;
   std::int32_t background = 0;
   bool customColours = false;
-  std::optional<std::pair<float, float>> centre;  // the manual centre
+  std::optional<std::pair<float, float>> centre = {};  // the manual centre
 };
 
 Recipe RecipeOf(const Figure& figure) {

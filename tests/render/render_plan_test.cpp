@@ -79,7 +79,9 @@ TEST(RenderPlan, TakesTheRecipesPassesAsTheyStandAndRefusesWorkBeyondTheBound) {
     EXPECT_EQ(plan->longWork, c.longWork) << c.what;
     EXPECT_EQ(plan->picture.repeats, !c.scatter) << c.what;
     // The default figure's counters: 36000 passes of C1, 450 of C2.
-    if (!c.scatter) EXPECT_LE(plan->picture.work, 36'001u) << c.what;
+    if (!c.scatter) {
+      EXPECT_LE(plan->picture.work, 36'001u) << c.what;
+    }
   }
 }
 

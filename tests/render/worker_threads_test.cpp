@@ -74,6 +74,11 @@ extern "C" int deflateInit2_(void* stream, int level, int method, int windowBits
   return init(stream, level, method, windowBits, memLevel, strategy, version, streamSize);
 }
 
+// The replacements pair malloc with free; GCC, seeing both inlined where a
+// test object is made and destroyed, takes them for a mismatch.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void* operator new(std::size_t size) {
   if (workersShort.load(std::memory_order_relaxed) && std::this_thread::get_id() != starter) {
     throw std::bad_alloc();

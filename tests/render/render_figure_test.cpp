@@ -186,6 +186,41 @@ TEST(RenderFigure, EveryThreadCountDrawsTheReferencePicture) {
   }
 }
 
+// With more than 16 bands a block's runs have fewer places than it has
+// passes: a figure whose points all land in one row fills its band's run
+// in every block, which is then sorted by counting, and one spread over
+// the picture does not; both draw what one thread draws.
+TEST(RenderFigure, ManyBandsDrawWhatOneThreadDraws) {
+  Recipe line = Figures()[0].recipe;
+  line.boxes[1] = "typed, no formula";  // ValueY keeps its start value
+  line.startValueY = 0.25f;
+  line.boxes[2] = SchemeText(4);
+  const Recipe spread = Figures()[0].recipe;
+  // Enough passes for 19 workers at a quarter million each.
+  constexpr std::uint64_t kPasses = 19 * 262'144 + 4'321;
+  const struct {
+    const char* name;
+    const Recipe& recipe;
+    bool oneRow;
+  } cases[] = {{"one row", line, true}, {"spread", spread, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Drawn one = Draw(c.recipe, kPasses, 1, false);
+    const Drawn many = Draw(c.recipe, kPasses, 19, false);
+    EXPECT_TRUE(many.image == one.image);
+    EXPECT_EQ(many.recipe, one.recipe);
+    int rows = 0;
+    for (int y = 0; y < one.image.height(); ++y) {
+      rows += Painted(one.image.copy(0, y, one.image.width(), 1), c.recipe.background) > 0;
+    }
+    if (c.oneRow) {
+      EXPECT_EQ(rows, 1);
+    } else {
+      EXPECT_GT(rows, 100);
+    }
+  }
+}
+
 // The picture at 16 bits a channel is Qt's own conversion, bit for bit:
 // every 8-bit value of each channel beside the others, and a picture large
 // enough to be widened in bands on several threads.

@@ -6,14 +6,14 @@
 // orbits and the random sequence moved on to the chunk's first pass, with
 // one set of tables for all the workers, filled before they start and only
 // read while they run, and sorts the points that land on the picture by row
-// band. The picture is cut into as many bands of rows as there are
-// workers. One worker at a time writes into a band (its own worker when it
-// is free, else any free worker), and the points of every chunk strictly
-// in chunk order. So each pixel's last writer is the last pass that lands
-// on it, as on one thread, and no place is written by two at once, which
-// lets the writes be plain stores and adds. The chunks wait in a ring buffer
-// of a fixed size for every band to take its points, so the memory does
-// not grow with the passes.
+// band: each band's points of a block gather in a run of the worker's own,
+// and the runs go to the chunk one after the other. The picture is cut
+// into as many bands of rows as there are workers. One worker at a time writes into a band (its own
+// worker when it is free, else any free worker), and the points of every chunk strictly in chunk
+// order. So each pixel's last writer is the last pass that lands on it, as on one thread, and no
+// place is written by two at once, which lets the writes be plain stores and adds. The chunks wait
+// in a ring buffer of a fixed size for every band to take its points, so the memory does not grow
+// with the passes.
 //
 // What the bands hold is the target's (a Target below): where a point
 // lands, as a row and a 64-bit entry, and how a run of entries is written.
@@ -59,6 +59,17 @@ constexpr unsigned kMaxWorkers = 1024;
 
 constexpr std::size_t kBlocksPerChunk = kChunkPasses / kBlockPasses;
 static_assert(kChunkPasses % kBlockPasses == 0);
+
+// The places of each band's run of a block: a whole block's points with up
+// to 16 bands, so that no run can fill up; with more, 512 KiB of runs in
+// all (at least 256 places a band), and a block whose points crowd into
+// one band beyond that is sorted by counting instead. The runs' memory is
+// left as the system gives it, so only the places the points take are
+// ever touched.
+inline std::uint32_t RunPlaces(unsigned bands) {
+  if (bands <= 16) return static_cast<std::uint32_t>(kBlockPasses);
+  return std::max<std::uint32_t>(256, static_cast<std::uint32_t>(65536 / bands));
+}
 
 // The workers for `passes` passes on up to `threads` threads into a picture
 // of `rows` rows: no more than the passes pay for, nor than there are rows.
@@ -171,6 +182,7 @@ class BandedDraw {
         plan_(ranges),
         workers_(workers),
         target_(target),
+        runPlaces_(RunPlaces(workers)),
         tables_(TablesFor(run)),
         start_(start),
         nextRandom_(start) {
@@ -192,6 +204,7 @@ class BandedDraw {
     for (unsigned w = 0; w < workers_; ++w) {
       scratch_.push_back(std::make_unique<Scratch>());
       scratch_.back()->bandCounts.resize(workers_);
+      scratch_.back()->runs.reset(new std::uint64_t[std::size_t{workers_} * runPlaces_]);
     }
     if (run_.UsesRandom())
       jump_.emplace(kChunkPasses * static_cast<std::uint64_t>(run.DrawsPerPass()));
@@ -248,6 +261,8 @@ class BandedDraw {
     std::vector<std::uint16_t> bands = std::vector<std::uint16_t>(kBlockPasses);
     // Each band's entries of a block, then where its next one goes.
     std::vector<std::uint32_t> bandCounts;
+    // Each band's run of a block's entries, runPlaces_ places a band.
+    std::unique_ptr<std::uint64_t[]> runs;
   };
 
   static SharedPassTables TablesFor(const FigureRun& run) {
@@ -378,7 +393,6 @@ class BandedDraw {
     DrawingParams params;
     RenderState state;
     run_.StartAt(passes.first, params, state);
-    std::vector<std::uint32_t>& next = scratch.bandCounts;
     std::uint32_t landed = 0;
     std::size_t blocks = 0;
     for (std::uint64_t done = 0; done < passes.count; ++blocks) {
@@ -387,31 +401,68 @@ class BandedDraw {
                                     : static_cast<std::size_t>(passes.count - done);
       RenderPasses(tables_, scratch.cursor, params, state, run_.Inputs(), random,
                    scratch.points.data(), block);
-      std::fill(next.begin(), next.end(), 0u);
-      std::size_t inBlock = 0;
-      for (std::size_t i = 0; i < block; ++i) {
-        std::uint32_t row;
-        std::uint64_t entry;
-        if (!target_.Place(scratch.points[i], row, entry)) continue;
-        const std::uint16_t band = rowBand_[row];
-        scratch.landed[inBlock] = entry;
-        scratch.bands[inBlock] = band;
-        ++next[band];
-        ++inBlock;
-      }
-      std::uint32_t* start = out.segmentStart.get() + blocks * workers_;
-      for (unsigned band = 0; band < workers_; ++band) {
-        start[band] = landed;
-        landed += next[band];
-        next[band] = start[band];
-      }
-      for (std::size_t i = 0; i < inBlock; ++i) {
-        out.entries[next[scratch.bands[i]]++] = scratch.landed[i];
+      std::uint32_t* const start = out.segmentStart.get() + blocks * workers_;
+      const bool gathered = runPlaces_ >= block ? GatherInRuns<false>(scratch, block)
+                                                : GatherInRuns<true>(scratch, block);
+      if (gathered) {
+        for (unsigned band = 0; band < workers_; ++band) {
+          start[band] = landed;
+          std::copy_n(scratch.runs.get() + std::size_t{band} * runPlaces_, scratch.bandCounts[band],
+                      out.entries.get() + landed);
+          landed += scratch.bandCounts[band];
+        }
+      } else {
+        landed = SortByCounting(scratch, block, start, out.entries.get(), landed);
       }
       done += block;
     }
     out.segmentStart[blocks * workers_] = landed;
     out.blocks = blocks;
+  }
+
+  // Puts the block's entries into their bands' runs, in the order of the
+  // passes, counting each band's; false when a run has no place left (only
+  // when `kMayFill`), and then the runs are of no use.
+  template <bool kMayFill>
+  bool GatherInRuns(Scratch& scratch, std::size_t block) const {
+    std::uint32_t* const counts = scratch.bandCounts.data();
+    std::fill(counts, counts + workers_, 0u);
+    std::uint64_t* const runs = scratch.runs.get();
+    for (std::size_t i = 0; i < block; ++i) {
+      std::uint32_t row;
+      std::uint64_t entry;
+      if (!target_.Place(scratch.points[i], row, entry)) continue;
+      const std::size_t band = rowBand_[row];
+      if (kMayFill && counts[band] == runPlaces_) return false;
+      runs[band * runPlaces_ + counts[band]++] = entry;
+    }
+    return true;
+  }
+
+  // The block's entries sorted by band with a count of each band's first;
+  // gives where the chunk's next entry goes.
+  std::uint32_t SortByCounting(Scratch& scratch, std::size_t block, std::uint32_t* start,
+                               std::uint64_t* entries, std::uint32_t landed) const {
+    std::vector<std::uint32_t>& next = scratch.bandCounts;
+    std::fill(next.begin(), next.end(), 0u);
+    std::size_t inBlock = 0;
+    for (std::size_t i = 0; i < block; ++i) {
+      std::uint32_t row;
+      std::uint64_t entry;
+      if (!target_.Place(scratch.points[i], row, entry)) continue;
+      const std::uint16_t band = rowBand_[row];
+      scratch.landed[inBlock] = entry;
+      scratch.bands[inBlock] = band;
+      ++next[band];
+      ++inBlock;
+    }
+    for (unsigned band = 0; band < workers_; ++band) {
+      start[band] = landed;
+      landed += next[band];
+      next[band] = start[band];
+    }
+    for (std::size_t i = 0; i < inBlock; ++i) entries[next[scratch.bands[i]]++] = scratch.landed[i];
+    return landed;
   }
 
   void WriteBand(const ChunkPoints& points, unsigned band, std::uint64_t weight) {
@@ -425,6 +476,7 @@ class BandedDraw {
   const ChunkPlan plan_;
   const unsigned workers_;
   Target& target_;
+  const std::uint32_t runPlaces_;  // each band's run of a block (RunPlaces)
   const SharedPassTables tables_;
   const Random start_;
   std::optional<RandomJump> jump_;

@@ -49,6 +49,9 @@ namespace {
 std::atomic<int> threadsLeft{-1};
 // operator new fails on every thread but `starter`.
 std::atomic<bool> workersShort{false};
+// Above 0: operator new fails once, on a thread other than `starter`, at
+// the call there that brings this count to 0.
+std::atomic<int> failingCall{0};
 std::thread::id starter;
 }  // namespace
 
@@ -81,6 +84,10 @@ extern "C" int deflateInit2_(void* stream, int level, int method, int windowBits
 #endif
 void* operator new(std::size_t size) {
   if (workersShort.load(std::memory_order_relaxed) && std::this_thread::get_id() != starter) {
+    throw std::bad_alloc();
+  }
+  if (failingCall.load(std::memory_order_relaxed) > 0 && std::this_thread::get_id() != starter &&
+      failingCall.fetch_sub(1) == 1) {
     throw std::bad_alloc();
   }
   if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
@@ -315,6 +322,48 @@ TEST_F(WorkerThreads, ACompressorWithoutMemoryFailsTheSaveWithOneReasonAndPrints
   EXPECT_NE(frames.error().find("paměti"), std::string::npos) << frames.error();
   EXPECT_EQ(test::ReadAll(errors).toStdString(), "");
   EXPECT_EQ(test::Entries(dir.path()).join(' ').toStdString(), "p.png stderr");
+#endif
+}
+
+// PNG frames whose workers run out of memory at any one of their first
+// allocations: the frames are all saved or the job fails naming the
+// memory, and nothing else is left in the folder. (Qt cannot unwind from a
+// failure while it first meets a thread of ours, so the files' Qt objects
+// must not be made on the workers.)
+TEST_F(WorkerThreads, FramesSurviveAWorkerAllocationThatFails) {
+#if KRESMAR_INJECTED
+  starter = std::this_thread::get_id();
+  for (int call = 1; call <= 400; ++call) {
+    SCOPED_TRACE(testing::Message() << "allocation " << call << " fails");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    AnimationJob job;
+    job.base = Figure();
+    job.base.passes = 3000;
+    job.animation = {{{AnimatedSetting::ZoomX, 20, 40}}, 4, false, Easing::Linear};
+    job.format = MovieFormat::Frames;
+    job.output = dir.filePath(QStringLiteral("f-%02d.png"));
+    job.last = 3;
+    job.threads = 4;
+    failingCall = call;
+    // What the job has no memory for is a reason, or std::bad_alloc, which
+    // the program tells as its own line.
+    Result<void> frames;
+    try {
+      frames = RunAnimationJob(job);
+    } catch (const std::bad_alloc&) {
+      frames = Unexpected(std::string("není dost paměti"));
+    }
+    failingCall = 0;
+    const QStringList entries = test::Entries(dir.path());
+    if (frames) {
+      EXPECT_EQ(entries.join(' ').toStdString(), "f-00.png f-01.png f-02.png f-03.png");
+    } else {
+      EXPECT_NE(frames.error().find("paměti"), std::string::npos) << frames.error();
+      for (const QString& entry : entries)
+        EXPECT_TRUE(entry.endsWith(".png")) << entry.toStdString();
+    }
+  }
 #endif
 }
 

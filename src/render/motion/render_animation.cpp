@@ -263,24 +263,23 @@ Result<void> RunJob(const AnimationJob& job, const FrameProgress& progress) {
   };
 
   if (job.format == MovieFormat::Frames) {
-    // Each worker saves its own frames: their files do not depend on one
-    // another, and the compression takes as long as the drawing.
-    RenderInOrder<bool>(
-        job.first, count, workers, inFlight,
-        [&](std::uint32_t frame) {
-          const RenderedFrame rendered = render(frame);
+    // The frames are saved here, in their order, each PNG compressed on
+    // all the job's threads. The file's Qt objects are made on this thread
+    // only: on a worker, the first Qt object also makes Qt's data for the
+    // thread, and when memory runs out in the middle of that Qt cannot
+    // unwind and the program crashes.
+    RenderInOrder<RenderedFrame>(
+        job.first, count, workers, inFlight, render,
+        [&](std::uint32_t frame, RenderedFrame& rendered) {
           const QString name =
               QString::fromStdString(FrameFileName(job.output.toStdString(), frame));
-          // The program's own encoder, on the frame's threads: its failures
-          // are reasons, where Qt's writer prints libpng's as well.
+          // The program's own encoder: its failures are reasons, where Qt's
+          // writer prints libpng's as well.
           const PictureResult saved = SavePicture(
               rendered.image, name, PictureFormat::Png,
               QByteArray::fromStdString(FrameRecipeText(rendered.recipe, job.animation, frame)),
-              kPictureDpi, kPngCompression, perFrame.threads);
+              kPictureDpi, kPngCompression, job.threads);
           if (!saved) throw std::runtime_error(Quoted(name) + ": " + Utf8(saved.error()));
-          return true;
-        },
-        [&](std::uint32_t, bool&) {
           tick();
           return true;
         });

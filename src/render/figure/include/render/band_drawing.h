@@ -8,12 +8,14 @@
 // read while they run, and sorts the points that land on the picture by row
 // band: each band's points of a block gather in a run of the worker's own,
 // and the runs go to the chunk one after the other. The picture is cut
-// into as many bands of rows as there are workers. One worker at a time writes into a band (its own
-// worker when it is free, else any free worker), and the points of every chunk strictly in chunk
-// order. So each pixel's last writer is the last pass that lands on it, as on one thread, and no
-// place is written by two at once, which lets the writes be plain stores and adds. The chunks wait
-// in a ring buffer of a fixed size for every band to take its points, so the memory does not grow
-// with the passes.
+// into as many bands of rows as there are workers. One worker at a time
+// writes into a band (its own worker when it is free, else any free
+// worker), and the points of every chunk strictly in chunk order. So each
+// pixel's last writer is the last pass that lands on it, as on one thread,
+// and no place is written by two at once, which lets the writes be plain
+// stores and adds. The chunks wait in a ring buffer of a fixed size for
+// every band to take its points, so the memory does not grow with the
+// passes.
 //
 // What the bands hold is the target's (a Target below): where a point
 // lands, as a row and a 64-bit entry, and how a run of entries is written.

@@ -163,6 +163,19 @@ QByteArray Png(const QImage& image, unsigned threads) {
   return bytes;
 }
 
+// PNG frames of the figure, zoomed in, into `dir` as f-00.png on.
+AnimationJob FramesJob(const QTemporaryDir& dir, std::uint32_t frames, unsigned threads) {
+  AnimationJob job;
+  job.base = Figure();
+  job.base.passes = 3000;
+  job.animation = {{{AnimatedSetting::ZoomX, 20, 40}}, frames, false, Easing::Linear};
+  job.format = MovieFormat::Frames;
+  job.output = dir.filePath(QStringLiteral("f-%02d.png"));
+  job.last = frames - 1;
+  job.threads = threads;
+  return job;
+}
+
 // The frames in the order they are handed on; each result is memory the
 // worker asks for.
 std::vector<std::uint32_t> Frames(unsigned threads) {
@@ -262,14 +275,7 @@ TEST_F(WorkerThreads, WhatAWorkerHasNoMemoryForIsDoneOrFailsOnTheThreadThatStart
   // A frame that fails fails the animation.
   EXPECT_THROW(Frames(4), std::bad_alloc);
 
-  AnimationJob job;
-  job.base = Figure();
-  job.base.passes = 3000;
-  job.animation = {{{AnimatedSetting::ZoomX, 20, 40}}, 6, false, Easing::Linear};
-  job.format = MovieFormat::Frames;
-  job.output = dir.filePath(QStringLiteral("f-%02d.png"));
-  job.last = 5;
-  job.threads = 3;
+  const AnimationJob job = FramesJob(dir, 6, 3);
   EXPECT_THROW(static_cast<void>(RunAnimationJob(job)), std::bad_alloc);
   EXPECT_TRUE(test::Entries(dir.path()).isEmpty());
 #endif
@@ -285,14 +291,7 @@ TEST_F(WorkerThreads, ACompressorWithoutMemoryFailsTheSaveWithOneReasonAndPrints
   const QImage plain = Plain(1);
   const QString name = dir.filePath(QStringLiteral("p.png"));
   const QByteArray old = QByteArrayLiteral("the picture that was there");
-  AnimationJob job;
-  job.base = Figure();
-  job.base.passes = 3000;
-  job.animation = {{{AnimatedSetting::ZoomX, 20, 40}}, 4, false, Easing::Linear};
-  job.format = MovieFormat::Frames;
-  job.output = dir.filePath(QStringLiteral("f-%02d.png"));
-  job.last = 3;
-  job.threads = 2;
+  const AnimationJob job = FramesJob(dir, 4, 2);
   // Standard error into a file while the saves run.
   const QString errors = dir.filePath(QStringLiteral("stderr"));
   std::fflush(stderr);
@@ -337,14 +336,7 @@ TEST_F(WorkerThreads, FramesSurviveAWorkerAllocationThatFails) {
     SCOPED_TRACE(testing::Message() << "allocation " << call << " fails");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    AnimationJob job;
-    job.base = Figure();
-    job.base.passes = 3000;
-    job.animation = {{{AnimatedSetting::ZoomX, 20, 40}}, 4, false, Easing::Linear};
-    job.format = MovieFormat::Frames;
-    job.output = dir.filePath(QStringLiteral("f-%02d.png"));
-    job.last = 3;
-    job.threads = 4;
+    const AnimationJob job = FramesJob(dir, 4, 4);
     failingCall = call;
     // What the job has no memory for is a reason, or std::bad_alloc, which
     // the program tells as its own line.

@@ -610,6 +610,17 @@ TEST_F(RenderProgram, RecipesAsTextAndPicturesOnStandardOutput) {
 
 #if defined(__linux__)
 // Runs a shell command line with the renderer as "$R", in `folder`.
+// A pseudo-terminal's controlling side, ready for a program to write to
+// the side named by ptsname; -1 when the system has none to give.
+int OpenTerminal() {
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  if (terminal >= 0 && (grantpt(terminal) != 0 || unlockpt(terminal) != 0)) {
+    close(terminal);
+    return -1;
+  }
+  return terminal;
+}
+
 Finished Shell(const QString& command, const QString& folder) {
   return test::RunProgram(QStringLiteral("/bin/sh"),
                           {QStringLiteral("-c"), QStringLiteral("R=\"$0\"; ") + command,
@@ -942,10 +953,8 @@ TEST_F(RenderProgram, WarnsWhenTheNamesEndingIsNotTheFormatWritten) {
 // Ctrl+C while the progress bar is on a terminal: the bar's line is ended,
 // then one line says the render was interrupted, and the status is 130.
 TEST_F(RenderProgram, AnInterruptEndsTheProgressLineBeforeItsMessage) {
-  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  const int terminal = OpenTerminal();
   ASSERT_GE(terminal, 0);
-  ASSERT_EQ(grantpt(terminal), 0);
-  ASSERT_EQ(unlockpt(terminal), 0);
   QProcess process;
   process.setWorkingDirectory(dir_.path());
   process.setStandardErrorFile(QString::fromLocal8Bit(ptsname(terminal)));
@@ -988,10 +997,8 @@ TEST_F(RenderProgram, PrintsControlCharactersToATerminalEscaped) {
   ASSERT_TRUE(test::WriteAll(
       Path(QStringLiteral("r.txt")),
       ReadPictureRecipe(Path(QStringLiteral("a.png"))).value_or(QByteArray()) + hostile));
-  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  const int terminal = OpenTerminal();
   ASSERT_GE(terminal, 0);
-  ASSERT_EQ(grantpt(terminal), 0);
-  ASSERT_EQ(unlockpt(terminal), 0);
   QProcess process;
   process.setWorkingDirectory(dir_.path());
   process.setStandardOutputFile(QString::fromLocal8Bit(ptsname(terminal)));
